@@ -1,0 +1,9 @@
+03744313344048tmbrmain08TIMBRALE
+10830151 Load File
+11030152 Generate
+11230153 Save File
+11430154 End
+03744313344028tmbrexit04Exit
+10830201 Back to Main Menu
+11030202 End Without Saving
+9

@@ -1,0 +1,1 @@
+// Help screens (F1 in a menu).

@@ -1,0 +1,21 @@
+// The real terminal as the PC's screen and keyboard, through ncursesw.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+// Takes over the terminal: the alternate screen, raw keys, the colours, and
+// handlers that restore the terminal on SIGTERM, SIGHUP, SIGQUIT and crash
+// signals. Returns nullptr, with the reason in why, when standard input or
+// output is not a terminal.
+std::unique_ptr<Backend> open_terminal(std::string& why);
+
+// Gives the terminal back as it was. Safe to call more than once; the
+// backend's destructor calls it too.
+void restore_terminal();
+
+}  // namespace platform

@@ -1,0 +1,5 @@
+#include "timbrale/files.h"
+
+// Placeholders until loading and saving are built.
+void loadfile() {}
+void savefile() {}

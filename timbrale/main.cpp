@@ -1,0 +1,98 @@
+// The program's entry: the real terminal as the PC console, the places to
+// look for the menu-definition file, and the exit status.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mylib/menu.h"
+#include "platform/pc.h"
+#include "platform/terminal.h"
+#include "timbrale/driver.h"
+
+#ifndef TIMBRALE_INSTALL_DATADIR
+#define TIMBRALE_INSTALL_DATADIR "/usr/local/share/timbrale"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path executable_directory() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  path[n] = '\0';
+  return fs::path(path).parent_path();
+}
+
+// The current directory first; then TIMBRALE_DATADIR if it is set; then the
+// build tree's copy of the data files (a program run from the build tree),
+// the data directory beside an installed program, and the one set when the
+// program was configured.
+std::vector<std::string> menu_directories() {
+  std::vector<std::string> directories = {""};
+  if (const char* datadir = std::getenv("TIMBRALE_DATADIR"); datadir != nullptr && *datadir != '\0') {
+    directories.emplace_back(datadir);
+    return directories;
+  }
+  const fs::path exe = executable_directory();
+  if (!exe.empty()) {
+    if (fs::exists(exe / "data" / "TIMBRALE.h")) directories.push_back((exe / "data").string());
+    if (exe.filename() == "bin") directories.push_back((exe.parent_path() / "share" / "timbrale").string());
+  }
+  directories.emplace_back(TIMBRALE_INSTALL_DATADIR);
+  return directories;
+}
+
+std::string describe(const std::vector<std::string>& directories) {
+  std::string text;
+  for (const std::string& directory : directories) {
+    if (!text.empty()) text += ", ";
+    if (directory.empty()) {
+      std::error_code error;
+      text += "the current directory (" + fs::current_path(error).string() + ")";
+    } else {
+      text += directory;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  std::string why;
+  std::unique_ptr<platform::Backend> terminal = platform::open_terminal(why);
+  if (!terminal) {
+    std::fprintf(stderr, "timbrale: %s\n", why.c_str());
+    return 2;
+  }
+  const std::vector<std::string> directories = menu_directories();
+  set_menu_directories(directories);
+
+  Ending ending;
+  {
+    platform::ScopedPc machine(std::move(terminal));
+    ending = run_timbrale();
+  }
+  platform::restore_terminal();
+
+  switch (ending) {
+    case Ending::Normal:
+      return 0;
+    case Ending::MenuFileMissing:
+      std::fprintf(stderr, "timbrale: menu-definition file TIMBRALE.h not found; looked in %s\n",
+                   describe(directories).c_str());
+      return 0;
+    case Ending::MainMenuMissing:
+      std::fprintf(stderr, "timbrale: %s has no menu named \"tmbrmain\"\n",
+                   menu_file_path("TIMBRALE.h").c_str());
+      return 1;
+  }
+  return 0;
+}
