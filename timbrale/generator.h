@@ -1,0 +1,22 @@
+// Program regeneration: new programs from a model, by a per-byte class table
+// and an effect-range table, with a 16-bit pseudo-random step.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+extern const std::int8_t parmax[124];     // the class code of each byte position
+extern const std::int8_t effect[33][16];  // per effect type: the divisor of each effect parameter
+
+// One generation run over startarg to endtarg from program model of parm.
+void doit();
+// Advances seed for target x, then generates it.
+void regen(std::int16_t x);
+// Writes row q of parm2 from capparm, the tables and seed.
+void genset(std::int16_t q);
+// The stateless pseudo-random step.
+std::int16_t randll(std::int16_t randx);
+
+// The calendar time that seeds the clock source; tests set their own.
+using ClockFunction = std::time_t (*)();
+void set_clock(ClockFunction clock);
