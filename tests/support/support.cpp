@@ -77,8 +77,10 @@ void load_menus(const TempDir& dir, std::string_view definitions) {
   if (dispmenu(1, "TIMBRALE") == kMenuFileMissing) throw std::runtime_error("menu file not loaded");
 }
 
-ProgramRun run_program(std::string_view script, std::vector<std::string> menu_dirs) {
+ProgramRun run_program(std::string_view script, std::vector<std::string> menu_dirs,
+                       const std::function<void()>& prepare) {
   reset_program();
+  if (prepare) prepare();
   if (menu_dirs.empty()) menu_dirs = {"", data_dir().string()};
   ProgramRun run;
   run.pc = std::make_unique<platform::HeadlessPc>(script);

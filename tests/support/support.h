@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,7 +72,9 @@ struct ProgramRun {
 };
 // Runs in the current directory, with the menu files of menu_dirs (default:
 // the shipped data directory after the current one).
-ProgramRun run_program(std::string_view script, std::vector<std::string> menu_dirs = {});
+// prepare runs after the reset, before the program starts.
+ProgramRun run_program(std::string_view script, std::vector<std::string> menu_dirs = {},
+                       const std::function<void()>& prepare = {});
 
 // Compares rows of the screen with the expected text (1-based row numbers);
 // on a mismatch prints the whole screen.

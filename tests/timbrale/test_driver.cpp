@@ -1,0 +1,125 @@
+// The driver: start-up, the main-menu loop with its codes, the guard and the flags.
+#include <gtest/gtest.h>
+
+#include "tests/support/support.h"
+#include "timbrale/state.h"
+
+namespace {
+
+using testing_support::run_program;
+using testing_support::screen_rows_are;
+using testing_support::TempDir;
+
+// A main menu with a fifth item, and a pop-up exit menu.
+const char* const kMenus =
+    "03744313344058tmbrmain04Main\n"
+    "10830061Load\n"
+    "10930062Gen\n"
+    "11030063Save\n"
+    "11130063End\n"
+    "11230065Fifth\n"
+    "0374179334103" "8tmbrexit\n"
+    "61025040530\n"
+    "1132704Back\n"
+    "1134003End\n";
+
+const char* const kMainOnly =
+    "03744313344048tmbrmain04Main\n"
+    "10830061Load\n"
+    "10930062Gen\n"
+    "11030063Save\n"
+    "11130063End\n";
+
+class Driver : public ::testing::Test {
+ protected:
+  testing_support::ProgramRun run(const char* menus, std::string_view script,
+                                  const std::function<void()>& prepare = {}) {
+    dir.write("TIMBRALE.h", menus);
+    return run_program(script, {dir.path().string()}, prepare);
+  }
+  TempDir dir;
+};
+
+TEST_F(Driver, MissingMenuFileShowsTheMessageAndWaitsForALine) {
+  TempDir empty;
+  auto result = run_program("ab{Enter}", {empty.path().string()});
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.ending, Ending::MenuFileMissing);
+  // The typed characters echo after the message, as a console read does.
+  EXPECT_TRUE(screen_rows_are(result.machine(), 1, {"", "", "", "   TIMBRALE  Menu File Not Found ab", ""}));
+  EXPECT_EQ(result.machine().stdout_bytes().substr(0, 14), "\x1b[37;40;0m\x1b[2J");
+}
+
+TEST_F(Driver, MissingMenuFileWaitsUntilEnter) {
+  TempDir empty;
+  auto result = run_program("abc", {empty.path().string()});
+  EXPECT_FALSE(result.ended);
+}
+
+TEST_F(Driver, MissingMainMenuEndsInAnOrderlyWay) {
+  auto result = run(
+      "0374179334103" "8tmbrexit\n"
+      "61025040530\n",
+      "{Enter}");
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.ending, Ending::MainMenuMissing);
+  EXPECT_TRUE(screen_rows_are(result.machine(), 4, {"   TIMBRALE  Main Menu Not Found in Menu File"}));
+}
+
+TEST_F(Driver, GenerateAndSaveBeforeALoadShowTheGuardMessage) {
+  for (const char* item : {"2", "3"}) {
+    auto result = run(kMenus, item);
+    ASSERT_FALSE(result.ended);  // waiting for a key at the message
+    EXPECT_EQ(testing_support::trimmed_row(result.machine(), 19).substr(11),
+              "No SYSEX File Loaded Yet, Do that first!!!")
+        << testing_support::screen_dump(result.machine());
+    EXPECT_EQ(result.machine().cursor_row(), 19);
+    EXPECT_EQ(result.machine().cursor_column(), 12 + 42);
+    EXPECT_EQ(loadflag, 0);
+    EXPECT_EQ(saveflag, 0);
+  }
+}
+
+TEST_F(Driver, AKeyAfterTheGuardMessageShowsTheMainMenuAgain) {
+  auto result = run(kMenus, "2x4");
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.ending, Ending::Normal);
+}
+
+TEST_F(Driver, EndingWithoutUnsavedProgramsEndsAtOnceWithAClearedScreen) {
+  auto result = run(kMenus, "4");
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.ending, Ending::Normal);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(testing_support::trimmed_row(result.machine(), row), "");
+  const std::string& out = result.machine().stdout_bytes();
+  EXPECT_EQ(out.substr(out.size() - 4), "\x1b[2J");
+}
+
+TEST_F(Driver, UnsavedProgramsGoThroughTheExitMenu) {
+  const auto unsaved = [] { saveflag = 1; };
+  // Item 1 of the exit menu goes back to the main menu, which then waits.
+  auto back = run(kMenus, "41", unsaved);
+  EXPECT_FALSE(back.ended);
+  EXPECT_EQ(testing_support::trimmed_row(back.machine(), 3).substr(0, 1), "");
+  // Item 2 ends without saving.
+  auto end = run(kMenus, "42", unsaved);
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.ending, Ending::Normal);
+  EXPECT_EQ(saveflag, 1);
+  // Going back and then ending goes through the exit menu again.
+  auto twice = run(kMenus, "4142", unsaved);
+  EXPECT_TRUE(twice.ended);
+}
+
+TEST_F(Driver, ItemsBeyondFourEndWithoutTheExitMenu) {
+  auto result = run(kMenus, "5", [] { saveflag = 1; });
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.ending, Ending::Normal);
+}
+
+TEST_F(Driver, WithoutAnExitMenuUnsavedProgramsKeepTheProgramRunning) {
+  auto result = run(kMainOnly, "44", [] { saveflag = 1; });
+  EXPECT_FALSE(result.ended);
+}
+
+}  // namespace
