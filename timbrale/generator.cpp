@@ -1,0 +1,184 @@
+#include "timbrale/generator.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "timbrale/state.h"
+
+namespace {
+
+// Class codes of parmax.
+constexpr std::int8_t kCopy = 0;           // copied from the model
+constexpr std::int8_t kPercent = 1;        // 0 to 99
+constexpr std::int8_t kEffectType = 12;    // 0 to 32, but 6, 7, 8 and 27 only from the model
+constexpr std::int8_t kFirstEffect = 13;   // bounded by the first effect's type
+constexpr std::int8_t kSecondEffect = 14;  // bounded by the second effect's type
+
+}  // namespace
+
+const std::int8_t parmax[124] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 0-10: name and byte 10
+    12, 12,                                                // 11-12: the two effect types
+    0,  0,  0,  0,  0,  0,  0,                             // 13-19
+    13, 13, 13, 13, 13, 13, 13, 13,                        // 20-27: first effect's parameters
+    14, 14, 14, 14, 14, 14, 14, 14,                        // 28-35: second effect's parameters
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 36-46
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 47-57
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 58-68
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 69-79
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 80-90
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 91-101
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 102-112
+    1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 113-123
+};
+
+// Row: effect type. Columns 0-7 bound bytes 20-27, columns 8-15 (the same
+// values) bytes 28-35. A negative divisor bounds by its magnitude, since the
+// random value is never negative; 0 keeps the model's byte.
+const std::int8_t effect[33][16] = {
+    {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 0
+    {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 1
+    {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 2
+    {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 3
+    {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 4
+    {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 5
+    {71, -55, 0, 0, 0, 0, 0, 0, 71, -55, 0, 0, 0, 0, 0, 0},                  // 6
+    {71, -55, 0, 0, 0, 0, 0, 0, 71, -55, 0, 0, 0, 0, 0, 0},                  // 7
+    {71, -55, 0, 0, 0, 0, 0, 0, 71, -55, 0, 0, 0, 0, 0, 0},                  // 8
+    {-13, 2, 0, 100, -13, 2, 0, 0, -13, 2, 0, 100, -13, 2, 0, 0},            // 9
+    {-13, 2, 0, 100, -13, 2, 0, 0, -13, 2, 0, 100, -13, 2, 0, 0},            // 10
+    {100, -39, 0, 0, -55, 0, 0, 0, 100, -39, 0, 0, -55, 0, 0, 0},            // 11
+    {100, -39, 0, 0, -55, 0, 0, 0, 100, -39, 0, 0, -55, 0, 0, 0},            // 12
+    {100, -39, 0, 0, -55, 0, 0, 0, 100, -39, 0, 0, -55, 0, 0, 0},            // 13
+    {100, -39, 0, 0, -55, 0, 0, 0, 100, -39, 0, 0, -55, 0, 0, 0},            // 14
+    {100, -39, 0, 0, 100, 0, 0, 0, 100, -39, 0, 0, 100, 0, 0, 0},            // 15
+    {100, -39, 0, 0, 100, 0, 0, 0, 100, -39, 0, 0, 100, 0, 0, 0},            // 16
+    {100, -39, 0, 0, 0, 0, 0, 0, 100, -39, 0, 0, 0, 0, 0, 0},                // 17
+    {100, -39, 0, 0, 0, 0, 0, 0, 100, -39, 0, 0, 0, 0, 0, 0},                // 18
+    {3, 0, 0, 0, 3, 3, 0, 0, 3, 0, 0, 0, 3, 3, 0, 0},                        // 19
+    {3, 0, 100, 100, 0, 0, 0, 0, 3, 0, 100, 100, 0, 0, 0, 0},                // 20
+    {0, 0, 100, 100, 0, 0, 0, 0, 0, 0, 100, 100, 0, 0, 0, 0},                // 21
+    {0, 10, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0},                      // 22
+    {100, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0},                    // 23
+    {100, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0},                    // 24
+    {-13, 2, 0, 100, 98, 0, 100, -105, -13, 2, 0, 100, 98, 0, 100, -105},    // 25
+    {-13, 2, 0, 100, 98, 0, 100, -105, -13, 2, 0, 100, 98, 0, 100, -105},    // 26
+    {-13, 2, 0, 100, 31, -105, 0, 0, -13, 2, 0, 100, 31, -105, 0, 0},        // 27
+    {-13, 2, 0, 100, -13, 2, 0, 100, -13, 2, 0, 100, -13, 2, 0, 100},        // 28
+    {-13, 2, 0, 100, 100, 0, 0, 0, -13, 2, 0, 100, 100, 0, 0, 0},            // 29
+    {-13, 2, 0, 100, 100, 0, 0, 0, -13, 2, 0, 100, 100, 0, 0, 0},            // 30
+    {-13, 2, 0, 100, 100, 0, 0, 0, -13, 2, 0, 100, 100, 0, 0, 0},            // 31
+    {-13, 2, 0, 100, 100, 0, 0, 0, -13, 2, 0, 100, 100, 0, 0, 0},            // 32
+};
+
+namespace {
+
+constexpr int kEffectTypes = 33;
+constexpr int kFirstEffectByte = 20;  // byte of effect column 0
+constexpr int kFirstTypeByte = 11;
+constexpr int kSecondTypeByte = 12;
+
+std::time_t calendar_time() { return std::time(nullptr); }
+
+ClockFunction clock_function = calendar_time;
+
+// All generator arithmetic is 16-bit and wraps: v modulo 65536, read as signed.
+std::int16_t wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
+
+// The low 8 bits of v, as a bank stores them.
+std::int8_t low8(int v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
+
+// Remainder of the truncating division: it has the sign of a.
+int rem(int a, int b) { return a % b; }
+
+bool in_bank(int program) { return program >= 0 && program < kPrograms; }
+
+// The first draw of the C library's example generator after seeding it with
+// the low 16 bits of the calendar time: 0 to 32767. Implemented here so that
+// the sequence is the same on every platform.
+std::int16_t clock_draw() {
+  std::uint32_t next = static_cast<std::uint32_t>(clock_function()) & 0xFFFFu;
+  next = next * 1103515245u + 12345u;
+  return static_cast<std::int16_t>((next / 65536u) % 32768u);
+}
+
+// The random value of byte position k of the program being generated.
+int r(int k) { return randll(wrap16(seed + k)); }
+
+// Effect types that are never drawn, only kept from the model.
+bool is_model_only_type(int t) { return t == 6 || t == 7 || t == 8 || t == 27; }
+
+// The value of effect-parameter byte y for effect type `type`. A type outside
+// the table (a model byte the draw fell back to) has no ranges: the byte
+// keeps the model's value, as for a table entry of 0.
+int effect_parameter(std::int8_t type, int y) {
+  if (type < 0 || type >= kEffectTypes) return capparm[y];
+  const int e = effect[type][y - kFirstEffectByte];
+  return e != 0 ? rem(r(y), e) : capparm[y];
+}
+
+}  // namespace
+
+void set_clock(ClockFunction clock) { clock_function = clock != nullptr ? clock : calendar_time; }
+
+std::int16_t randll(std::int16_t randx) {
+  std::int16_t v = wrap16(randx * 25173 + 13849);
+  if (v < 1) v = wrap16(-v);  // -32768 stays -32768
+  return v;
+}
+
+void genset(std::int16_t q) {
+  if (!in_bank(q)) return;  // no such row
+  std::int8_t* row = parm2[q];
+  for (int y = 0; y < kProgramBytes; ++y) {
+    int value = 0;
+    switch (parmax[y]) {
+      case kPercent:
+        value = rem(r(y), 100);
+        break;
+      case kEffectType: {
+        const int t = rem(r(y), kEffectTypes);
+        value = is_model_only_type(t) ? capparm[y] : t;
+        break;
+      }
+      // Bytes 11 and 12 of this row were written above, so they hold the new types.
+      case kFirstEffect:
+        value = effect_parameter(row[kFirstTypeByte], y);
+        break;
+      case kSecondEffect:
+        value = effect_parameter(row[kSecondTypeByte], y);
+        break;
+      case kCopy:
+      default:
+        value = capparm[y];
+        break;
+    }
+    row[y] = low8(value);
+  }
+}
+
+void regen(std::int16_t x) {
+  if (seed == 0) {
+    seed = clock_draw();
+  } else {
+    seed = wrap16(rem(randll(wrap16(seed + 999)), 32000));
+  }
+  genset(x);
+}
+
+// Program numbers outside 0 to 99 never reach the banks. A model outside the
+// bank leaves nothing to generate from: capparm keeps the previous model, so
+// generating from it would write programs the user did not ask for; the run
+// therefore generates nothing. A target range reaching outside the bank is
+// cut down to its part inside (which also keeps the loop finite when endtarg
+// is 32767). Either way the run ends like every run: saveflag 1, seed 0.
+void doit() {
+  if (in_bank(model)) {
+    std::memcpy(capparm, parm[model], sizeof capparm);
+    const int first = std::max<int>(startarg, 0);
+    const int last = std::min<int>(endtarg, kPrograms - 1);
+    for (int x = first; x <= last; ++x) regen(static_cast<std::int16_t>(x));
+  }
+  saveflag = 1;
+  seed = 0;
+}

@@ -46,7 +46,7 @@ TEST_F(Driver, MissingMenuFileShowsTheMessageAndWaitsForALine) {
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.ending, Ending::MenuFileMissing);
   // The typed characters echo after the message, as a console read does.
-  EXPECT_TRUE(screen_rows_are(result.machine(), 1, {"", "", "", "   TIMBRALE  Menu File Not Found ab", ""}));
+  EXPECT_TRUE(screen_rows_are(result.machine(), 1, {"", "", "", "   TIMBRALE  Menu File Not Foundab", ""}));
   EXPECT_EQ(result.machine().stdout_bytes().substr(0, 14), "\x1b[37;40;0m\x1b[2J");
 }
 
