@@ -6,10 +6,17 @@ set -euo pipefail
 PROGRAM=$1
 SOURCE_DIR=$2
 BUILD_DIR=$3
-SOCKET="timbrale-test-$$-$RANDOM"
+SOCKET_BASE="timbrale-test-$$-$RANDOM"
+SOCKET=$SOCKET_BASE-0
+SHELLS=0
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/timbrale-term-XXXXXX")
+# The program's process name, as the kernel keeps it (15 characters at most).
+PROGRAM_NAME=$(basename "$PROGRAM" | cut -c1-15)
+SHELL_TERM=xterm-256color
 
-tmx() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+# Every tmux command goes to this test's own server; tmux is told its
+# clients speak UTF-8 so that captures keep non-ASCII characters.
+tmx() { LC_ALL=C.UTF-8 tmux -u -L "$SOCKET" -f /dev/null "$@"; }
 
 cleanup() {
   tmx kill-server 2>/dev/null || true
@@ -26,14 +33,32 @@ fail() {
   exit 1
 }
 
+# wait_until <seconds> <command...>: waits until the command succeeds.
+wait_until() {
+  local timeout=$1 tries=0
+  shift
+  until "$@"; do
+    sleep 0.1
+    tries=$((tries + 1))
+    [ "$tries" -lt $((timeout * 10)) ] || return 1
+  done
+}
+
 # start_shell <columns> <rows> <directory> [TERM]: a plain shell in a new
-# session of that size, with the prompt "$ ".
+# session of that size, with the prompt "$ ". LANG_FOR_TEST sets its locale
+# (C.UTF-8 unless given).
 start_shell() {
   local term=${4:-xterm-256color}
+  # Each shell has a tmux server of its own: a server just told to end may
+  # still be going away.
+  tmx kill-server 2>/dev/null || true
+  SHELLS=$((SHELLS + 1))
+  SOCKET=$SOCKET_BASE-$SHELLS
+  SHELL_TERM=$term
   tmx new-session -d -s t -x "$1" -y "$2" -c "$3" \
     "env -i HOME=$WORK PATH=$PATH TERM=$term LANG=${LANG_FOR_TEST:-C.UTF-8} PS1='$ ' bash --norc --noprofile -i"
   tmx set-option -t t status off >/dev/null
-  wait_for '^\$ ' 10
+  wait_for '^\$( |$)' 20
 }
 
 # type_line <text>: types a line into the pane and presses Enter.
@@ -44,17 +69,26 @@ keys() { tmx send-keys -t t "$@"; }
 text() { tmx send-keys -t t -l "$1"; }
 
 screen_text() { tmx capture-pane -p -t t; }
+# The screen with its colours and attributes as escape sequences.
+screen_with_attributes() { tmx capture-pane -p -e -t t; }
+
+# pane_value <format>: a tmux format of the pane, e.g. '#{alternate_on}'
+# (1 while the program shows the alternate screen), '#{cursor_flag}' (1 when
+# the cursor is shown), '#{cursor_x},#{cursor_y}' (0-based).
+pane_value() { tmx display-message -p -t t "$1"; }
+
+screen_matches() { screen_text | grep -Eq -- "$1"; }
+screen_lacks() { ! screen_matches "$1"; }
+alternate_screen_on() { [ "$(pane_value '#{alternate_on}')" = 1 ]; }
 
 # wait_for <extended regex> [seconds]: waits until the screen shows a match.
 wait_for() {
-  local pattern=$1 timeout=${2:-10} waited=0
-  while ! screen_text | grep -Eq -- "$pattern"; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((timeout * 10)) ]; then
-      fail "timed out waiting for /$pattern/"
-    fi
-  done
+  wait_until "${2:-20}" screen_matches "$1" || fail "timed out waiting for /$1/"
+}
+
+# wait_for_gone <extended regex> [seconds]: waits until no line matches.
+wait_for_gone() {
+  wait_until "${2:-20}" screen_lacks "$1" || fail "/$1/ is still on the screen"
 }
 
 # expect_row <row (1-based)> <extended regex>: the row of the screen matches.
@@ -64,9 +98,105 @@ expect_row() {
   echo "$line" | grep -Eq -- "$2" || fail "row $1 is '$line', expected /$2/"
 }
 
-# run_program [directory]: starts the program from the shell, with its exit
-# status printed after it ends as "EXIT=<status>".
-run_program() { type_line "$PROGRAM; echo EXIT=\$?"; }
+# expect_pane <format> <value>: a tmux format of the pane has that value.
+expect_pane() {
+  local value
+  value=$(pane_value "$1")
+  [ "$value" = "$2" ] || fail "$1 is '$value', expected '$2'"
+}
 
-# program_pid: the process id of the running program.
-program_pid() { pgrep -n -f "^$PROGRAM\$" || pgrep -n -x timbrale; }
+# run_program [before] [after]: starts the program from the shell as
+# "<before> <program> <after>", with its exit status printed after it ends
+# as "EXIT=<status>"; e.g. run_program "TIMBRALE_DATADIR=/x" "2>err".
+run_program() { type_line "${1:-} $PROGRAM ${2:-}; echo EXIT=\$?"; }
+
+# exit_status [seconds]: waits for the "EXIT=<status>" line and prints the status.
+exit_status() {
+  wait_for 'EXIT=[0-9]+' "${1:-20}"
+  screen_text | grep -Eo 'EXIT=[0-9]+' | tail -n 1 | cut -d= -f2
+}
+
+# program_pid: the process id of the program running in the pane, if any.
+program_pid() {
+  local tty
+  tty=$(pane_value '#{pane_tty}')
+  pgrep -t "${tty#/dev/}" -x "$PROGRAM_NAME"
+}
+program_running() { program_pid >/dev/null; }
+
+# terminal_has <capability>: whether the shell's kind of terminal has it
+# (e.g. smcup for an alternate screen, civis for hiding the cursor).
+terminal_has() { tput -T"$SHELL_TERM" "$1" >/dev/null 2>&1; }
+has_alternate_screen() { terminal_has smcup; }
+
+# wait_for_program [seconds]: waits until the program runs in the pane and
+# has taken over the terminal (the alternate screen is on, where the
+# terminal has one).
+wait_for_program() {
+  wait_until "${1:-20}" program_running || fail "the program did not start"
+  if has_alternate_screen; then
+    wait_until "${1:-20}" alternate_screen_on || fail "the program did not switch to the alternate screen"
+  fi
+}
+
+# wait_for_file <file> [seconds]: waits until the file exists and is not empty.
+wait_for_file() {
+  wait_until "${2:-20}" test -s "$1" || fail "timed out waiting for $1"
+}
+
+# colours_at <text>: the colours in which the text is first shown on the
+# screen, as "<foreground>/<background>": terminal colour numbers (0 to 255)
+# or "default". Follows the SGR sequences of a capture up to the text.
+colours_at() {
+  local before params p fg=default bg=default
+  before=$(screen_with_attributes | tr '\n' ' ')
+  [[ $before == *"$1"* ]] || { echo "absent"; return; }
+  before=${before%%"$1"*}
+  while read -r params; do
+    IFS=';' read -ra p <<<"${params:-0}"
+    local i=0
+    while [ "$i" -lt "${#p[@]}" ]; do
+      local n=${p[$i]:-0}
+      case $n in
+        0) fg=default bg=default ;;
+        3[0-7]) fg=$((n - 30)) ;;
+        4[0-7]) bg=$((n - 40)) ;;
+        9[0-7]) fg=$((n - 90 + 8)) ;;
+        10[0-7]) bg=$((n - 100 + 8)) ;;
+        39) fg=default ;;
+        49) bg=default ;;
+        38 | 48)
+          if [ "${p[$((i + 1))]:-}" = 5 ]; then
+            if [ "$n" = 38 ]; then fg=${p[$((i + 2))]}; else bg=${p[$((i + 2))]}; fi
+            i=$((i + 2))
+          fi ;;
+      esac
+      i=$((i + 1))
+    done
+  done < <(grep -Eo $'\e\\[[0-9;]*m' <<<"$before" | sed $'s/^\e\\[//; s/m$//')
+  echo "$fg/$bg"
+}
+
+# colours_used: every colour the screen shows, as terminal colour numbers
+# (0 to 255), one per line, sorted; "bold" too when bold text is shown.
+colours_used() {
+  local params p
+  while read -r params; do
+    IFS=';' read -ra p <<<"${params:-0}"
+    local i=0
+    while [ "$i" -lt "${#p[@]}" ]; do
+      local n=${p[$i]:-0}
+      case $n in
+        1) echo bold ;;
+        3[0-7] | 4[0-7]) echo $((n % 10)) ;;
+        9[0-7] | 10[0-7]) echo $((n % 10 + 8)) ;;
+        38 | 48)
+          if [ "${p[$((i + 1))]:-}" = 5 ]; then
+            echo "${p[$((i + 2))]}"
+            i=$((i + 2))
+          fi ;;
+      esac
+      i=$((i + 1))
+    done
+  done < <(screen_with_attributes | grep -Eo $'\e\\[[0-9;]*m' | sed $'s/^\e\\[//; s/m$//') | sort -u
+}
