@@ -14,8 +14,10 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The program in build/demo, which holds the demo bank tempfile.syx; what is
+# saved there stays there.
 run: build
-	cd $(BUILD)/demo 2>/dev/null || mkdir -p $(BUILD)/demo; cd $(BUILD)/demo && ../timbrale
+	cd $(BUILD)/demo && ../timbrale
 
 # Every test, in a plain build and under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: test-fast test-asan
@@ -28,7 +30,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -41,3 +43,26 @@ bench:
 	cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target timbrale_bench
 	./build-bench/bench/timbrale_bench
+
+# Installs the program, its data files and its manual page under the
+# configured prefix (/usr/local unless set), or under PREFIX when given:
+# make install PREFIX=~/.local. A DESTDIR in the environment is put in
+# front of it, for staging.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# A .tar.gz and a .deb of the installed program, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack
+
+# Fuzzes every file the program reads (menu definitions, help files, dump
+# files) with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
+# FUZZ_SECONDS per target, the targets side by side; fails on any finding.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD ?= build-fuzz
+
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

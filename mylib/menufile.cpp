@@ -19,8 +19,9 @@ namespace {
 std::vector<std::string> directories = {""};
 std::string found_directory;
 // Every node ever allocated, including the lines before the first header
-// that the chain drops, so that all of them stay reachable and can be freed.
-std::vector<strchain*> all_nodes;
+// that the chain drops, so that all of them stay reachable for the whole run
+// (the list itself is never destroyed) and a test can free them.
+std::vector<strchain*>& all_nodes = *new std::vector<strchain*>;
 
 strchain* new_node(const char* text) {
   const std::size_t length = std::strlen(text);

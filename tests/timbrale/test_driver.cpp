@@ -68,7 +68,7 @@ TEST_F(Driver, MissingMainMenuEndsInAnOrderlyWay) {
 
 TEST_F(Driver, GenerateAndSaveBeforeALoadShowTheGuardMessage) {
   for (const char* item : {"2", "3"}) {
-    auto result = run(kMenus, item);
+    auto result = run(kMenus, std::string(item) + "{Enter}");
     ASSERT_FALSE(result.ended);  // waiting for a key at the message
     EXPECT_EQ(testing_support::trimmed_row(result.machine(), 19).substr(11),
               "No SYSEX File Loaded Yet, Do that first!!!")
@@ -81,13 +81,13 @@ TEST_F(Driver, GenerateAndSaveBeforeALoadShowTheGuardMessage) {
 }
 
 TEST_F(Driver, AKeyAfterTheGuardMessageShowsTheMainMenuAgain) {
-  auto result = run(kMenus, "2x4");
+  auto result = run(kMenus, "2{Enter}x4{Enter}");
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.ending, Ending::Normal);
 }
 
 TEST_F(Driver, EndingWithoutUnsavedProgramsEndsAtOnceWithAClearedScreen) {
-  auto result = run(kMenus, "4");
+  auto result = run(kMenus, "4{Enter}");
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.ending, Ending::Normal);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(testing_support::trimmed_row(result.machine(), row), "");
@@ -98,27 +98,28 @@ TEST_F(Driver, EndingWithoutUnsavedProgramsEndsAtOnceWithAClearedScreen) {
 TEST_F(Driver, UnsavedProgramsGoThroughTheExitMenu) {
   const auto unsaved = [] { saveflag = 1; };
   // Item 1 of the exit menu goes back to the main menu, which then waits.
-  auto back = run(kMenus, "41", unsaved);
+  auto back = run(kMenus, "4{Enter}1{Enter}", unsaved);
   EXPECT_FALSE(back.ended);
-  EXPECT_EQ(testing_support::trimmed_row(back.machine(), 3).substr(0, 1), "");
+  EXPECT_EQ(platform::screen_text(back.machine(), 30, 8, 4), "Load");
+  EXPECT_EQ(testing_support::trimmed_row(back.machine(), 13).find("Back"), std::string::npos);
   // Item 2 ends without saving.
-  auto end = run(kMenus, "42", unsaved);
+  auto end = run(kMenus, "4{Enter}2{Enter}", unsaved);
   ASSERT_TRUE(end.ended);
   EXPECT_EQ(end.ending, Ending::Normal);
   EXPECT_EQ(saveflag, 1);
   // Going back and then ending goes through the exit menu again.
-  auto twice = run(kMenus, "4142", unsaved);
+  auto twice = run(kMenus, "4{Enter}1{Enter}4{Enter}2{Enter}", unsaved);
   EXPECT_TRUE(twice.ended);
 }
 
 TEST_F(Driver, ItemsBeyondFourEndWithoutTheExitMenu) {
-  auto result = run(kMenus, "5", [] { saveflag = 1; });
+  auto result = run(kMenus, "5{Enter}", [] { saveflag = 1; });
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.ending, Ending::Normal);
 }
 
 TEST_F(Driver, WithoutAnExitMenuUnsavedProgramsKeepTheProgramRunning) {
-  auto result = run(kMainOnly, "44", [] { saveflag = 1; });
+  auto result = run(kMainOnly, "4{Enter}4{Enter}", [] { saveflag = 1; });
   EXPECT_FALSE(result.ended);
 }
 

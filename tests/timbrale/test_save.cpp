@@ -1,0 +1,419 @@
+// The save screen: the offered name, every outcome text with its place and
+// colours, the file written, and what must never happen: an existing file
+// overwritten, or a cut-off dump file or a temporary file left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/support.h"
+#include "timbrale/bank.h"
+#include "timbrale/files.h"
+#include "timbrale/state.h"
+
+namespace {
+
+using testing_support::ScopedCwd;
+using testing_support::TempDir;
+using Image = std::vector<std::uint8_t>;
+using Names = std::vector<std::string>;
+
+constexpr std::uint8_t kOutcomeAttribute = 0x1F;  // bright white on blue
+const std::string kWritten = " File Successfully Written  <Hit Any Key>";
+const std::string kExists = "File Exists - Select Another Name!!!";
+const std::string kCannotOpen = "Could Not Open Output File!!!";
+const std::string kCannotWrite = "Could Not Write Output File!!!";
+
+// Stands in for link() while set: a file system without hard links, or
+// another process that creates the name meanwhile.
+std::function<int(const char*, const char*)> link_hook;
+
+int real_link(const char* from, const char* to) {
+  return static_cast<int>(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+}  // namespace
+
+// The program's link(), replaced in this test program (it forwards to the
+// system call unless a test has set a hook).
+extern "C" int link(const char* from, const char* to) noexcept {
+  if (link_hook) return link_hook(from, to);
+  return real_link(from, to);
+}
+
+namespace {
+
+struct LinkHook {
+  explicit LinkHook(std::function<int(const char*, const char*)> hook) { link_hook = std::move(hook); }
+  ~LinkHook() { link_hook = nullptr; }
+};
+
+bool lower_file_size(rlim_t limit) {
+  rlimit lower{};
+  if (getrlimit(RLIMIT_FSIZE, &lower) != 0) return false;
+  lower.rlim_cur = limit;
+  return setrlimit(RLIMIT_FSIZE, &lower) == 0;
+}
+
+// Puts the file-size limit back as it was when the object goes.
+class KeepFileSizeLimit {
+ public:
+  KeepFileSizeLimit() { getrlimit(RLIMIT_FSIZE, &previous_); }
+  ~KeepFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
+
+ private:
+  rlimit previous_{};
+};
+
+void fill_bank(Bank& bank, int salt) {
+  for (int p = 0; p < kPrograms; ++p)
+    for (int b = 0; b < kProgramBytes; ++b)
+      bank[p][b] = static_cast<std::int8_t>((p * 131 + b * 7 + salt * 29 + 3) & 0xFF);
+}
+
+Image image_of(const Bank& bank) {
+  Image image(kDumpBytes, 0);
+  const std::uint8_t header[kHeaderBytes] = {0xF0, 0x42, 0x30, 0x19, 0x4C, 0x00};
+  std::memcpy(image.data(), header, kHeaderBytes);
+  pack_bank(bank, image.data());
+  image[kSentinelOffset] = kSentinel;
+  return image;
+}
+
+std::string cells_text(const platform::Pc& pc, int column, int row, int width) {
+  std::string text;
+  for (int c = column; c < column + width; ++c) text.push_back(static_cast<char>(pc.cell(c, row).ch));
+  return text;
+}
+
+::testing::AssertionResult outcome_shown(const platform::Pc& pc, const std::string& text) {
+  const std::string shown = cells_text(pc, 12, 19, static_cast<int>(text.size()));
+  if (shown != text)
+    return ::testing::AssertionFailure() << "row 19 from column 12 is |" << shown << "|, expected |" << text
+                                         << "|\n"
+                                         << testing_support::screen_dump(pc);
+  for (int c = 12; c < 12 + static_cast<int>(text.size()); ++c)
+    if (pc.cell(c, 19).attr != kOutcomeAttribute)
+      return ::testing::AssertionFailure() << "column " << c << " of row 19 has attribute "
+                                           << int(pc.cell(c, 19).attr);
+  if (pc.cell(11, 19).ch != ' ') return ::testing::AssertionFailure() << "column 11 of row 19 was written";
+  return ::testing::AssertionSuccess();
+}
+
+// Keys that replace the offered name by name and end the edit.
+std::string typing(const std::string& name) {
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += "{Del}";
+  return keys + name + "{Enter}";
+}
+
+class Save : public ::testing::Test {
+ protected:
+  // State as after a good load of a file with its own header, and a
+  // generation run that changed some programs.
+  void SetUp() override {
+    testing_support::reset_program();
+    fill_bank(loaded, 1);
+    loaded_image = image_of(loaded);
+    loaded_image[2] = 0x7A;
+    std::memcpy(buff2, loaded_image.data(), kDumpBytes);
+    std::memcpy(parm, loaded, sizeof parm);
+    std::memcpy(parm2, loaded, sizeof parm2);
+    for (int p = 40; p <= 45; ++p)
+      for (int b = 0; b < kProgramBytes; ++b) parm2[p][b] = static_cast<std::int8_t>(0x80 | (p + b));
+    loadflag = 1;
+    saveflag = 1;
+    expected_image = loaded_image;
+    pack_bank(parm2, expected_image.data());
+  }
+
+  // Runs the save screen; the keys run out at the wait after the outcome.
+  std::unique_ptr<platform::HeadlessPc> save_with(const std::string& keys) {
+    auto pc = std::make_unique<platform::HeadlessPc>(keys);
+    EXPECT_THROW(savefile(), platform::KeysExhausted);
+    return pc;
+  }
+
+  bool image_unchanged() const { return std::memcmp(buff2, loaded_image.data(), kDumpBytes) == 0; }
+  bool image_rebuilt() const { return std::memcmp(buff2, expected_image.data(), kDumpBytes) == 0; }
+
+  TempDir dir;
+  ScopedCwd cwd{dir.path()};
+  Bank loaded{};
+  Image loaded_image;
+  Image expected_image;
+};
+
+TEST_F(Save, OffersTheDefaultNameWhateverWasLoaded) {
+  std::strcpy(fname, "loaded.syx");
+  platform::HeadlessPc pc("");
+  EXPECT_THROW(savefile(), platform::KeysExhausted);  // waiting in the name field
+  EXPECT_EQ(testing_support::trimmed_row(*pc, 17), std::string(11, ' ') + "Enter File --> savefile.syx");
+  EXPECT_EQ(pc->stdout_bytes().rfind("\x1b[13;44;0m\x1b[13;44;1m", 0), 0u);
+  EXPECT_EQ(pc->cursor_column(), 27);
+}
+
+TEST_F(Save, WritesTheOutputBankUnderTheTypedName) {
+  auto pc = save_with(typing("new.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kWritten));
+  EXPECT_EQ(dir.entries(), Names{"new.syx"});
+  EXPECT_EQ(dir.read("new.syx"), expected_image);
+  EXPECT_EQ(saveflag, 0);
+  EXPECT_EQ(bytes, kDumpBytes);
+  EXPECT_STREQ(fname, "new.syx");
+  EXPECT_TRUE(image_rebuilt());
+  EXPECT_EQ(loadflag, 1);
+}
+
+TEST_F(Save, AKeyAfterTheOutcomeClearsTheScreen) {
+  platform::HeadlessPc pc(typing("new.syx") + " ");
+  savefile();
+  EXPECT_EQ(pc.keys().keys_left(), 0u);
+  for (int row = 1; row <= platform::kRows; ++row) EXPECT_EQ(testing_support::trimmed_row(*pc, row), "");
+  const std::string& out = pc->stdout_bytes();
+  EXPECT_EQ(out.substr(out.size() - 4), "\x1b[2J");
+}
+
+// Names that cannot be saved to; nothing may change on disk.
+struct RefusedCase {
+  const char* label;
+  std::string keys;
+  std::string outcome;
+  bool packed;  // buff2 rebuilt from parm2 before the refusal
+  std::function<void(const TempDir&)> make;
+  Names entries;  // the directory afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.label; }
+
+const std::vector<RefusedCase>& refused_cases() {
+  static const std::vector<RefusedCase> cases = {
+      {"offered name exists", "{Enter}", kExists, false,
+       [](const TempDir& d) { d.write("savefile.syx", "keep me"); }, {"savefile.syx"}},
+      {"typed name exists", typing("old.syx"), kExists, false, [](const TempDir& d) { d.write("old.syx", "keep me"); },
+       {"old.syx"}},
+      {"dangling link", typing("link.syx"), kExists, false,
+       [](const TempDir& d) { ASSERT_EQ(symlink("target.syx", (d.path() / "link.syx").c_str()), 0); },
+       {"link.syx"}},
+      {"a directory", typing("sub"), kExists, false,
+       [](const TempDir& d) { testing_support::fs::create_directory(d.path() / "sub"); }, {"sub"}},
+      {"empty name", typing(""), kCannotOpen, true, [](const TempDir&) {}, {}},
+      {"missing directory", typing("nodir/x.syx"), kCannotOpen, true, [](const TempDir&) {}, {}},
+  };
+  return cases;
+}
+
+class SaveRefused : public Save, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SaveRefused, ShowsItsTextAndTouchesNoFile) {
+  const RefusedCase& c = GetParam();
+  c.make(dir);
+  auto pc = save_with(c.keys);
+  EXPECT_TRUE(outcome_shown(**pc, c.outcome));
+  EXPECT_EQ(dir.entries(), c.entries);
+  const Image kept = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
+  for (const char* existing : {"savefile.syx", "old.syx"}) {
+    if (dir.exists(existing)) {
+      EXPECT_EQ(dir.read(existing), kept) << existing;
+    }
+  }
+  EXPECT_FALSE(dir.exists("target.syx")) << "nothing is written through a link";
+  EXPECT_EQ(saveflag, 1);
+  EXPECT_TRUE(c.packed ? image_rebuilt() : image_unchanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveRefused, ::testing::ValuesIn(refused_cases()),
+                         [](const ::testing::TestParamInfo<RefusedCase>& param_info) {
+                           std::string name;
+                           for (const char* p = param_info.param.label; *p != '\0'; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name.push_back(*p);
+                           return name;
+                         });
+
+TEST_F(Save, SavingTwiceUnderOneNameIsRefusedTheSecondTime) {
+  save_with(typing("twice.syx"));
+  ASSERT_EQ(saveflag, 0);
+  saveflag = 1;
+  for (int b = 0; b < kProgramBytes; ++b) parm2[0][b] = 0;  // another run meanwhile
+  auto pc = save_with(typing("twice.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kExists));
+  EXPECT_EQ(dir.read("twice.syx"), expected_image) << "the first file stays as it was";
+  EXPECT_EQ(saveflag, 1);
+}
+
+TEST_F(Save, UnwritableDirectoryCannotTakeTheFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into every directory";
+  const auto sub = dir.path() / "ro";
+  testing_support::fs::create_directory(sub);
+  ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+  auto pc = save_with(typing("ro/x.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kCannotOpen));
+  EXPECT_TRUE(testing_support::fs::is_empty(sub));
+  EXPECT_EQ(saveflag, 1);
+}
+
+// The size signal at its default would end the program (and this test)
+// at the write that crosses the limit.
+class DefaultSizeSignal {
+ public:
+  DefaultSizeSignal() { previous_ = std::signal(SIGXFSZ, SIG_DFL); }
+  ~DefaultSizeSignal() { std::signal(SIGXFSZ, previous_); }
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_F(Save, AWriteCutShortLeavesNoFileBehind) {
+  DefaultSizeSignal default_signal;
+  KeepFileSizeLimit keep;
+  ASSERT_TRUE(lower_file_size(8000));
+  auto pc = save_with(typing("cut.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kCannotWrite));
+  EXPECT_EQ(dir.entries(), Names{}) << "neither the name nor a temporary file";
+  EXPECT_NE(bytes, kDumpBytes);
+  EXPECT_EQ(saveflag, 1);
+}
+
+TEST_F(Save, AWriteCutShortInASubdirectoryLeavesItEmpty) {
+  testing_support::fs::create_directory(dir.path() / "sub");
+  DefaultSizeSignal default_signal;
+  KeepFileSizeLimit keep;
+  ASSERT_TRUE(lower_file_size(8000));
+  auto pc = save_with(typing("sub/cut.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kCannotWrite));
+  EXPECT_TRUE(testing_support::fs::is_empty(dir.path() / "sub"));
+  EXPECT_EQ(dir.entries(), Names{"sub"});
+}
+
+TEST_F(Save, NewFileGetsTheUsualPermissions) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}, mode_t{027}}) {
+    const mode_t previous = umask(mask);
+    const std::string name = "perm" + std::to_string(mask) + ".syx";
+    save_with(typing(name));
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat((dir.path() / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
+  }
+}
+
+TEST_F(Save, RightAfterALoadGivesTheFileBackButForTheShortGroupsSpareBits) {
+  Image image = loaded_image;
+  image[kShortGroupOffset] |= 0x78;
+  dir.write("tempfile.syx", image);
+  std::strcpy(fname, "tempfile.syx");
+  {
+    platform::HeadlessPc pc("{Enter} ");
+    loadfile();
+  }
+  ASSERT_EQ(loadflag, 1);
+  save_with(typing("copy.syx"));
+  Image saved = dir.read("copy.syx");
+  ASSERT_EQ(saved.size(), image.size());
+  EXPECT_EQ(saved[kShortGroupOffset], image[kShortGroupOffset] & 0x87);
+  saved[kShortGroupOffset] = image[kShortGroupOffset];
+  EXPECT_EQ(saved, image);
+}
+
+TEST_F(Save, LoadingTheSavedFileGivesBackTheOutputBank) {
+  Bank output;
+  std::memcpy(output, parm2, sizeof output);
+  save_with(typing("round.syx"));
+  std::strcpy(fname, "round.syx");
+  {
+    platform::HeadlessPc pc("{Enter} ");
+    loadfile();
+  }
+  EXPECT_EQ(loadflag, 1);
+  EXPECT_EQ(std::memcmp(parm, output, sizeof output), 0);
+  EXPECT_EQ(std::memcmp(parm2, output, sizeof output), 0);
+}
+
+// Where the file system has no hard links, the name is created exclusively.
+class SaveWithoutLinks : public Save, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveWithoutLinks, WritesTheFileAllTheSame) {
+  const int why = GetParam();
+  LinkHook hook([why](const char*, const char*) {
+    errno = why;
+    return -1;
+  });
+  auto pc = save_with(typing("nolink.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kWritten));
+  EXPECT_EQ(dir.entries(), Names{"nolink.syx"});
+  EXPECT_EQ(dir.read("nolink.syx"), expected_image);
+  EXPECT_EQ(saveflag, 0);
+  struct stat info {};
+  ASSERT_EQ(stat((dir.path() / "nolink.syx").c_str(), &info), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+}
+
+TEST_P(SaveWithoutLinks, AWriteCutShortRemovesTheFileAgain) {
+  const int why = GetParam();
+  // The limit comes down once link has failed: the temporary file is
+  // written whole, the one created under the name is cut.
+  DefaultSizeSignal default_signal;
+  KeepFileSizeLimit keep;
+  LinkHook cut([why](const char*, const char*) {
+    lower_file_size(8000);
+    errno = why;
+    return -1;
+  });
+  auto pc = save_with(typing("nolink.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kCannotWrite));
+  EXPECT_EQ(dir.entries(), Names{});
+  EXPECT_EQ(saveflag, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SaveWithoutLinks, ::testing::Values(EPERM, EXDEV, ENOTSUP, ENOSYS),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return std::string(strerrorname_np(param_info.param));
+                         });
+
+// A file that appears under the name between the check and the last step
+// is never replaced.
+TEST_F(Save, ANameTakenMeanwhileIsNotReplaced) {
+  LinkHook hook([](const char* from, const char* to) {
+    const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      (void)!write(fd, "theirs", 6);
+      close(fd);
+    }
+    return real_link(from, to);
+  });
+  auto pc = save_with(typing("race.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kExists));
+  EXPECT_EQ(dir.entries(), Names{"race.syx"});
+  EXPECT_EQ(dir.read("race.syx"), Image({'t', 'h', 'e', 'i', 'r', 's'}));
+  EXPECT_EQ(saveflag, 1);
+}
+
+TEST_F(Save, ANameTakenMeanwhileWithoutLinksIsNotReplacedEither) {
+  LinkHook hook([](const char*, const char* to) {
+    const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      (void)!write(fd, "theirs", 6);
+      close(fd);
+    }
+    errno = EPERM;
+    return -1;
+  });
+  auto pc = save_with(typing("race.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kExists));
+  EXPECT_EQ(dir.entries(), Names{"race.syx"});
+  EXPECT_EQ(dir.read("race.syx"), Image({'t', 'h', 'e', 'i', 'r', 's'}));
+}
+
+}  // namespace
