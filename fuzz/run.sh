@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a bounded time, side by side, after replaying
+# the saved regression inputs. Fails when any target finds a crash, a leak,
+# a hang or a failed check.
+#   fuzz/run.sh BUILD_DIR [SECONDS]
+set -uo pipefail
+
+build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
+seconds=${2:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$build" && pwd)
+targets=(fuzz_menu fuzz_help fuzz_dump)
+
+max_len() {
+  case $1 in
+    fuzz_dump) echo 14400 ;;  # past the 14336-byte read buffer
+    fuzz_menu) echo 4096 ;;
+    *) echo 2048 ;;
+  esac
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+status=0
+for target in "${targets[@]}"; do
+  if [ ! -x "$build/fuzz/$target" ]; then
+    echo "missing $build/fuzz/$target (build the fuzz targets first)" >&2
+    exit 2
+  fi
+  regressions=("$here/regressions/$target"/*)
+  if [ -e "${regressions[0]}" ]; then
+    echo "== $target: replaying ${#regressions[@]} regression input(s)"
+    if ! "$build/fuzz/$target" -runs=1 "${regressions[@]}" >"$build/fuzz-$target-regressions.log" 2>&1; then
+      echo "FAIL $target: a regression input fails again, see $build/fuzz-$target-regressions.log"
+      tail -n 30 "$build/fuzz-$target-regressions.log"
+      status=1
+    fi
+  fi
+done
+
+pids=()
+for target in "${targets[@]}"; do
+  corpus="$build/fuzz-corpus/$target"
+  artifacts="$build/fuzz-artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  dict=()
+  [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
+  echo "== $target: fuzzing for ${seconds}s"
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" "$corpus" "$here/corpus/$target" \
+    >"$build/fuzz-$target.log" 2>&1 &
+  pids+=($!)
+done
+
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  log="$build/fuzz-$target.log"
+  if wait "${pids[$i]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)
+    stats=$(sed -E 's/.*(cov: [0-9]+ ft: [0-9]+).*/\1/' <<<"$done_line")
+    echo "ok   $target: $runs runs in ${seconds}s, ${stats:-no final stats}"
+  else
+    echo "FAIL $target: finding saved in $build/fuzz-artifacts/$target/, log $log"
+    grep -E 'ERROR|runtime error|check failed|SUMMARY|Test unit written' "$log" | head -n 10
+    status=1
+  fi
+done
+exit $status
