@@ -13,11 +13,11 @@ using testing_support::TempDir;
 // A main menu with a fifth item, and a pop-up exit menu.
 const char* const kMenus =
     "03744313344058tmbrmain04Main\n"
-    "10830061Load\n"
-    "10930062Gen\n"
-    "11030063Save\n"
-    "11130063End\n"
-    "11230065Fifth\n"
+    "1083006Load  \n"
+    "1093006Gen   \n"
+    "1103006Save  \n"
+    "1113006End   \n"
+    "1123006Fifth \n"
     "0374179334103" "8tmbrexit\n"
     "61025040530\n"
     "1132704Back\n"
@@ -25,10 +25,10 @@ const char* const kMenus =
 
 const char* const kMainOnly =
     "03744313344048tmbrmain04Main\n"
-    "10830061Load\n"
-    "10930062Gen\n"
-    "11030063Save\n"
-    "11130063End\n";
+    "1083006Load  \n"
+    "1093006Gen   \n"
+    "1103006Save  \n"
+    "1113006End   \n";
 
 class Driver : public ::testing::Test {
  protected:
@@ -70,8 +70,7 @@ TEST_F(Driver, GenerateAndSaveBeforeALoadShowTheGuardMessage) {
   for (const char* item : {"2", "3"}) {
     auto result = run(kMenus, std::string(item) + "{Enter}");
     ASSERT_FALSE(result.ended);  // waiting for a key at the message
-    EXPECT_EQ(testing_support::trimmed_row(result.machine(), 19).substr(11),
-              "No SYSEX File Loaded Yet, Do that first!!!")
+    EXPECT_EQ(platform::screen_text(result.machine(), 12, 19, 42), "No SYSEX File Loaded Yet, Do that first!!!")
         << testing_support::screen_dump(result.machine());
     EXPECT_EQ(result.machine().cursor_row(), 19);
     EXPECT_EQ(result.machine().cursor_column(), 12 + 42);
