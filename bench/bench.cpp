@@ -51,7 +51,9 @@ void BM_PackBank(benchmark::State& state) {
 }
 BENCHMARK(BM_PackBank);
 
-std::time_t fixed_clock() { return 1234567; }
+std::time_t fixed_clock() {
+  return 1234567;
+}
 
 // One run generating all 100 programs from one model.
 void BM_GenerateHundredPrograms(benchmark::State& state) {

@@ -53,7 +53,9 @@ const std::string& scratch_dir() {
   return *dir;
 }
 
-InScratchDir::InScratchDir() { fs::current_path(scratch_dir()); }
+InScratchDir::InScratchDir() {
+  fs::current_path(scratch_dir());
+}
 
 InScratchDir::~InScratchDir() {
   std::error_code error;

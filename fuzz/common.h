@@ -55,7 +55,7 @@ constexpr std::string_view kColourReset = "\x1b[37;40;0m";
 #define FUZZ_ORACLE __attribute__((no_sanitize("coverage")))
 
 // Aborts with a message when condition is false; libFuzzer saves the input.
-#define FUZZ_CHECK(condition, detail)                                              \
-  do {                                                                             \
-    if (!(condition)) ::fuzz::fail(__FILE__, __LINE__, #condition, (detail));      \
+#define FUZZ_CHECK(condition, detail)                                         \
+  do {                                                                        \
+    if (!(condition)) ::fuzz::fail(__FILE__, __LINE__, #condition, (detail)); \
   } while (false)

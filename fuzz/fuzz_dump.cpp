@@ -70,9 +70,15 @@ FUZZ_ORACLE int stored_bytes(const Verdict& verdict) {
 }
 
 // Patterns for the state before a load, and for the bank before unpacking.
-FUZZ_ORACLE std::uint8_t before_parm(int d) { return static_cast<std::uint8_t>(d * 7 + 0x5A); }
-FUZZ_ORACLE std::uint8_t before_parm2(int d) { return static_cast<std::uint8_t>(d * 13 + 0xA5); }
-FUZZ_ORACLE std::uint8_t before_buff2(int i) { return static_cast<std::uint8_t>(i * 3 + 0x11); }
+FUZZ_ORACLE std::uint8_t before_parm(int d) {
+  return static_cast<std::uint8_t>(d * 7 + 0x5A);
+}
+FUZZ_ORACLE std::uint8_t before_parm2(int d) {
+  return static_cast<std::uint8_t>(d * 13 + 0xA5);
+}
+FUZZ_ORACLE std::uint8_t before_buff2(int i) {
+  return static_cast<std::uint8_t>(i * 3 + 0x11);
+}
 
 FUZZ_ORACLE std::uint8_t at(const Bank& bank, int d) {
   return static_cast<std::uint8_t>(bank[d / kProgramBytes][d % kProgramBytes]);
@@ -85,15 +91,14 @@ FUZZ_ORACLE void fill_bank(Bank& bank, std::uint8_t (*pattern)(int)) {
 
 // Checks a bank after unpacking image: the first `stored` data bytes come
 // from the image, the rest are still the pattern they held before.
-FUZZ_ORACLE void check_bank(const Bank& bank, const std::uint8_t* image, int stored, std::uint8_t (*pattern)(int),
-                const char* what) {
+FUZZ_ORACLE void check_bank(const Bank& bank, const std::uint8_t* image, int stored,
+                            std::uint8_t (*pattern)(int), const char* what) {
   for (int d = 0; d < kDataBytes; ++d) {
     const std::uint8_t expected = d < stored ? data_byte(image, d) : pattern(d);
-    FUZZ_CHECK(at(bank, d) == expected, std::string(what) + ": program " + std::to_string(d / kProgramBytes) +
-                                            " byte " + std::to_string(d % kProgramBytes) + " is " +
-                                            std::to_string(at(bank, d)) + ", expected " +
-                                            std::to_string(expected) + " (" + std::to_string(stored) +
-                                            " bytes stored)");
+    FUZZ_CHECK(at(bank, d) == expected,
+               std::string(what) + ": program " + std::to_string(d / kProgramBytes) + " byte " +
+                   std::to_string(d % kProgramBytes) + " is " + std::to_string(at(bank, d)) + ", expected " +
+                   std::to_string(expected) + " (" + std::to_string(stored) + " bytes stored)");
   }
 }
 
@@ -164,7 +169,8 @@ void load_through_screen(const std::uint8_t* data, std::size_t size) {
   check_image(data, loaded);
 }
 
-FUZZ_ORACLE void check_same(const std::vector<std::uint8_t>& repacked, const std::vector<std::uint8_t>& image) {
+FUZZ_ORACLE void check_same(const std::vector<std::uint8_t>& repacked,
+                            const std::vector<std::uint8_t>& image) {
   for (int i = 0; i < kDumpBytes; ++i)
     FUZZ_CHECK(repacked[i] == image[i], "repacking differs at offset " + std::to_string(i));
 }

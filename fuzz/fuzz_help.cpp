@@ -52,7 +52,9 @@ struct PlainHelp {
   std::vector<std::string> text;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool plain_help(std::string_view file, PlainHelp& help) {
   std::vector<std::string> lines;
@@ -71,7 +73,8 @@ bool plain_help(std::string_view file, PlainHelp& help) {
   if (!current.empty()) lines.push_back(current);
   if (lines.empty()) return false;
   const std::string& first = lines.front();
-  if (first.size() < 5 || !is_digit(first[0]) || !is_digit(first[1]) || !is_digit(first[2]) || !is_digit(first[3]))
+  if (first.size() < 5 || !is_digit(first[0]) || !is_digit(first[1]) || !is_digit(first[2]) ||
+      !is_digit(first[3]))
     return false;
   help.top = (first[0] - '0') * 10 + (first[1] - '0');
   help.height = (first[2] - '0') * 10 + (first[3] - '0');
@@ -86,7 +89,9 @@ bool plain_help(std::string_view file, PlainHelp& help) {
   return true;
 }
 
-std::string at(int column, int row) { return "(" + std::to_string(column) + ", " + std::to_string(row) + ")"; }
+std::string at(int column, int row) {
+  return "(" + std::to_string(column) + ", " + std::to_string(row) + ")";
+}
 
 // The help screen of a plain help file, as it stands while the engine waits
 // for the key that ends it.
@@ -107,7 +112,8 @@ void check_help_screen(const platform::Pc& pc, const PlainHelp& help, bool check
   const int title_column = 39 - (n - 4) / 2;
   std::string title = help.title_line.substr(4);
   if (!title.empty() && title.back() == '\n') title.pop_back();
-  const std::string shown_title = platform::screen_text(pc, title_column + 1, top + 1, static_cast<int>(title.size()));
+  const std::string shown_title =
+      platform::screen_text(pc, title_column + 1, top + 1, static_cast<int>(title.size()));
   FUZZ_CHECK(shown_title == title, "help title |" + shown_title + "| expected |" + title + "|");
   FUZZ_CHECK(pc.cell(title_column, top).ch == 0xC9, "title box missing at " + at(title_column, top));
   if (check_colours && !title.empty())
@@ -117,7 +123,8 @@ void check_help_screen(const platform::Pc& pc, const PlainHelp& help, bool check
     const int row = top + 3 + static_cast<int>(i);
     const std::string& line = help.text[i];
     const std::string shown = platform::screen_text(pc, 3, row, static_cast<int>(line.size()));
-    FUZZ_CHECK(shown == line, "help line " + std::to_string(i + 1) + " |" + shown + "| expected |" + line + "|");
+    FUZZ_CHECK(shown == line,
+               "help line " + std::to_string(i + 1) + " |" + shown + "| expected |" + line + "|");
     if (check_colours && !line.empty())
       FUZZ_CHECK(pc.cell(3, row).attr == 0x1F, "help text not in the menu colours at " + at(3, row));
   }
@@ -148,7 +155,8 @@ void run_menu(const char* name, bool popup, std::string_view help_file) {
       stopped = true;
     }
     FUZZ_CHECK(stopped, std::string(name) + ": returned without a key after the help screen");
-    FUZZ_CHECK(fuzz::cursor_on_screen(*machine.pc), std::string(name) + ": cursor off the screen after the help");
+    FUZZ_CHECK(fuzz::cursor_on_screen(*machine.pc),
+               std::string(name) + ": cursor off the screen after the help");
     PlainHelp help;
     if (plain_help(help_file, help)) check_help_screen(*machine.pc, help, !popup);
   }

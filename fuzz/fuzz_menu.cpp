@@ -29,7 +29,8 @@ constexpr int kMaxSelectable = 30;
 
 // Used when the input brings no keys of its own: moves, help on two items,
 // invalid entries of several sorts, and a choice by number.
-constexpr std::string_view kDefaultKeys = "{Down}{F1}x{Up}{F1}x{Right}{Left}{Esc}x7{F1}x{F5}x0{Enter}x{Down}12";
+constexpr std::string_view kDefaultKeys =
+    "{Down}{F1}x{Up}{F1}x{Right}{Left}{Esc}x7{F1}x{F5}x0{Enter}x{Down}12";
 
 struct Input {
   std::string_view menus;
@@ -52,7 +53,8 @@ Input split(std::string_view data) {
     rest = rest.substr(0, at);
   }
   input.menus = rest;
-  input.keys = have_keys ? fuzz::keys_from_bytes(keys.substr(0, kMaxKeys)) : platform::parse_keys(kDefaultKeys);
+  input.keys =
+      have_keys ? fuzz::keys_from_bytes(keys.substr(0, kMaxKeys)) : platform::parse_keys(kDefaultKeys);
   return input;
 }
 
@@ -113,8 +115,8 @@ int selectable_bound() {
 }
 
 void check_cursor(const platform::Pc& pc, const std::string& what) {
-  FUZZ_CHECK(fuzz::cursor_on_screen(pc), what + ": cursor left at (" + std::to_string(pc.cursor_column()) + ", " +
-                                             std::to_string(pc.cursor_row()) + ")");
+  FUZZ_CHECK(fuzz::cursor_on_screen(pc), what + ": cursor left at (" + std::to_string(pc.cursor_column()) +
+                                             ", " + std::to_string(pc.cursor_row()) + ")");
 }
 
 void check_ending(const platform::Pc& pc, const std::string& what) {

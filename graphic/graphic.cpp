@@ -11,17 +11,19 @@ void store_cell(int column, int row, std::uint8_t character, std::uint8_t attrib
   if (column < 1 || column > platform::kColumns || row < 1 || row > platform::kRows) return;
   platform::Pc& machine = platform::pc();
   if (snow_protect == 1) {
-    while (machine.in(platform::kStatusPort) & 1) {
+    while (machine.in(platform::kStatusPort)&1) {
     }
     machine.disable_interrupts();
-    while (!(machine.in(platform::kStatusPort) & 1)) {
+    while (!(machine.in(platform::kStatusPort)&1)) {
     }
   }
   const std::size_t offset = static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
   machine.store_word(video_buffer, offset, static_cast<std::uint16_t>(character | (attribute << 8)));
 }
 
-bool is_double(std::uint8_t style) { return style == 'D' || style == 'd'; }
+bool is_double(std::uint8_t style) {
+  return style == 'D' || style == 'd';
+}
 
 struct FrameGlyphs {
   std::uint8_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;

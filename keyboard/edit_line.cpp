@@ -51,8 +51,8 @@ std::uint8_t apply_case(std::uint8_t ch, CaseMode mode) {
 // The editing state of one call.
 class LineEditor {
  public:
-  LineEditor(char* buffer, std::uint8_t column, std::uint8_t row, std::uint8_t attribute,
-             std::uint8_t width, int length)
+  LineEditor(char* buffer, std::uint8_t column, std::uint8_t row, std::uint8_t attribute, std::uint8_t width,
+             int length)
       : text_(reinterpret_cast<std::uint8_t*>(buffer)),
         first_column_(column),
         row_(row),
@@ -274,8 +274,8 @@ class LineEditor {
 }  // namespace
 
 void edit_line(char* buffer, std::uint8_t column, std::uint8_t row, std::uint8_t attribute,
-               std::uint8_t width, std::uint8_t start_index, std::uint8_t exit_key,
-               std::uint8_t exit_kind, std::uint8_t case_mode) {
+               std::uint8_t width, std::uint8_t start_index, std::uint8_t exit_key, std::uint8_t exit_kind,
+               std::uint8_t case_mode) {
   error_code = kDone;
   if (row == 0 || column == 0 || width == 0) return;
 

@@ -8,4 +8,6 @@ int number_field(const char* line, std::uint8_t first, std::uint8_t width) {
   return decimal_value(field);
 }
 
-int line_kind(const char* line) { return number_field(line, 0, 1); }
+int line_kind(const char* line) {
+  return number_field(line, 0, 1);
+}

@@ -81,9 +81,13 @@ int load_menu_file(const char* name) {
 
 }  // namespace
 
-void set_menu_directories(std::vector<std::string> search) { directories = std::move(search); }
+void set_menu_directories(std::vector<std::string> search) {
+  directories = std::move(search);
+}
 
-const std::string& menu_directory() { return found_directory; }
+const std::string& menu_directory() {
+  return found_directory;
+}
 
 std::string menu_file_path(const std::string& file_name) {
   return found_directory.empty() ? file_name : found_directory + "/" + file_name;

@@ -24,4 +24,6 @@ void setcolor(int foreground, int background, int mode) {
   platform::con_printf("\x1b[%i;%i;%im", foreground, background, mode);
 }
 
-void cls() { platform::con_puts("\x1b[2J"); }
+void cls() {
+  platform::con_puts("\x1b[2J");
+}

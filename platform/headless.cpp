@@ -12,14 +12,22 @@ namespace {
 
 const std::map<std::string, Key, std::less<>>& named_keys() {
   static const std::map<std::string, Key, std::less<>> names = {
-      {"Enter", ordinary(13)},       {"Esc", ordinary(27)},
-      {"Tab", ordinary(9)},          {"BS", ordinary(8)},
-      {"Del", extended(scan::Delete)}, {"Up", extended(scan::Up)},
-      {"Down", extended(scan::Down)}, {"Left", extended(scan::Left)},
-      {"Right", extended(scan::Right)}, {"Home", extended(scan::Home)},
-      {"End", extended(scan::End)},   {"PgUp", extended(scan::PgUp)},
-      {"PgDn", extended(scan::PgDn)}, {"Ins", extended(scan::Insert)},
-      {"CtrlLeft", extended(scan::CtrlLeft)}, {"CtrlRight", extended(scan::CtrlRight)},
+      {"Enter", ordinary(13)},
+      {"Esc", ordinary(27)},
+      {"Tab", ordinary(9)},
+      {"BS", ordinary(8)},
+      {"Del", extended(scan::Delete)},
+      {"Up", extended(scan::Up)},
+      {"Down", extended(scan::Down)},
+      {"Left", extended(scan::Left)},
+      {"Right", extended(scan::Right)},
+      {"Home", extended(scan::Home)},
+      {"End", extended(scan::End)},
+      {"PgUp", extended(scan::PgUp)},
+      {"PgDn", extended(scan::PgDn)},
+      {"Ins", extended(scan::Insert)},
+      {"CtrlLeft", extended(scan::CtrlLeft)},
+      {"CtrlRight", extended(scan::CtrlRight)},
       {"ShiftTab", extended(scan::ShiftTab)},
   };
   return names;
@@ -42,7 +50,8 @@ Key parse_name(std::string_view name) {
   }
   if (name.size() == 6 && name.substr(0, 5) == "Ctrl+" && std::isalpha(static_cast<unsigned char>(name[5])))
     return ordinary(static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[5])) - 'A' + 1));
-  if (name.size() > 1 && name[0] == '#') return ordinary(static_cast<std::uint8_t>(parse_number(name.substr(1))));
+  if (name.size() > 1 && name[0] == '#')
+    return ordinary(static_cast<std::uint8_t>(parse_number(name.substr(1))));
   if (name.size() > 4 && name.substr(0, 4) == "ext ")
     return extended(static_cast<std::uint8_t>(parse_number(name.substr(4))));
   throw std::invalid_argument("unknown key in script: {" + std::string(name) + "}");
@@ -76,8 +85,7 @@ Key ScriptBackend::wait_key(const Pc& /*pc*/) {
 }
 
 HeadlessPc::HeadlessPc(std::string_view script)
-    : script_(new ScriptBackend(parse_keys(script))),
-      machine_(std::unique_ptr<Backend>(script_)) {}
+    : script_(new ScriptBackend(parse_keys(script))), machine_(std::unique_ptr<Backend>(script_)) {}
 
 std::string screen_text(const Pc& pc, int column, int row, int width) {
   std::string text;
@@ -85,7 +93,9 @@ std::string screen_text(const Pc& pc, int column, int row, int width) {
   return text;
 }
 
-std::string screen_row(const Pc& pc, int row) { return screen_text(pc, 1, row, kColumns); }
+std::string screen_row(const Pc& pc, int row) {
+  return screen_text(pc, 1, row, kColumns);
+}
 
 std::vector<std::string> screen_lines(const Pc& pc) {
   std::vector<std::string> lines;

@@ -18,31 +18,30 @@ struct BuiltIn {
 // What xterm, VT-style terminals, tmux, screen, rxvt and the Linux console
 // send, in both cursor-key modes, whatever their descriptions say.
 const BuiltIn kBuiltIn[] = {
-    {"\x1b[A", extended(scan::Up)},         {"\x1bOA", extended(scan::Up)},
-    {"\x1b[B", extended(scan::Down)},       {"\x1bOB", extended(scan::Down)},
-    {"\x1b[C", extended(scan::Right)},      {"\x1bOC", extended(scan::Right)},
-    {"\x1b[D", extended(scan::Left)},       {"\x1bOD", extended(scan::Left)},
+    {"\x1b[A", extended(scan::Up)},          {"\x1bOA", extended(scan::Up)},
+    {"\x1b[B", extended(scan::Down)},        {"\x1bOB", extended(scan::Down)},
+    {"\x1b[C", extended(scan::Right)},       {"\x1bOC", extended(scan::Right)},
+    {"\x1b[D", extended(scan::Left)},        {"\x1bOD", extended(scan::Left)},
     {"\x1b[1;5D", extended(scan::CtrlLeft)}, {"\x1b[1;5C", extended(scan::CtrlRight)},
-    {"\x1b[5D", extended(scan::CtrlLeft)},  {"\x1b[5C", extended(scan::CtrlRight)},
-    {"\x1bO5D", extended(scan::CtrlLeft)},  {"\x1bO5C", extended(scan::CtrlRight)},
-    {"\x1bOd", extended(scan::CtrlLeft)},   {"\x1bOc", extended(scan::CtrlRight)},
-    {"\x1b[Z", extended(scan::ShiftTab)},
-    {"\x1b[2~", extended(scan::Insert)},    {"\x1b[3~", extended(scan::Delete)},
-    {"\x1b[5~", extended(scan::PgUp)},      {"\x1b[6~", extended(scan::PgDn)},
-    {"\x1b[1~", extended(scan::Home)},      {"\x1b[4~", extended(scan::End)},
-    {"\x1b[7~", extended(scan::Home)},      {"\x1b[8~", extended(scan::End)},
-    {"\x1b[H", extended(scan::Home)},       {"\x1b[F", extended(scan::End)},
-    {"\x1bOH", extended(scan::Home)},       {"\x1bOF", extended(scan::End)},
-    {"\x1bOM", ordinary(13)},  // keypad Enter in application mode
-    {"\x1bOP", extended(scan::F1)},         {"\x1bOQ", extended(scan::F1 + 1)},
-    {"\x1bOR", extended(scan::F1 + 2)},     {"\x1bOS", extended(scan::F1 + 3)},
-    {"\x1b[11~", extended(scan::F1)},       {"\x1b[12~", extended(scan::F1 + 1)},
-    {"\x1b[13~", extended(scan::F1 + 2)},   {"\x1b[14~", extended(scan::F1 + 3)},
-    {"\x1b[15~", extended(scan::F1 + 4)},   {"\x1b[17~", extended(scan::F1 + 5)},
-    {"\x1b[18~", extended(scan::F1 + 6)},   {"\x1b[19~", extended(scan::F1 + 7)},
-    {"\x1b[20~", extended(scan::F1 + 8)},   {"\x1b[21~", extended(scan::F10)},
-    {"\x1b[[A", extended(scan::F1)},        {"\x1b[[B", extended(scan::F1 + 1)},
-    {"\x1b[[C", extended(scan::F1 + 2)},    {"\x1b[[D", extended(scan::F1 + 3)},
+    {"\x1b[5D", extended(scan::CtrlLeft)},   {"\x1b[5C", extended(scan::CtrlRight)},
+    {"\x1bO5D", extended(scan::CtrlLeft)},   {"\x1bO5C", extended(scan::CtrlRight)},
+    {"\x1bOd", extended(scan::CtrlLeft)},    {"\x1bOc", extended(scan::CtrlRight)},
+    {"\x1b[Z", extended(scan::ShiftTab)},    {"\x1b[2~", extended(scan::Insert)},
+    {"\x1b[3~", extended(scan::Delete)},     {"\x1b[5~", extended(scan::PgUp)},
+    {"\x1b[6~", extended(scan::PgDn)},       {"\x1b[1~", extended(scan::Home)},
+    {"\x1b[4~", extended(scan::End)},        {"\x1b[7~", extended(scan::Home)},
+    {"\x1b[8~", extended(scan::End)},        {"\x1b[H", extended(scan::Home)},
+    {"\x1b[F", extended(scan::End)},         {"\x1bOH", extended(scan::Home)},
+    {"\x1bOF", extended(scan::End)},         {"\x1bOM", ordinary(13)},  // keypad Enter in application mode
+    {"\x1bOP", extended(scan::F1)},          {"\x1bOQ", extended(scan::F1 + 1)},
+    {"\x1bOR", extended(scan::F1 + 2)},      {"\x1bOS", extended(scan::F1 + 3)},
+    {"\x1b[11~", extended(scan::F1)},        {"\x1b[12~", extended(scan::F1 + 1)},
+    {"\x1b[13~", extended(scan::F1 + 2)},    {"\x1b[14~", extended(scan::F1 + 3)},
+    {"\x1b[15~", extended(scan::F1 + 4)},    {"\x1b[17~", extended(scan::F1 + 5)},
+    {"\x1b[18~", extended(scan::F1 + 6)},    {"\x1b[19~", extended(scan::F1 + 7)},
+    {"\x1b[20~", extended(scan::F1 + 8)},    {"\x1b[21~", extended(scan::F10)},
+    {"\x1b[[A", extended(scan::F1)},         {"\x1b[[B", extended(scan::F1 + 1)},
+    {"\x1b[[C", extended(scan::F1 + 2)},     {"\x1b[[D", extended(scan::F1 + 3)},
     {"\x1b[[E", extended(scan::F1 + 4)},
 };
 
@@ -52,7 +51,9 @@ enum class Shape {
   Broken,      // the last byte cannot belong to it
 };
 
-bool in(std::uint8_t byte, std::uint8_t low, std::uint8_t high) { return byte >= low && byte <= high; }
+bool in(std::uint8_t byte, std::uint8_t low, std::uint8_t high) {
+  return byte >= low && byte <= high;
+}
 
 // Where an escape sequence (ESC and at least one more byte) stands, by the
 // usual rules: ESC [ parameters, intermediates and a final byte; ESC O with

@@ -97,9 +97,13 @@ bool Pc::cursor_visible() const {
 
 // ---------------------------------------------------------------- keyboard
 
-Key Pc::next_key() { return backend_->wait_key(*this); }
+Key Pc::next_key() {
+  return backend_->wait_key(*this);
+}
 
-Key Pc::int16_read_key() { return next_key(); }
+Key Pc::int16_read_key() {
+  return next_key();
+}
 
 std::uint8_t Pc::dos_direct_input() {
   if (pending_scan_) {
@@ -296,13 +300,17 @@ Pc& pc() {
   return *current;
 }
 
-void install(Pc* machine) { current = machine; }
+void install(Pc* machine) {
+  current = machine;
+}
 
 ScopedPc::ScopedPc(std::unique_ptr<Backend> backend) : pc_(std::move(backend)), previous_(current) {
   current = &pc_;
 }
 
-ScopedPc::~ScopedPc() { current = previous_; }
+ScopedPc::~ScopedPc() {
+  current = previous_;
+}
 
 void con_printf(const char* format, ...) {
   char buffer[512];
@@ -311,11 +319,13 @@ void con_printf(const char* format, ...) {
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   if (n <= 0) return;
-  const std::size_t length = static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
-                                                                         : sizeof buffer - 1;
+  const std::size_t length =
+      static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1;
   pc().write_stdout(std::string_view(buffer, length));
 }
 
-void con_puts(std::string_view text) { pc().write_stdout(text); }
+void con_puts(std::string_view text) {
+  pc().write_stdout(text);
+}
 
 }  // namespace platform

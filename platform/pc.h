@@ -49,8 +49,12 @@ constexpr std::uint8_t CtrlLeft = 115;
 constexpr std::uint8_t CtrlRight = 116;
 }  // namespace scan
 
-constexpr Key ordinary(std::uint8_t ch) { return Key{ch, 0}; }
-constexpr Key extended(std::uint8_t code) { return Key{0, code}; }
+constexpr Key ordinary(std::uint8_t ch) {
+  return Key{ch, 0};
+}
+constexpr Key extended(std::uint8_t code) {
+  return Key{0, code};
+}
 
 // Thrown by a headless backend when its key script has run out: the run
 // stops there and the machine's state stays readable.
@@ -95,13 +99,13 @@ class Pc {
   bool interrupts_enabled() const { return interrupts_enabled_; }
 
   // ---- BIOS video service, interrupt 10h. Rows and columns are 0-based.
-  void int10_set_cursor_shape(std::uint8_t start, std::uint8_t end);            // 01h
+  void int10_set_cursor_shape(std::uint8_t start, std::uint8_t end);  // 01h
   void int10_set_cursor_position(std::uint8_t page, std::uint8_t row,
-                                 std::uint8_t column);                          // 02h
-  CursorInfo int10_read_cursor(std::uint8_t page) const;                         // 03h
-  Cell int10_read_char_attr(std::uint8_t page) const;                            // 08h
+                                 std::uint8_t column);    // 02h
+  CursorInfo int10_read_cursor(std::uint8_t page) const;  // 03h
+  Cell int10_read_char_attr(std::uint8_t page) const;     // 08h
   void int10_write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint8_t attr,
-                             int count);                                         // 09h
+                             int count);  // 09h
 
   // ---- BIOS keyboard service, interrupt 16h function 00h.
   Key int16_read_key();

@@ -42,8 +42,8 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIG
 // Signals the key wait hears of through a pipe: a new size, a continue after a stop.
 constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
 // All of them, and the stop signal whose handler ncurses installs.
-constexpr int kTouchedSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,  SIGINT,  SIGSEGV, SIGBUS,
-                                   SIGFPE,  SIGILL,  SIGABRT,  SIGWINCH, SIGCONT, SIGTSTP};
+constexpr int kTouchedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,   SIGSEGV, SIGBUS,
+                                   SIGFPE,  SIGILL, SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
 constexpr std::size_t kTouched = sizeof kTouchedSignals / sizeof kTouchedSignals[0];
 
 constexpr char kResized = 'W';
@@ -123,7 +123,8 @@ sigset_t ending_signal_set() {
 }
 
 void remember_handlers() {
-  for (std::size_t i = 0; i < kTouched; ++i) sigaction(kTouchedSignals[i], nullptr, &the_terminal.previous[i]);
+  for (std::size_t i = 0; i < kTouched; ++i)
+    sigaction(kTouchedSignals[i], nullptr, &the_terminal.previous[i]);
 }
 
 const struct sigaction& previous_handler(int signal_number) {
@@ -149,7 +150,8 @@ void install_handlers() {
 }
 
 void put_back_handlers() {
-  for (std::size_t i = 0; i < kTouched; ++i) sigaction(kTouchedSignals[i], &the_terminal.previous[i], nullptr);
+  for (std::size_t i = 0; i < kTouched; ++i)
+    sigaction(kTouchedSignals[i], &the_terminal.previous[i], nullptr);
 }
 
 // A terminal string without its padding marks ("$<5>"): a signal handler
@@ -168,7 +170,9 @@ std::string without_padding(const char* value) {
   return text;
 }
 
-bool present_string(const char* value) { return value != nullptr && value != reinterpret_cast<char*>(-1); }
+bool present_string(const char* value) {
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
 
 // A capability string of the terminal description ("" where it has none).
 std::string capability(const char* name) {
@@ -222,15 +226,32 @@ struct LineDrawing {
   const char* codes;
 };
 constexpr LineDrawing kLineDrawing[] = {
-    {'q', "\xC4\xCD"},         {'x', "\xB3\xBA"},         {'l', "\xDA\xC9\xD5\xD6"},
-    {'k', "\xBF\xBB\xB8\xB7"}, {'m', "\xC0\xC8\xD4\xD3"}, {'j', "\xD9\xBC\xBE\xBD"},
-    {'t', "\xC3\xCC\xC6\xC7"}, {'u', "\xB4\xB9\xB5\xB6"}, {'w', "\xC2\xCB\xD1\xD2"},
-    {'v', "\xC1\xCA\xCF\xD0"}, {'n', "\xC5\xCE\xD8\xD7"}, {'h', "\xB0"},
-    {'a', "\xB1\xB2"},         {'0', "\xDB"},             {'f', "\xF8"},
-    {'g', "\xF1"},             {'z', "\xF2"},             {'y', "\xF3"},
-    {'{', "\xE3"},             {'}', "\x9C"},             {'~', "\xF9\xFA\x07"},
-    {'`', "\x04"},             {'-', "\x18\x1E"},         {'.', "\x19\x1F"},
-    {'+', "\x1A\x10"},         {',', "\x1B\x11"},
+    {'q', "\xC4\xCD"},
+    {'x', "\xB3\xBA"},
+    {'l', "\xDA\xC9\xD5\xD6"},
+    {'k', "\xBF\xBB\xB8\xB7"},
+    {'m', "\xC0\xC8\xD4\xD3"},
+    {'j', "\xD9\xBC\xBE\xBD"},
+    {'t', "\xC3\xCC\xC6\xC7"},
+    {'u', "\xB4\xB9\xB5\xB6"},
+    {'w', "\xC2\xCB\xD1\xD2"},
+    {'v', "\xC1\xCA\xCF\xD0"},
+    {'n', "\xC5\xCE\xD8\xD7"},
+    {'h', "\xB0"},
+    {'a', "\xB1\xB2"},
+    {'0', "\xDB"},
+    {'f', "\xF8"},
+    {'g', "\xF1"},
+    {'z', "\xF2"},
+    {'y', "\xF3"},
+    {'{', "\xE3"},
+    {'}', "\x9C"},
+    {'~', "\xF9\xFA\x07"},
+    {'`', "\x04"},
+    {'-', "\x18\x1E"},
+    {'.', "\x19\x1F"},
+    {'+', "\x1A\x10"},
+    {',', "\x1B\x11"},
 };
 
 // Plain stand-ins for what a terminal can show in no other way: codes 0 to
@@ -359,14 +380,18 @@ struct KeyCapability {
   Key key;
 };
 constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", extended(scan::Up)},      {"kcud1", extended(scan::Down)},   {"kcub1", extended(scan::Left)},
-    {"kcuf1", extended(scan::Right)},   {"khome", extended(scan::Home)},   {"kend", extended(scan::End)},
-    {"kpp", extended(scan::PgUp)},      {"knp", extended(scan::PgDn)},     {"kich1", extended(scan::Insert)},
-    {"kdch1", extended(scan::Delete)},  {"kcbt", extended(scan::ShiftTab)}, {"kLFT5", extended(scan::CtrlLeft)},
-    {"kRIT5", extended(scan::CtrlRight)}, {"kf1", extended(scan::F1)},     {"kf2", extended(scan::F1 + 1)},
-    {"kf3", extended(scan::F1 + 2)},    {"kf4", extended(scan::F1 + 3)},   {"kf5", extended(scan::F1 + 4)},
-    {"kf6", extended(scan::F1 + 5)},    {"kf7", extended(scan::F1 + 6)},   {"kf8", extended(scan::F1 + 7)},
-    {"kf9", extended(scan::F1 + 8)},    {"kf10", extended(scan::F10)},
+    {"kcuu1", extended(scan::Up)},        {"kcud1", extended(scan::Down)},
+    {"kcub1", extended(scan::Left)},      {"kcuf1", extended(scan::Right)},
+    {"khome", extended(scan::Home)},      {"kend", extended(scan::End)},
+    {"kpp", extended(scan::PgUp)},        {"knp", extended(scan::PgDn)},
+    {"kich1", extended(scan::Insert)},    {"kdch1", extended(scan::Delete)},
+    {"kcbt", extended(scan::ShiftTab)},   {"kLFT5", extended(scan::CtrlLeft)},
+    {"kRIT5", extended(scan::CtrlRight)}, {"kf1", extended(scan::F1)},
+    {"kf2", extended(scan::F1 + 1)},      {"kf3", extended(scan::F1 + 2)},
+    {"kf4", extended(scan::F1 + 3)},      {"kf5", extended(scan::F1 + 4)},
+    {"kf6", extended(scan::F1 + 5)},      {"kf7", extended(scan::F1 + 6)},
+    {"kf8", extended(scan::F1 + 7)},      {"kf9", extended(scan::F1 + 8)},
+    {"kf10", extended(scan::F10)},
 };
 
 // Whether the terminal description of TERM can be read (defined at the end).
@@ -480,9 +505,10 @@ void TerminalBackend::draw_screen(const Pc& pc) {
 
 // The notice, broken into lines that fit and centred.
 void TerminalBackend::draw_notice() {
-  const std::string phrases[] = {
-      "TIMBRALE needs a terminal of at least " + std::to_string(kColumns) + " x " + std::to_string(kRows) + ";",
-      "this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".", "Please enlarge it."};
+  const std::string phrases[] = {"TIMBRALE needs a terminal of at least " + std::to_string(kColumns) + " x " +
+                                     std::to_string(kRows) + ";",
+                                 "this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+                                 "Please enlarge it."};
   std::vector<std::string> lines;
   for (const std::string& phrase : phrases) {
     std::string line;
@@ -556,7 +582,8 @@ int TerminalBackend::pair_of(int foreground, int background) {
   const auto key = std::make_pair(foreground, background);
   if (const auto it = pairs_.find(key); it != pairs_.end()) return it->second;
   int pair = 0;
-  if (next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, foreground, background) == OK) pair = next_pair_++;
+  if (next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, foreground, background) == OK)
+    pair = next_pair_++;
   pairs_.emplace(key, pair);
   return pair;
 }

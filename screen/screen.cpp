@@ -15,4 +15,6 @@ void cursor_off() {
   platform::pc().int10_set_cursor_shape(0x14, 0);
 }
 
-void cursor_on() { platform::pc().int10_set_cursor_shape(start_line, stop_line); }
+void cursor_on() {
+  platform::pc().int10_set_cursor_shape(start_line, stop_line);
+}

@@ -16,6 +16,7 @@ constexpr std::int8_t kSecondEffect = 14;  // bounded by the second effect's typ
 
 }  // namespace
 
+// clang-format off
 const std::int8_t parmax[124] = {
     0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 0-10: name and byte 10
     12, 12,                                                // 11-12: the two effect types
@@ -70,6 +71,7 @@ const std::int8_t effect[33][16] = {
     {-13, 2, 0, 100, 100, 0, 0, 0, -13, 2, 0, 100, 100, 0, 0, 0},            // 31
     {-13, 2, 0, 100, 100, 0, 0, 0, -13, 2, 0, 100, 100, 0, 0, 0},            // 32
 };
+// clang-format on
 
 namespace {
 
@@ -78,20 +80,30 @@ constexpr int kFirstEffectByte = 20;  // byte of effect column 0
 constexpr int kFirstTypeByte = 11;
 constexpr int kSecondTypeByte = 12;
 
-std::time_t calendar_time() { return std::time(nullptr); }
+std::time_t calendar_time() {
+  return std::time(nullptr);
+}
 
 ClockFunction clock_function = calendar_time;
 
 // All generator arithmetic is 16-bit and wraps: v modulo 65536, read as signed.
-std::int16_t wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
+std::int16_t wrap16(int v) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
+}
 
 // The low 8 bits of v, as a bank stores them.
-std::int8_t low8(int v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF)); }
+std::int8_t low8(int v) {
+  return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF));
+}
 
 // Remainder of the truncating division: it has the sign of a.
-int rem(int a, int b) { return a % b; }
+int rem(int a, int b) {
+  return a % b;
+}
 
-bool in_bank(int program) { return program >= 0 && program < kPrograms; }
+bool in_bank(int program) {
+  return program >= 0 && program < kPrograms;
+}
 
 // The first draw of the C library's example generator after seeding it with
 // the low 16 bits of the calendar time: 0 to 32767. Implemented here so that
@@ -103,10 +115,14 @@ std::int16_t clock_draw() {
 }
 
 // The random value of byte position k of the program being generated.
-int r(int k) { return randll(wrap16(seed + k)); }
+int r(int k) {
+  return randll(wrap16(seed + k));
+}
 
 // Effect types that are never drawn, only kept from the model.
-bool is_model_only_type(int t) { return t == 6 || t == 7 || t == 8 || t == 27; }
+bool is_model_only_type(int t) {
+  return t == 6 || t == 7 || t == 8 || t == 27;
+}
 
 // The value of effect-parameter byte y for effect type `type`. A type outside
 // the table (a model byte the draw fell back to) has no ranges: the byte
@@ -119,7 +135,9 @@ int effect_parameter(std::int8_t type, int y) {
 
 }  // namespace
 
-void set_clock(ClockFunction clock) { clock_function = clock != nullptr ? clock : calendar_time; }
+void set_clock(ClockFunction clock) {
+  clock_function = clock != nullptr ? clock : calendar_time;
+}
 
 std::int16_t randll(std::int16_t randx) {
   std::int16_t v = wrap16(randx * 25173 + 13849);

@@ -48,7 +48,9 @@ const NumberEntry kEntries[] = {
     {"tmbrend", 45, 76, 77, &endtarg},
 };
 
-bool is_program(int number) { return number >= 0 && number < kPrograms; }
+bool is_program(int number) {
+  return number >= 0 && number < kPrograms;
+}
 
 // Takes the name of a program into combname: the bytes before the first
 // zero byte, at most 10 of them.

@@ -18,17 +18,17 @@ extern std::uint8_t buff2[kBufferBytes];             // the dump file image
 extern const std::uint8_t bittab[8];                 // masks of a packed group's high-bit byte
 extern char fname[kFileNameChars];                   // the current dump file's name
 extern const char fxname[kFileNameChars];            // the name offered at every save
-extern std::int16_t loadflag;  // nonzero: a dump file is loaded and the banks are valid
-extern std::int16_t saveflag;  // nonzero: generated programs have not been saved
-extern std::int16_t retcode;   // the code last returned by the menu engine
-extern int inhandle;           // file descriptor of the dump file being read
-extern int outhandl;           // file descriptor of the dump file being written
-extern std::int32_t bytes;     // byte count of the last read or write of a dump file
-extern std::int16_t model;     // the model program
-extern std::int16_t startarg;  // the first target program
-extern std::int16_t endtarg;   // the last target program
-extern std::int16_t seed;      // state of the generator's random sequence
-extern std::int8_t capparm[kProgramBytes];  // the model, copied at the start of each run
+extern std::int16_t loadflag;                        // nonzero: a dump file is loaded and the banks are valid
+extern std::int16_t saveflag;                        // nonzero: generated programs have not been saved
+extern std::int16_t retcode;                         // the code last returned by the menu engine
+extern int inhandle;                                 // file descriptor of the dump file being read
+extern int outhandl;                                 // file descriptor of the dump file being written
+extern std::int32_t bytes;                           // byte count of the last read or write of a dump file
+extern std::int16_t model;                           // the model program
+extern std::int16_t startarg;                        // the first target program
+extern std::int16_t endtarg;                         // the last target program
+extern std::int16_t seed;                            // state of the generator's random sequence
+extern std::int8_t capparm[kProgramBytes];           // the model, copied at the start of each run
 
 // Puts every item back to its initial value.
 void reset_state();

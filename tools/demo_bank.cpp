@@ -7,6 +7,7 @@
 namespace {
 
 // Grouped by kind of sound, as a bank on an instrument often is.
+// clang-format off
 constexpr std::string_view kNames[kPrograms] = {
     // pads
     "Warm Pad 1", "Warm Pad 2", "Glass Pad", "Dark Pad", "Choir Pad",
@@ -42,6 +43,7 @@ constexpr std::string_view kNames[kPrograms] = {
     // drums and effects
     "Drum Kit", "Percussion", "Noise Wash", "Wind FX", "Space FX", "Thunder",
 };
+// clang-format on
 
 constexpr bool names_fit() {
   return std::all_of(std::begin(kNames), std::end(kNames), [](std::string_view name) {
@@ -59,7 +61,8 @@ constexpr int kFirstBlock = 36;
 // build, and no two programs alike.
 class Sequence {
  public:
-  explicit Sequence(int program) : state_(0x9E3779B9u ^ (static_cast<std::uint32_t>(program) * 2654435761u)) {}
+  explicit Sequence(int program)
+      : state_(0x9E3779B9u ^ (static_cast<std::uint32_t>(program) * 2654435761u)) {}
   // A value from 0 to limit - 1.
   int next(int limit) {
     state_ = state_ * 1664525u + 1013904223u;

@@ -21,7 +21,8 @@ namespace {
 
 bool same_contents(const char* path, const std::vector<std::uint8_t>& image) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> contents((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
   return contents == image;
 }
 
@@ -53,7 +54,8 @@ int write_new_file(const char* path, const std::vector<std::uint8_t>& image) {
 
 void keep_existing(const char* path, const std::vector<std::uint8_t>& image) {
   if (!same_contents(path, image))
-    std::fprintf(stderr, "mkdemo: %s is not the demo bank; left as it is (remove it to get the demo bank back)\n",
+    std::fprintf(stderr,
+                 "mkdemo: %s is not the demo bank; left as it is (remove it to get the demo bank back)\n",
                  path);
   utimensat(AT_FDCWD, path, nullptr, 0);
 }

@@ -19,7 +19,7 @@ using platform::HeadlessPc;
 
 constexpr std::uint8_t kShown = 0x07;  // the attribute of the text the caller shows
 constexpr std::uint8_t kSentinelStatus = 0xEE;
-constexpr int kParkedColumn = 70;      // where the cursor stands before the call
+constexpr int kParkedColumn = 70;  // where the cursor stands before the call
 constexpr int kParkedRow = 20;
 
 struct EditCase {
@@ -47,8 +47,12 @@ struct EditCase {
   bool bell_on = true;
 };
 
-std::ostream& operator<<(std::ostream& out, const EditCase& c) { return out << c.name; }
-std::string case_name(const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; }
+std::ostream& operator<<(std::ostream& out, const EditCase& c) {
+  return out << c.name;
+}
+std::string case_name(const ::testing::TestParamInfo<EditCase>& info) {
+  return info.param.name;
+}
 
 // Shows text at (column, row) the way the caller does before editing.
 void show(platform::Pc& pc, const std::string& text, int column, int row) {
@@ -134,8 +138,8 @@ const EditCase kTyping[] = {
      "abcdefghijkL", "-----------A", 12, 11},
     {"FullFieldRefusesTyping", "abcdefghijk", "LM{Enter}", "abcdefghijkL", 0, 21, 1, "abcdefghijkL",
      "-----------A", 12, 11},
-    {"FullFieldRefusesTypingAtTheStart", "abcdefghijkl", "X{Enter}", "abcdefghijkl", 0, 10, 1,
-     "abcdefghijkl", "", 12, 0},
+    {"FullFieldRefusesTypingAtTheStart", "abcdefghijkl", "X{Enter}", "abcdefghijkl", 0, 10, 1, "abcdefghijkl",
+     "", 12, 0},
     {"InsertionThatFillsTheFieldMovesOn", "abcd", "X{Enter}", "aXbcd", 0, 12, 0, "aXbcd", "-AAAA", 5, 1},
     {"FieldOfOneCell", "", "ab{Del}{Enter}", "", 0, 10, 1, " ", "A", 1},
     {"HighCodesAreInsertedLikeLetters", "", "{#127}{#128}{#200}{#255}{Enter}", "\x7f\x80\xc8\xff", 0, 14, 0,
@@ -150,8 +154,8 @@ const EditCase kDeleting[] = {
     {"DeleteAfterTheTextIsRefused", "abc", "{Del}{Enter}", "abc", 0, 13, 1, "abc", "", 12, 3},
     {"BackspaceAfterTheTextBlanksTheLastCell", "abc", "{BS}{Enter}", "ab", 0, 12, 0, "ab", "--A", 12, 3},
     {"BackspaceInTheMiddle", "abcdef", "{BS}{Enter}", "abdef", 0, 12, 0, "abdef", "--AAAA", 12, 3},
-    {"BackspaceAndLeftOnTheFirstColumnAreRefused", "abc", "{BS}{Left}{Enter}", "abc", 0, 10, 2, "abc", "",
-     12, 0},
+    {"BackspaceAndLeftOnTheFirstColumnAreRefused", "abc", "{BS}{Left}{Enter}", "abc", 0, 10, 2, "abc", "", 12,
+     0},
     {"DeleteTheLastCharacterOfAFullField", "abcdefghijkl", "{Del}{Enter}", "abcdefghijk", 0, 21, 0,
      "abcdefghijk", "-----------A", 12, 11},
     {"DeleteEverything", "abc", "{Del}{Del}{Del}{Del}{Enter}", "", 0, 10, 1, "", "AAA", 12, 0},
@@ -164,13 +168,14 @@ const EditCase kMoving[] = {
     {"LeftThenInsert", "abc", "{Left}{Left}X{Enter}", "aXbc", 0, 12, 0, "aXbc", "-AAA", 12, 3},
     {"RightAndCtrlRightRefusedOnTheLastCharacterOfAFullField", "abcdefghijkl", "{Right}{CtrlRight}{Enter}",
      "abcdefghijkl", 0, 21, 2, "abcdefghijkl", "", 12, 11},
-    {"CtrlRightOntoTheBlankAfterTheWord", "one two", "{CtrlRight}{Enter}", "one two", 0, 13, 0, "one two", ""},
+    {"CtrlRightOntoTheBlankAfterTheWord", "one two", "{CtrlRight}{Enter}", "one two", 0, 13, 0, "one two",
+     ""},
     {"CtrlRightTwiceToJustAfterTheText", "one two", "{CtrlRight}{CtrlRight}{Enter}", "one two", 0, 17, 0,
      "one two", ""},
-    {"CtrlRightAThirdTimeIsRefused", "one two", "{CtrlRight}{CtrlRight}{CtrlRight}{Enter}", "one two", 0, 17, 1,
-     "one two", ""},
-    {"CtrlLeftFromTheEndToTheLastWord", "one two", "{CtrlLeft}{Enter}", "one two", 0, 14, 0, "one two", "", 12,
-     7},
+    {"CtrlRightAThirdTimeIsRefused", "one two", "{CtrlRight}{CtrlRight}{CtrlRight}{Enter}", "one two", 0, 17,
+     1, "one two", ""},
+    {"CtrlLeftFromTheEndToTheLastWord", "one two", "{CtrlLeft}{Enter}", "one two", 0, 14, 0, "one two", "",
+     12, 7},
     {"CtrlLeftTwiceToTheFirstWord", "one two", "{CtrlLeft}{CtrlLeft}{Enter}", "one two", 0, 10, 0, "one two",
      "", 12, 7},
     {"CtrlLeftOnTheFirstColumnIsRefused", "one two", "{CtrlLeft}{Enter}", "one two", 0, 10, 1, "one two", ""},
@@ -180,32 +185,41 @@ const EditCase kMoving[] = {
      "  ab", "", 12, 4},
     {"CtrlRightFromABlankPassesAllBlanks", "one  two three", "{CtrlRight}{Enter}", "one  two three", 0, 18, 0,
      "one  two three", "", 14, 3},
-    {"CtrlRightToTheEndOfAFullFieldStaysOnTheLastCharacter", "ab cdef", "{CtrlRight}{Enter}", "ab cdef", 0, 16,
-     0, "ab cdef", "", 7, 2},
+    {"CtrlRightToTheEndOfAFullFieldStaysOnTheLastCharacter", "ab cdef", "{CtrlRight}{Enter}", "ab cdef", 0,
+     16, 0, "ab cdef", "", 7, 2},
     {"CtrlRightOverTrailingBlanksGoesAfterTheText", "ab   ", "{CtrlRight}{Enter}", "ab   ", 0, 15, 0, "ab   ",
      "", 12, 2},
-    {"OnlyTheSpaceSeparatesWords", "a-b.c\xff" "d", "{CtrlRight}{Enter}", "a-b.c\xff" "d", 0, 17, 0,
-     "a-b.c\xff" "d", ""},
+    {"OnlyTheSpaceSeparatesWords",
+     "a-b.c\xff"
+     "d",
+     "{CtrlRight}{Enter}",
+     "a-b.c\xff"
+     "d",
+     0, 17, 0,
+     "a-b.c\xff"
+     "d",
+     ""},
 };
 INSTANTIATE_TEST_SUITE_P(Moving, EditLine, ::testing::ValuesIn(kMoving), case_name);
 
 const EditCase kKeys[] = {
-    {"ControlCharactersAreRefused", "ab", "{Esc}{Tab}{Ctrl+C}{Ctrl+A}{#31}{Enter}", "ab", 0, 11, 5, "ab", "", 12,
-     1},
-    {"OtherExtendedKeysAreIgnoredSilently", "ab", "{Home}{End}{Ins}{Up}{Down}{F1}{PgDn}{ShiftTab}{Enter}", "ab",
-     0, 11, 0, "ab", "", 12, 1},
-    {"WithoutTheBellEveryRefusalIsSilent", "abc", "{BS}{Left}{CtrlLeft}{Esc}{End}{Right}{Right}{Right}{Del}{Enter}",
-     "abc", 0, 13, 0, "abc", "", 12, 0, 0, 0, 'x', 10, 5, 0x1E, false},
+    {"ControlCharactersAreRefused", "ab", "{Esc}{Tab}{Ctrl+C}{Ctrl+A}{#31}{Enter}", "ab", 0, 11, 5, "ab", "",
+     12, 1},
+    {"OtherExtendedKeysAreIgnoredSilently", "ab", "{Home}{End}{Ins}{Up}{Down}{F1}{PgDn}{ShiftTab}{Enter}",
+     "ab", 0, 11, 0, "ab", "", 12, 1},
+    {"WithoutTheBellEveryRefusalIsSilent", "abc",
+     "{BS}{Left}{CtrlLeft}{Esc}{End}{Right}{Right}{Right}{Del}{Enter}", "abc", 0, 13, 0, "abc", "", 12, 0, 0,
+     0, 'x', 10, 5, 0x1E, false},
     {"EscapeAsExitCharacter", "ab", "c{Esc}", "abc", 2, 13, 0, "abc", "--A", 12, 2, 27, 1},
     {"TabAsExitCharacter", "ab", "{Tab}", "ab", 2, 11, 0, "ab", "", 12, 1, 9, 1},
     {"EnterAsExitCharacterEndsWithTheExitStatus", "ab", "{Enter}", "ab", 2, 10, 0, "ab", "", 12, 0, 13, 1},
     {"ExitCodeBeatsCursorMovement", "abc", "{Left}", "abc", 2, 12, 0, "abc", "", 12, 2, 75, 0},
     {"ExitCodeDoesNotActOnTheSameOrdinaryCode", "abc", "K{Left}", "aKbc", 2, 12, 0, "aKbc", "-AAA", 12, 1, 75,
      0},
-    {"ExitCharacterDoesNotActOnTheSameExtendedCode", "abc", "{ext 113}q", "abc", 2, 10, 0, "abc", "", 12, 0, 'q',
-     1},
-    {"LoadScreenShiftTabEndsWithTheTextSoFar", "tempfile.syx", "{Del}{Del}{Del}{Del}my{ShiftTab}", "myfile.syx",
-     2, 29, 0, "myfile.syx", "AAAAAAAAAAAA", 12, 0, 15, 0, 'x', 27, 17, 14},
+    {"ExitCharacterDoesNotActOnTheSameExtendedCode", "abc", "{ext 113}q", "abc", 2, 10, 0, "abc", "", 12, 0,
+     'q', 1},
+    {"LoadScreenShiftTabEndsWithTheTextSoFar", "tempfile.syx", "{Del}{Del}{Del}{Del}my{ShiftTab}",
+     "myfile.syx", 2, 29, 0, "myfile.syx", "AAAAAAAAAAAA", 12, 0, 15, 0, 'x', 27, 17, 14},
     {"LoadScreenEnterEndsWithStatusZero", "tempfile.syx", "{End}{Del}{Enter}", "empfile.syx", 0, 27, 0,
      "empfile.syx", "AAAAAAAAAAAA", 12, 0, 15, 0, 'x', 27, 17, 14},
 };
@@ -217,10 +231,10 @@ const EditCase kCaseModes[] = {
     {"LowerCase", "", "Q{Enter}", "q", 0, 11, 0, "q", "A", 12, 0, 0, 0, 'l'},
     {"LowerCaseCapitalL", "", "QrS{Enter}", "qrs", 0, 13, 0, "qrs", "AAA", 12, 0, 0, 0, 'L'},
     {"AsTyped", "", "aQ{Enter}", "aQ", 0, 12, 0, "aQ", "AA", 12, 0, 0, 0, 'x'},
-    {"UpperCaseLeavesOtherCodesAlone", "", "`{{@[{#224}{#154}{Enter}", "`{@[\xe0\x9a", 0, 16, 0, "`{@[\xe0\x9a",
-     "AAAAAA", 12, 0, 0, 0, 'U'},
-    {"LowerCaseLeavesOtherCodesAlone", "", "@[`{{{#142}{#154}{Enter}", "@[`{\x8e\x9a", 0, 16, 0, "@[`{\x8e\x9a",
-     "AAAAAA", 12, 0, 0, 0, 'L'},
+    {"UpperCaseLeavesOtherCodesAlone", "", "`{{@[{#224}{#154}{Enter}", "`{@[\xe0\x9a", 0, 16, 0,
+     "`{@[\xe0\x9a", "AAAAAA", 12, 0, 0, 0, 'U'},
+    {"LowerCaseLeavesOtherCodesAlone", "", "@[`{{{#142}{#154}{Enter}", "@[`{\x8e\x9a", 0, 16, 0,
+     "@[`{\x8e\x9a", "AAAAAA", 12, 0, 0, 0, 'L'},
     {"ExitCharacterComparedBeforeUpperCase", "", "Qq", "Q", 2, 11, 0, "Q", "A", 12, 0, 'q', 1, 'U'},
     {"ExitCharacterComparedBeforeLowerCase", "", "qQ", "q", 2, 11, 0, "q", "A", 12, 0, 'Q', 1, 'l'},
     {"UpperCaseExitCharacterIsNotReachedByConversion", "", "q{Enter}", "Q", 0, 11, 0, "Q", "A", 12, 0, 'Q', 1,

@@ -37,8 +37,12 @@ struct IntegerCase {
   std::size_t keys_unread = 0;
 };
 
-std::ostream& operator<<(std::ostream& out, const IntegerCase& c) { return out << c.name; }
-std::string case_name(const ::testing::TestParamInfo<IntegerCase>& info) { return info.param.name; }
+std::ostream& operator<<(std::ostream& out, const IntegerCase& c) {
+  return out << c.name;
+}
+std::string case_name(const ::testing::TestParamInfo<IntegerCase>& info) {
+  return info.param.name;
+}
 
 class InputInteger : public ::testing::TestWithParam<IntegerCase> {};
 
@@ -133,11 +137,12 @@ const IntegerCase kRemoving[] = {
 INSTANTIATE_TEST_SUITE_P(Removing, InputInteger, ::testing::ValuesIn(kRemoving), case_name);
 
 const IntegerCase kIgnored[] = {
-    {"OtherKeysChangeNothingSilently", "a+ {Esc}Z{Tab}{Ctrl+C}{Left}{Right}{Up}{Down}{Home}{End}{Ins}{F1}{Enter}",
-     "", 0, "", ""},
+    {"OtherKeysChangeNothingSilently",
+     "a+ {Esc}Z{Tab}{Ctrl+C}{Left}{Right}{Up}{Down}{Home}{End}{Ins}{F1}{Enter}", "", 0, "", ""},
     {"OtherKeysBetweenDigits", "1a+ {Esc}{Left}{ShiftTab}2{Enter}", "12", 0, "12", "AA"},
     {"CodesAboveTheDigitsAreIgnored", "/:{#255}{#128}5{Enter}", "5", 0, "5", "A"},
-    {"WithoutTheBellRefusalsAreSilent", "{BS}123{Del}{Del}{Del}{Enter}", "", 0, "  ", "AA", 2, 34, 24, 10, false},
+    {"WithoutTheBellRefusalsAreSilent", "{BS}123{Del}{Del}{Del}{Enter}", "", 0, "  ", "AA", 2, 34, 24, 10,
+     false},
     {"NoDigitsReturnsAtOnce", "", "", 0, "", "", 0},
     {"NoDigitsReadsNoKey", "1{Enter}", "", 0, "", "", 0, 34, 24, 10, true, 2},
 };

@@ -40,7 +40,9 @@ TEST(LineReader, SplitsLinesTheWayTheProgramsTextFilesAreRead) {
       {"one\r\ntwo\r\n", {"one\n", "two\n"}},
       {"no end", {"no end"}},
       {"a\rb\n", {"a\rb\n"}},
-      {"a\n\x1a" "b\n", {"a\n"}},
+      {"a\n\x1a"
+       "b\n",
+       {"a\n"}},
       {"a\x1a", {"a"}},
       {"", {}},
       {"\n\n", {"\n", "\n"}},
@@ -116,8 +118,8 @@ TEST_F(MenuFile, LookupMatchesNamesExactly) {
     const char* name;
     bool found;
   };
-  const Case cases[] = {{"demo", true}, {"ask", true}, {"Demo", false}, {"dem", false},
-                        {"demos", false}, {"", false}, {"Demo Menu", false}};
+  const Case cases[] = {{"demo", true},   {"ask", true}, {"Demo", false},     {"dem", false},
+                        {"demos", false}, {"", false},   {"Demo Menu", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(find_menu(c.name), c.found) << c.name;
     if (c.found) {
@@ -180,6 +182,34 @@ TEST_F(MenuFile, ANameLengthBeyondTheLineDoesNotReadPastIt) {
   load("03744313344099\n03744313344054demo09Demo Menu\n");
   EXPECT_TRUE(find_menu("demo"));
   EXPECT_FALSE(find_menu("x"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuFile, AVeryLongLineIsStoredIn79CharacterPieces) {
+  const std::string long_line = "2" + std::string(4999, 'x');  // a text line of 5000 characters
+  load("03744313344014demo04Demo\n" + long_line + "\n03741793341043ask\n");
+  std::size_t pieces = 0;
+  std::size_t characters = 0;
+  for (strchain* node = startab->line; node != nullptr && node->text()[0] != '0'; node = node->line) {
+    ++pieces;
+    characters += std::strlen(node->text());
+    EXPECT_LE(std::strlen(node->text()), 79u);
+  }
+  EXPECT_EQ(pieces, 64u);        // 63 pieces of 79 and the rest with the line end
+  EXPECT_EQ(characters, 5001u);  // nothing lost, nothing added
+  EXPECT_TRUE(find_menu("demo"));
+  EXPECT_TRUE(find_menu("ask"));  // a piece starting with x reads as kind 0 but has no name
+}
+
+TEST_F(MenuFile, AFileWithoutAnyLineEndIsOneLine) {
+  load("03744313344014demo04Demo");
+  ASSERT_NE(startab, nullptr);
+  EXPECT_EQ(startab->line, nullptr);
+  EXPECT_EQ(std::string(startab->text()), "03744313344014demo04Demo");
+  EXPECT_TRUE(find_menu("demo"));
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ Keys decode_byte_by_byte(std::string_view bytes) {
   return keys;
 }
 
-Key f(int n) { return extended(static_cast<std::uint8_t>(scan::F1 + n - 1)); }
+Key f(int n) {
+  return extended(static_cast<std::uint8_t>(scan::F1 + n - 1));
+}
 
 struct Case {
   const char* what;
@@ -65,26 +67,34 @@ struct Case {
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      {"printable ASCII", "aZ~ 0", {ordinary('a'), ordinary('Z'), ordinary('~'), ordinary(' '), ordinary('0')}},
+      {"printable ASCII",
+       "aZ~ 0",
+       {ordinary('a'), ordinary('Z'), ordinary('~'), ordinary(' '), ordinary('0')}},
       {"Enter as CR and as LF", "\r\n", {ordinary(13), ordinary(13)}},
       {"Backspace as DEL and as BS", std::string("\x7f\x08"), {ordinary(8), ordinary(8)}},
       {"Tab", "\t", {ordinary(9)}},
-      {"Ctrl+letters, Ctrl+C and Ctrl+S among them", "\x01\x03\x13\x11\x1a",
+      {"Ctrl+letters, Ctrl+C and Ctrl+S among them",
+       "\x01\x03\x13\x11\x1a",
        {ordinary(1), ordinary(3), ordinary(19), ordinary(17), ordinary(26)}},
       {"Ctrl+backslash", "\x1c", {ordinary(28)}},
       {"Ctrl+Space gives nothing", std::string("a\0b", 3), {ordinary('a'), ordinary('b')}},
-      {"arrows, normal cursor mode", "\x1b[A\x1b[B\x1b[C\x1b[D",
+      {"arrows, normal cursor mode",
+       "\x1b[A\x1b[B\x1b[C\x1b[D",
        {extended(scan::Up), extended(scan::Down), extended(scan::Right), extended(scan::Left)}},
-      {"arrows, application cursor mode", "\x1bOA\x1bOB\x1bOC\x1bOD",
+      {"arrows, application cursor mode",
+       "\x1bOA\x1bOB\x1bOC\x1bOD",
        {extended(scan::Up), extended(scan::Down), extended(scan::Right), extended(scan::Left)}},
       {"Ctrl+arrows, xterm", "\x1b[1;5D\x1b[1;5C", {extended(scan::CtrlLeft), extended(scan::CtrlRight)}},
-      {"Ctrl+arrows, older forms", "\x1bO5D\x1bO5C\x1b[5D\x1b[5C\x1bOd\x1bOc",
+      {"Ctrl+arrows, older forms",
+       "\x1bO5D\x1bO5C\x1b[5D\x1b[5C\x1bOd\x1bOc",
        {extended(scan::CtrlLeft), extended(scan::CtrlRight), extended(scan::CtrlLeft),
         extended(scan::CtrlRight), extended(scan::CtrlLeft), extended(scan::CtrlRight)}},
       {"Shift+Tab", "\x1b[Z", {extended(scan::ShiftTab)}},
-      {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+      {"editing keys",
+       "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
        {extended(scan::Insert), extended(scan::Delete), extended(scan::PgUp), extended(scan::PgDn)}},
-      {"Home and End, every form", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[H\x1b[F\x1bOH\x1bOF",
+      {"Home and End, every form",
+       "\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[H\x1b[F\x1bOH\x1bOF",
        {extended(scan::Home), extended(scan::End), extended(scan::Home), extended(scan::End),
         extended(scan::Home), extended(scan::End), extended(scan::Home), extended(scan::End)}},
       {"F1 to F4, application form", "\x1bOP\x1bOQ\x1bOR\x1bOS", {f(1), f(2), f(3), f(4)}},
@@ -93,17 +103,23 @@ const std::vector<Case>& cases() {
        {f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10)}},
       {"F1 to F5, Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {f(1), f(2), f(3), f(4), f(5)}},
       {"keypad Enter", "\x1bOM", {ordinary(13)}},
-      {"UTF-8 characters to code page 437", "\xc3\xa9\xc3\x87\xc3\xbc\xc2\xa3\xc3\x9f\xc2\xbd",
+      {"UTF-8 characters to code page 437",
+       "\xc3\xa9\xc3\x87\xc3\xbc\xc2\xa3\xc3\x9f\xc2\xbd",
        {ordinary(0x82), ordinary(0x80), ordinary(0x81), ordinary(0x9C), ordinary(0xE1), ordinary(0xAB)}},
-      {"a character with no code page 437 code is dropped", "a\xe2\x82\xac\xf0\x9f\x98\x80z",
+      {"a character with no code page 437 code is dropped",
+       "a\xe2\x82\xac\xf0\x9f\x98\x80z",
        {ordinary('a'), ordinary('z')}},
-      {"malformed UTF-8 is dropped", "\x80" "a\xc0\xa9\xe0\x83\xa9\xed\xa0\x80\xc3z\xff",
+      {"malformed UTF-8 is dropped",
+       "\x80"
+       "a\xc0\xa9\xe0\x83\xa9\xed\xa0\x80\xc3z\xff",
        {ordinary('a'), ordinary('z')}},
       {"unknown sequences are dropped whole",
-       "a\x1b[1;2P\x1b[24~\x1b[1;5A\x1b[200~\x1b[?1;2c\x1bOq\x1b[99zb", {ordinary('a'), ordinary('b')}},
+       "a\x1b[1;2P\x1b[24~\x1b[1;5A\x1b[200~\x1b[?1;2c\x1bOq\x1b[99zb",
+       {ordinary('a'), ordinary('b')}},
       {"Alt+letter is dropped whole", "\x1bxy", {ordinary('y')}},
-      {"keys between sequences", "ab\x1b[Acd", {ordinary('a'), ordinary('b'), extended(scan::Up), ordinary('c'),
-                                              ordinary('d')}},
+      {"keys between sequences",
+       "ab\x1b[Acd",
+       {ordinary('a'), ordinary('b'), extended(scan::Up), ordinary('c'), ordinary('d')}},
       {"ESC before a control key is Esc", "\x1b\r", {ordinary(27), ordinary(13)}},
       {"ESC before another sequence is Esc", "\x1b\x1b[A", {ordinary(27), extended(scan::Up)}},
       {"ESC before a UTF-8 character is Esc", "\x1b\xc3\xa9", {ordinary(27), ordinary(0x82)}},
@@ -167,10 +183,16 @@ TEST(KeyDecoder, AnOverlongSequenceIsSkippedToItsEnd) {
 
 TEST(KeyDecoder, SequencesFromTheTerminalDescription) {
   KeyDecoder decoder;
-  EXPECT_TRUE(decoder.add_sequence("\x1b[25~", f(10)));    // not built in
-  EXPECT_TRUE(decoder.add_sequence("\x1b[11~", f(2)));     // replaces a built-in meaning
-  EXPECT_TRUE(decoder.add_sequence("\x1b" "A", extended(scan::Up)));  // ESC and a letter
-  EXPECT_EQ(decode_all(decoder, "\x1b[25~\x1b[11~\x1b" "A\x1b[12~"), (Keys{f(10), f(2), extended(scan::Up), f(2)}));
+  EXPECT_TRUE(decoder.add_sequence("\x1b[25~", f(10)));  // not built in
+  EXPECT_TRUE(decoder.add_sequence("\x1b[11~", f(2)));   // replaces a built-in meaning
+  EXPECT_TRUE(
+      decoder.add_sequence("\x1b"
+                           "A",
+                           extended(scan::Up)));  // ESC and a letter
+  EXPECT_EQ(decode_all(decoder,
+                       "\x1b[25~\x1b[11~\x1b"
+                       "A\x1b[12~"),
+            (Keys{f(10), f(2), extended(scan::Up), f(2)}));
 }
 
 TEST(KeyDecoder, DescriptionSequencesThatCannotBeRecognisedAreRefused) {
@@ -178,8 +200,8 @@ TEST(KeyDecoder, DescriptionSequencesThatCannotBeRecognisedAreRefused) {
   for (const std::string bytes : {"\x08", "\x7f", "x", "\x1b", "\x1b[1;", "\x1bOAB", "\x1b[A~", "\x1b\r", ""})
     EXPECT_FALSE(decoder.add_sequence(bytes, extended(scan::Left))) << testing::PrintToString(bytes);
   // The plain keys keep their meaning.
-  EXPECT_EQ(decode_all(decoder, "\x08\x7fx\x1b[A"), (Keys{ordinary(8), ordinary(8), ordinary('x'),
-                                                         extended(scan::Up)}));
+  EXPECT_EQ(decode_all(decoder, "\x08\x7fx\x1b[A"),
+            (Keys{ordinary(8), ordinary(8), ordinary('x'), extended(scan::Up)}));
 }
 
 TEST(KeyDecoder, SingleByteCharacterSet) {
@@ -190,7 +212,9 @@ TEST(KeyDecoder, SingleByteCharacterSet) {
   decoder.use_single_byte_charset(latin1);
   // é, Ç and £ in ISO 8859-1. The UTF-8 form of é is two such characters
   // here, Ã and ©, which code page 437 lacks.
-  EXPECT_EQ(decode_all(decoder, "\xe9\xc7\xa3\xe0" "a"),
+  EXPECT_EQ(decode_all(decoder,
+                       "\xe9\xc7\xa3\xe0"
+                       "a"),
             (Keys{ordinary(0x82), ordinary(0x80), ordinary(0x9C), ordinary('a')}));
   EXPECT_EQ(decode_all(decoder, "\xc3\xa9"), Keys{});
   EXPECT_EQ(decode_all(decoder, "\x1b[A\r"), (Keys{extended(scan::Up), ordinary(13)}));

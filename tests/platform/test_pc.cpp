@@ -16,12 +16,12 @@ TEST(ConsoleDriver, SgrCodesGiveThePcAttribute) {
     std::uint8_t attribute;
   };
   const Case cases[] = {
-      {"\x1b[37;40;0m", 0x07},  // a final 0 resets everything
+      {"\x1b[37;40;0m", 0x07},               // a final 0 resets everything
       {"\x1b[13;44;0m\x1b[13;44;1m", 0x1F},  // the load screen's bright white on blue
-      {"\x1b[33;40;1m", 0x0E},  // highlight: yellow (PC brown made bright) on black
-      {"\x1b[33;41;5m", 0xC6},  // warnings: brown on red, blinking
-      {"\x1b[31;44;0m\x1b[31;44m", 0x14},  // red is PC colour 4, blue is 1
-      {"\x1b[36;42m", 0x23},  // cyan 3 on green 2
+      {"\x1b[33;40;1m", 0x0E},               // highlight: yellow (PC brown made bright) on black
+      {"\x1b[33;41;5m", 0xC6},               // warnings: brown on red, blinking
+      {"\x1b[31;44;0m\x1b[31;44m", 0x14},    // red is PC colour 4, blue is 1
+      {"\x1b[36;42m", 0x23},                 // cyan 3 on green 2
       {"\x1b[35;46;1m", 0x3D},
       {"\x1b[99;7;4m", 0x07},  // unknown codes change nothing
   };
@@ -152,9 +152,9 @@ TEST(Keyboard, BufferedReadEchoesTheLineAndReturnsItsFirstCharacter) {
 TEST(KeyScript, NamesAndCodes) {
   using platform::extended;
   using platform::ordinary;
-  const std::vector<platform::Key> expected = {
-      ordinary('a'), ordinary(13), extended(59), extended(68), ordinary(3), ordinary(127),
-      extended(15), extended(115), ordinary('{'), extended(99)};
+  const std::vector<platform::Key> expected = {ordinary('a'), ordinary(13),  extended(59), extended(68),
+                                               ordinary(3),   ordinary(127), extended(15), extended(115),
+                                               ordinary('{'), extended(99)};
   EXPECT_EQ(platform::parse_keys("a{Enter}{F1}{F10}{Ctrl+C}{#127}{ShiftTab}{CtrlLeft}{{{ext 99}"), expected);
   EXPECT_THROW(platform::parse_keys("{Nope}"), std::invalid_argument);
   EXPECT_THROW(platform::parse_keys("{Enter"), std::invalid_argument);

@@ -13,8 +13,12 @@
 
 namespace testing_support {
 
-fs::path data_dir() { return fs::path(TIMBRALE_SOURCE_DIR) / "data"; }
-fs::path fixture_dir() { return fs::path(TIMBRALE_SOURCE_DIR) / "tests" / "fixtures"; }
+fs::path data_dir() {
+  return fs::path(TIMBRALE_SOURCE_DIR) / "data";
+}
+fs::path fixture_dir() {
+  return fs::path(TIMBRALE_SOURCE_DIR) / "tests" / "fixtures";
+}
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "timbrale-test-XXXXXX").string();
@@ -26,7 +30,8 @@ TempDir::~TempDir() {
   std::error_code error;
   // Make read-only directories made by a test removable again.
   for (const auto& entry : fs::recursive_directory_iterator(path_, error))
-    if (entry.is_directory(error)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+    if (entry.is_directory(error))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
   fs::remove_all(path_, error);
 }
@@ -47,7 +52,9 @@ std::vector<std::uint8_t> TempDir::read(const std::string& name) const {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool TempDir::exists(const std::string& name) const { return fs::exists(fs::symlink_status(path_ / name)); }
+bool TempDir::exists(const std::string& name) const {
+  return fs::exists(fs::symlink_status(path_ / name));
+}
 
 std::vector<std::string> TempDir::entries() const {
   std::vector<std::string> names;

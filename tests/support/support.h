@@ -66,7 +66,7 @@ void load_menus(const TempDir& dir, std::string_view definitions);
 // it ends or the keys run out. The machine stays readable afterwards.
 struct ProgramRun {
   std::unique_ptr<platform::HeadlessPc> pc;
-  bool ended = false;   // false: the key script ran out first
+  bool ended = false;  // false: the key script ran out first
   Ending ending = Ending::Normal;
   platform::Pc& machine() { return **pc; }
 };

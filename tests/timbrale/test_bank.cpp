@@ -30,7 +30,9 @@ Place place_of(int p, int b) {
   return {group + d % 7 + 1, group, d % 7};
 }
 
-std::int8_t& slot(Bank& bank, int d) { return bank[d / kProgramBytes][d % kProgramBytes]; }
+std::int8_t& slot(Bank& bank, int d) {
+  return bank[d / kProgramBytes][d % kProgramBytes];
+}
 
 void fill_random(Bank& bank, unsigned seed_value) {
   std::mt19937 gen(seed_value);
@@ -86,9 +88,9 @@ TEST_P(PackingOneByte, LandsWhereTheLayoutSaysAndNowhereElse) {
 INSTANTIATE_TEST_SUITE_P(
     Layout, PackingOneByte,
     ::testing::Values(SingleByte{0, 0, 0xFF, {{6, 0x01}, {7, 0x7F}}},
-                      SingleByte{0, 6, 0x85, {{6, 0x40}, {13, 0x05}}},    // last of the first group
-                      SingleByte{0, 7, 0xB5, {{14, 0x01}, {15, 0x35}}},   // first of the second group
-                      SingleByte{0, 7, 0x35, {{15, 0x35}}},               // no bit 7, no high bit
+                      SingleByte{0, 6, 0x85, {{6, 0x40}, {13, 0x05}}},   // last of the first group
+                      SingleByte{0, 7, 0xB5, {{14, 0x01}, {15, 0x35}}},  // first of the second group
+                      SingleByte{0, 7, 0x35, {{15, 0x35}}},              // no bit 7, no high bit
                       SingleByte{1, 0, 0x81, {{142, 0x20}, {148, 0x01}}},
                       SingleByte{99, 120, 0xC1, {{14166, 0x40}, {14173, 0x41}}},  // last full group
                       SingleByte{99, 121, 0x92, {{14174, 0x01}, {14175, 0x12}}},

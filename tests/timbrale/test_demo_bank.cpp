@@ -62,7 +62,9 @@ TEST_F(DemoBank, EffectTypesAreValid) {
     }
 }
 
-TEST_F(DemoBank, IsTheSameOnEveryCall) { EXPECT_EQ(make_demo_image(), image); }
+TEST_F(DemoBank, IsTheSameOnEveryCall) {
+  EXPECT_EQ(make_demo_image(), image);
+}
 
 // The demo directory as `make run` lays it out: just the bank.
 class DemoRun : public DemoBank {

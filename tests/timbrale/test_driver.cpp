@@ -18,7 +18,8 @@ const char* const kMenus =
     "1103006Save  \n"
     "1113006End   \n"
     "1123006Fifth \n"
-    "0374179334103" "8tmbrexit\n"
+    "0374179334103"
+    "8tmbrexit\n"
     "61025040530\n"
     "1132704Back\n"
     "1134003End\n";
@@ -57,10 +58,11 @@ TEST_F(Driver, MissingMenuFileWaitsUntilEnter) {
 }
 
 TEST_F(Driver, MissingMainMenuEndsInAnOrderlyWay) {
-  auto result = run(
-      "0374179334103" "8tmbrexit\n"
-      "61025040530\n",
-      "{Enter}");
+  auto result =
+      run("0374179334103"
+          "8tmbrexit\n"
+          "61025040530\n",
+          "{Enter}");
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.ending, Ending::MainMenuMissing);
   EXPECT_TRUE(screen_rows_are(result.machine(), 4, {"   TIMBRALE  Main Menu Not Found in Menu File"}));
@@ -70,7 +72,8 @@ TEST_F(Driver, GenerateAndSaveBeforeALoadShowTheGuardMessage) {
   for (const char* item : {"2", "3"}) {
     auto result = run(kMenus, std::string(item) + "{Enter}");
     ASSERT_FALSE(result.ended);  // waiting for a key at the message
-    EXPECT_EQ(platform::screen_text(result.machine(), 12, 19, 42), "No SYSEX File Loaded Yet, Do that first!!!")
+    EXPECT_EQ(platform::screen_text(result.machine(), 12, 19, 42),
+              "No SYSEX File Loaded Yet, Do that first!!!")
         << testing_support::screen_dump(result.machine());
     EXPECT_EQ(result.machine().cursor_row(), 19);
     EXPECT_EQ(result.machine().cursor_column(), 12 + 42);
@@ -120,6 +123,30 @@ TEST_F(Driver, ItemsBeyondFourEndWithoutTheExitMenu) {
 TEST_F(Driver, WithoutAnExitMenuUnsavedProgramsKeepTheProgramRunning) {
   auto result = run(kMainOnly, "4{Enter}4{Enter}", [] { saveflag = 1; });
   EXPECT_FALSE(result.ended);
+}
+
+}  // namespace
+
+namespace {
+
+// Menu files as a careless editor may leave them: a line of thousands of
+// characters, no line end at the end. The program still starts and its main
+// menu still works.
+TEST_F(Driver, MalformedMenuFilesStillGiveAWorkingMainMenu) {
+  const std::string main_menu = kMainOnly;
+  const std::string cases[] = {
+      std::string(6000, '#') + "\n" + main_menu, main_menu + "2" + std::string(6000, 'y') + "\n",
+      main_menu.substr(0, main_menu.size() - 1),  // no line end after the last item
+      "1083006Load  \n" + main_menu,              // an item line before the first header
+  };
+  for (const std::string& menus : cases) {
+    auto result = run(menus.c_str(), "4{Enter}");
+    ASSERT_TRUE(result.ended) << testing_support::screen_dump(result.machine());
+    EXPECT_EQ(result.ending, Ending::Normal);
+    auto shown = run(menus.c_str(), "");
+    EXPECT_EQ(platform::screen_text(shown.machine(), 30, 11, 3), "End")
+        << testing_support::screen_dump(shown.machine());
+  }
 }
 
 }  // namespace

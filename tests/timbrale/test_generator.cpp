@@ -50,9 +50,15 @@ Row row_of(const std::int8_t (&bank)[kPrograms][kProgramBytes], int p) {
 }
 
 // Byte roles, written independently of the generator's class table.
-bool is_percent_byte(int y) { return y >= 36 && (y - 36) % 11 < 2; }
-bool is_copied_byte(int y) { return y <= 10 || (y >= 13 && y <= 19) || (y >= 36 && !is_percent_byte(y)); }
-bool is_model_only_type(int t) { return t == 6 || t == 7 || t == 8 || t == 27; }
+bool is_percent_byte(int y) {
+  return y >= 36 && (y - 36) % 11 < 2;
+}
+bool is_copied_byte(int y) {
+  return y <= 10 || (y >= 13 && y <= 19) || (y >= 36 && !is_percent_byte(y));
+}
+bool is_model_only_type(int t) {
+  return t == 6 || t == 7 || t == 8 || t == 27;
+}
 
 class Generator : public ::testing::Test {
  protected:
@@ -99,8 +105,9 @@ TEST_P(Randll, StepsWithWrappingSixteenBitArithmetic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Randll,
-                         ::testing::Values(RandllCase{0, 13849}, RandllCase{1, 26514},  // 39022 reads as -26514
-                                           RandllCase{2, 1341},                         // 64195 reads as -1341
+                         ::testing::Values(RandllCase{0, 13849},
+                                           RandllCase{1, 26514},  // 39022 reads as -26514
+                                           RandllCase{2, 1341},   // 64195 reads as -1341
                                            RandllCase{3915, 0}, RandllCase{-1, 11324},
                                            RandllCase{-28853, -32768}));  // the one that stays negative
 
@@ -197,13 +204,13 @@ struct EffectGroup {
   std::array<int, 8> divisors;
 };
 const EffectGroup kEffectGroups[] = {
-    {0, 5, {98, 0, 100, -55, 100, 0, 0, 0}},         {6, 8, {71, -55, 0, 0, 0, 0, 0, 0}},
-    {9, 10, {-13, 2, 0, 100, -13, 2, 0, 0}},         {11, 14, {100, -39, 0, 0, -55, 0, 0, 0}},
-    {15, 16, {100, -39, 0, 0, 100, 0, 0, 0}},        {17, 18, {100, -39, 0, 0, 0, 0, 0, 0}},
-    {19, 19, {3, 0, 0, 0, 3, 3, 0, 0}},              {20, 20, {3, 0, 100, 100, 0, 0, 0, 0}},
-    {21, 21, {0, 0, 100, 100, 0, 0, 0, 0}},          {22, 22, {0, 10, 0, 0, 0, 0, 0, 0}},
-    {23, 24, {100, 0, 0, 0, 0, 0, 0, 0}},            {25, 26, {-13, 2, 0, 100, 98, 0, 100, -105}},
-    {27, 27, {-13, 2, 0, 100, 31, -105, 0, 0}},      {28, 28, {-13, 2, 0, 100, -13, 2, 0, 100}},
+    {0, 5, {98, 0, 100, -55, 100, 0, 0, 0}},    {6, 8, {71, -55, 0, 0, 0, 0, 0, 0}},
+    {9, 10, {-13, 2, 0, 100, -13, 2, 0, 0}},    {11, 14, {100, -39, 0, 0, -55, 0, 0, 0}},
+    {15, 16, {100, -39, 0, 0, 100, 0, 0, 0}},   {17, 18, {100, -39, 0, 0, 0, 0, 0, 0}},
+    {19, 19, {3, 0, 0, 0, 3, 3, 0, 0}},         {20, 20, {3, 0, 100, 100, 0, 0, 0, 0}},
+    {21, 21, {0, 0, 100, 100, 0, 0, 0, 0}},     {22, 22, {0, 10, 0, 0, 0, 0, 0, 0}},
+    {23, 24, {100, 0, 0, 0, 0, 0, 0, 0}},       {25, 26, {-13, 2, 0, 100, 98, 0, 100, -105}},
+    {27, 27, {-13, 2, 0, 100, 31, -105, 0, 0}}, {28, 28, {-13, 2, 0, 100, -13, 2, 0, 100}},
     {29, 32, {-13, 2, 0, 100, 100, 0, 0, 0}},
 };
 
@@ -211,7 +218,8 @@ TEST(GeneratorTables, EffectRangesRepeatForTheSecondEffect) {
   int rows = 0;
   for (const EffectGroup& g : kEffectGroups) {
     for (int t = g.first_type; t <= g.last_type; ++t, ++rows) {
-      for (int c = 0; c < 16; ++c) ASSERT_EQ(effect[t][c], g.divisors[c % 8]) << "type " << t << " column " << c;
+      for (int c = 0; c < 16; ++c)
+        ASSERT_EQ(effect[t][c], g.divisors[c % 8]) << "type " << t << " column " << c;
     }
   }
   EXPECT_EQ(rows, 33);
@@ -314,7 +322,8 @@ TEST_P(OutOfBank, ARunTouchesOnlyRowsOfTheBank) {
     const bool written = p >= s.first_written && p <= s.last_written;
     const Row row = row_of(parm2, p);
     if (written) {
-      EXPECT_EQ(std::memcmp(row.data(), parm[s.model], kNameBytes), 0) << "row " << p << " lacks the model's name";
+      EXPECT_EQ(std::memcmp(row.data(), parm[s.model], kNameBytes), 0)
+          << "row " << p << " lacks the model's name";
     } else {
       for (int y = 0; y < kProgramBytes; ++y) ASSERT_EQ(row[y], 0x5A) << "row " << p << " byte " << y;
     }
@@ -368,7 +377,8 @@ TEST_P(OutOfTableType, KeepsTheModelsEffectParameters) {
     for (int i = 0; i < 2; ++i) {
       if (parm2[0][11 + i] != type) continue;
       ++passed_on[i];
-      for (int y = 20 + 8 * i; y < 28 + 8 * i; ++y) ASSERT_EQ(parm2[0][y], capparm[y]) << "seed " << s << " byte " << y;
+      for (int y = 20 + 8 * i; y < 28 + 8 * i; ++y)
+        ASSERT_EQ(parm2[0][y], capparm[y]) << "seed " << s << " byte " << y;
     }
   }
   EXPECT_GT(passed_on[0], 0);

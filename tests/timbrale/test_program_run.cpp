@@ -70,31 +70,52 @@ const char* const kMenus =
     "1093003Gen\n"
     "1103004Save\n"
     "1113003End\n"
-    "0374179334104" "8tmbrexit\n"
+    "0374179334104"
+    "8tmbrexit\n"
     "61025040530\n"
     "2112707Unsaved\n"
     "1132704Back\n"
     "1134005Leave\n"
-    "0374407334401" "8tmbrselc\n"
-    "6010104" "2580\n"
-    "0374431334401" "8tmbrstat\n"
-    "6216004" "0320\n"
-    "0374431334406" "8tmbrdoit\n"
-    "6210204" "0338\n"
-    "1220405" "1Modl\n"
-    "1221105" "2Strt\n"
-    "1221805" "3Endt\n"
-    "1222505" "4Genr\n"
-    "1223205" "5Quit\n"
-    "0374431334401" "8tmbrmodl\n"
-    "6186004" "0312\n"
-    "0374431334401" "8tmbrstrt\n"
-    "6186004" "0312\n"
-    "0374431334401" "7tmbrend\n"
-    "6186004" "0312\n"
-    "0374431334402" "8tmbrvbox\n"
-    "6103004" "0320\n"
-    "1113104" "Done\n"
+    "0374407334401"
+    "8tmbrselc\n"
+    "6010104"
+    "2580\n"
+    "0374431334401"
+    "8tmbrstat\n"
+    "6216004"
+    "0320\n"
+    "0374431334406"
+    "8tmbrdoit\n"
+    "6210204"
+    "0338\n"
+    "1220405"
+    "1Modl\n"
+    "1221105"
+    "2Strt\n"
+    "1221805"
+    "3Endt\n"
+    "1222505"
+    "4Genr\n"
+    "1223205"
+    "5Quit\n"
+    "0374431334401"
+    "8tmbrmodl\n"
+    "6186004"
+    "0312\n"
+    "0374431334401"
+    "8tmbrstrt\n"
+    "6186004"
+    "0312\n"
+    "0374431334401"
+    "7tmbrend\n"
+    "6186004"
+    "0312\n"
+    "0374431334402"
+    "8tmbrvbox\n"
+    "6103004"
+    "0320\n"
+    "1113104"
+    "Done\n"
     "9\n";
 
 const std::string kLoad = "1{Enter}{Enter} ";  // the offered tempfile.syx
@@ -110,7 +131,9 @@ struct FlagCase {
   std::int16_t saveflag;
 };
 
-std::ostream& operator<<(std::ostream& out, const FlagCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const FlagCase& c) {
+  return out << c.label;
+}
 
 class DriverFlags : public ::testing::TestWithParam<FlagCase> {
  protected:
@@ -189,7 +212,9 @@ bool copied_from_model(int b) {
   if (b >= 36) return (b - 36) % 11 >= 2;
   return false;
 }
-bool drawn_below_100(int b) { return b >= 36 && (b - 36) % 11 < 2; }
+bool drawn_below_100(int b) {
+  return b >= 36 && (b - 36) % 11 < 2;
+}
 
 TEST(TypicalRun, LoadSetUpGenerateSaveEnd) {
   TempDir dir;
@@ -200,9 +225,9 @@ TEST(TypicalRun, LoadSetUpGenerateSaveEnd) {
   dir.write("tempfile.syx", image);
 
   const std::string menus = read_text(testing_support::data_dir() / "TIMBRALE.h");
-  const std::string script = kLoad + "2{Enter}" + "1{Enter}3{Enter}" + "2{Enter}10{Enter}" + "3{Enter}12{Enter}" +
-                             "4{Enter}" + keys_past_the_run_box(menus) + "5{Enter}" + "3{Enter}" + deletes() +
-                             "newbank.syx{Enter} " + kEnd;
+  const std::string script = kLoad + "2{Enter}" + "1{Enter}3{Enter}" + "2{Enter}10{Enter}" +
+                             "3{Enter}12{Enter}" + "4{Enter}" + keys_past_the_run_box(menus) + "5{Enter}" +
+                             "3{Enter}" + deletes() + "newbank.syx{Enter} " + kEnd;
   auto run = run_program(script, {"", testing_support::data_dir().string()});
   ASSERT_TRUE(run.ended) << testing_support::screen_dump(run.machine());
   EXPECT_EQ(run.pc->keys().keys_left(), 0u);

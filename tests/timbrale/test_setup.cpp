@@ -28,34 +28,58 @@ constexpr std::uint8_t kCleared = 0x00;          // the inside of a pop-up box
 // tmbrdoit is a pop-up row of five items on rows 21 to 23, out of the way of
 // the list and the status line; tmbrvbox has one item.
 const std::string kSelc =
-    "0374407334401" "8tmbrselc\n"
-    "6010104" "2580\n";
+    "0374407334401"
+    "8tmbrselc\n"
+    "6010104"
+    "2580\n";
 const std::string kStat =
-    "0374431334402" "8tmbrstat\n"
-    "6216004" "0320\n"
-    "2226204" "STAT\n";
+    "0374431334402"
+    "8tmbrstat\n"
+    "6216004"
+    "0320\n"
+    "2226204"
+    "STAT\n";
 const std::string kDoit =
-    "0374431334406" "8tmbrdoit\n"
-    "6210204" "0338\n"
-    "1220405" "1Modl\n"
-    "1221105" "2Strt\n"
-    "1221805" "3Endt\n"
-    "1222505" "4Genr\n"
-    "1223205" "5Quit\n";
+    "0374431334406"
+    "8tmbrdoit\n"
+    "6210204"
+    "0338\n"
+    "1220405"
+    "1Modl\n"
+    "1221105"
+    "2Strt\n"
+    "1221805"
+    "3Endt\n"
+    "1222505"
+    "4Genr\n"
+    "1223205"
+    "5Quit\n";
 const std::string kEntryMenus =
-    "0374431334402" "8tmbrmodl\n"
-    "6186004" "0312\n"
-    "2196206" "Model?\n"
-    "0374431334402" "8tmbrstrt\n"
-    "6186004" "0312\n"
-    "2196206" "Start?\n"
-    "0374431334402" "7tmbrend\n"
-    "6186004" "0312\n"
-    "2196206" "End?..\n";
+    "0374431334402"
+    "8tmbrmodl\n"
+    "6186004"
+    "0312\n"
+    "2196206"
+    "Model?\n"
+    "0374431334402"
+    "8tmbrstrt\n"
+    "6186004"
+    "0312\n"
+    "2196206"
+    "Start?\n"
+    "0374431334402"
+    "7tmbrend\n"
+    "6186004"
+    "0312\n"
+    "2196206"
+    "End?..\n";
 const std::string kVbox =
-    "0374431334402" "8tmbrvbox\n"
-    "6103004" "0320\n"
-    "1113104" "Done\n";
+    "0374431334402"
+    "8tmbrvbox\n"
+    "6103004"
+    "0320\n"
+    "1113104"
+    "Done\n";
 const std::string kMenus = kSelc + kStat + kDoit + kEntryMenus + kVbox + "9\n";
 
 // The names of the known bank, as stored (10 bytes each) and as the list
@@ -74,8 +98,16 @@ const std::vector<Name>& special_names() {
       {5, "Ten Chars!", "Ten Chars!"},
       {6, std::string("Cut\0XXXXXX", 10), "Cut"},
       {7, "Esc\x1b[2JOk!", "Esc [2JOk!"},
-      {8, std::string("\xB3\x07\x7F" "abc\0\0\0\0", 10), "\xB3  abc"},
-      {9, std::string("\x01\x1F" "end\0\0\0\0\0", 10), "  end"},
+      {8,
+       std::string("\xB3\x07\x7F"
+                   "abc\0\0\0\0",
+                   10),
+       "\xB3  abc"},
+      {9,
+       std::string("\x01\x1F"
+                   "end\0\0\0\0\0",
+                   10),
+       "  end"},
   };
   return names;
 }
@@ -98,7 +130,8 @@ void fill_known_bank(Bank& bank) {
   for (int p = 0; p < kPrograms; ++p) {
     const std::string name = stored_name(p);
     std::memcpy(bank[p], name.data(), kNameBytes);
-    for (int b = kNameBytes; b < kProgramBytes; ++b) bank[p][b] = static_cast<std::int8_t>((p * 3 + b) & 0x7F);
+    for (int b = kNameBytes; b < kProgramBytes; ++b)
+      bank[p][b] = static_cast<std::int8_t>((p * 3 + b) & 0x7F);
     bank[p][11] = static_cast<std::int8_t>(p % 33);  // valid effect types
     bank[p][12] = static_cast<std::int8_t>((p + 5) % 33);
   }
@@ -242,7 +275,9 @@ struct EntryCase {
   bool bell_on = true;
 };
 
-std::ostream& operator<<(std::ostream& out, const EntryCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const EntryCase& c) {
+  return out << c.label;
+}
 
 class SetupEntry : public Setup, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -348,7 +383,8 @@ TEST_F(Setup, AGenerationRunWritesTheRangeAndTheListStillShowsTheLoadedNames) {
     }
   }
   for (int i = 10; i <= 12; ++i)
-    EXPECT_TRUE(cells_are(*pc, 4 + 15 * (i % 5), 1 + i / 5, two_columns(i) + ")" + shown_name(i), kListAttribute));
+    EXPECT_TRUE(
+        cells_are(*pc, 4 + 15 * (i % 5), 1 + i / 5, two_columns(i) + ")" + shown_name(i), kListAttribute));
 }
 
 TEST_F(Setup, ItemFiveLeaves) {
@@ -371,13 +407,20 @@ TEST_F(Setup, ItemFiveAfterEntriesAndARunLeaves) {
 class SetupFiveItemBox : public Setup {
   std::string menus() const override {
     return kSelc + kStat + kDoit + kEntryMenus +
-           "0374431334406" "8tmbrvbox\n"
-           "6103004" "0320\n"
-           "1113101" "a\n"
-           "1113301" "b\n"
-           "1113501" "c\n"
-           "1113701" "d\n"
-           "1113901" "e\n";
+           "0374431334406"
+           "8tmbrvbox\n"
+           "6103004"
+           "0320\n"
+           "1113101"
+           "a\n"
+           "1113301"
+           "b\n"
+           "1113501"
+           "c\n"
+           "1113701"
+           "d\n"
+           "1113901"
+           "e\n";
   }
 };
 
@@ -392,14 +435,22 @@ TEST_F(SetupFiveItemBox, ItsResultIsDropped) {
 class SetupSixItems : public Setup {
   std::string menus() const override {
     return kSelc + kStat + kEntryMenus + kVbox +
-           "0374431334407" "8tmbrdoit\n"
-           "6210204" "0345\n"
-           "1220405" "1Modl\n"
-           "1221105" "2Strt\n"
-           "1221805" "3Endt\n"
-           "1222505" "4Genr\n"
-           "1223205" "5Quit\n"
-           "1223905" "6More\n";
+           "0374431334407"
+           "8tmbrdoit\n"
+           "6210204"
+           "0345\n"
+           "1220405"
+           "1Modl\n"
+           "1221105"
+           "2Strt\n"
+           "1221805"
+           "3Endt\n"
+           "1222505"
+           "4Genr\n"
+           "1223205"
+           "5Quit\n"
+           "1223905"
+           "6More\n";
   }
 };
 
@@ -439,8 +490,11 @@ TEST_P(SetupWithoutChoice, ReturnsToTheDriver) {
 INSTANTIATE_TEST_SUITE_P(Menus, SetupWithoutChoice,
                          ::testing::Values(kSelc + kStat + kEntryMenus + kVbox + "9\n",
                                            kSelc + kStat + kEntryMenus + kVbox +
-                                               "0374431334402" "8tmbrdoit\n"
-                                               "6210204" "0338\n"
-                                               "2220405" "empty\n"));
+                                               "0374431334402"
+                                               "8tmbrdoit\n"
+                                               "6210204"
+                                               "0338\n"
+                                               "2220405"
+                                               "empty\n"));
 
 }  // namespace

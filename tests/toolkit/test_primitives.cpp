@@ -64,7 +64,11 @@ TEST_F(Primitives, CursorOnBeforeAnyCursorOffUsesScanLinesZero) {
 TEST_F(Primitives, WholeScreenDoubleFrame) {
   draw_box('D', 'D', 1, 1, 80, 25, 0x1F);
   EXPECT_EQ(error_code, 0);
-  const std::string top = "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗";
+  const std::string top = "╔" + [] {
+    std::string s;
+    for (int i = 0; i < 78; ++i) s += "═";
+    return s;
+  }() + "╗";
   const std::string side = "║" + std::string(78, ' ') + "║";
   const std::string bottom = "╚" + top.substr(3, top.size() - 6) + "╝";
   std::vector<std::string> expected = {top};
@@ -85,9 +89,8 @@ TEST_F(Primitives, FrameStyles) {
     const char* bottom;
   };
   const Case cases[] = {
-      {'S', 'S', "┌─┐", "│ │", "└─┘"}, {'s', 'S', "┌─┐", "│ │", "└─┘"},
-      {'D', 'S', "╒═╕", "│ │", "╘═╛"}, {'S', 'D', "╓─╖", "║ ║", "╙─╜"},
-      {'d', 'd', "╔═╗", "║ ║", "╚═╝"}, {0, 0, "┌─┐", "│ │", "└─┘"},
+      {'S', 'S', "┌─┐", "│ │", "└─┘"}, {'s', 'S', "┌─┐", "│ │", "└─┘"}, {'D', 'S', "╒═╕", "│ │", "╘═╛"},
+      {'S', 'D', "╓─╖", "║ ║", "╙─╜"}, {'d', 'd', "╔═╗", "║ ║", "╚═╝"}, {0, 0, "┌─┐", "│ │", "└─┘"},
   };
   for (const Case& c : cases) {
     HeadlessPc fresh;
@@ -112,10 +115,9 @@ TEST_F(Primitives, DrawBoxReportsWhereItStopped) {
     bool top_corners_drawn;
   };
   const Case cases[] = {
-      {5, 0, 10, 5, 1, false},  {5, 26, 10, 5, 1, false}, {0, 5, 10, 5, 2, false},
-      {81, 5, 10, 5, 2, false}, {5, 5, 0, 5, 3, false},   {5, 5, 1, 5, 3, false},
-      {5, 5, 81, 5, 3, false},  {5, 5, 10, 0, 4, true},   {5, 5, 10, 1, 4, true},
-      {5, 5, 10, 26, 4, true},
+      {5, 0, 10, 5, 1, false}, {5, 26, 10, 5, 1, false}, {0, 5, 10, 5, 2, false}, {81, 5, 10, 5, 2, false},
+      {5, 5, 0, 5, 3, false},  {5, 5, 1, 5, 3, false},   {5, 5, 81, 5, 3, false}, {5, 5, 10, 0, 4, true},
+      {5, 5, 10, 1, 4, true},  {5, 5, 10, 26, 4, true},
   };
   for (const Case& c : cases) {
     HeadlessPc fresh;
