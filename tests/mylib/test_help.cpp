@@ -11,18 +11,16 @@
 #include "mylib/help.h"
 #include "mylib/menu.h"
 #include "platform/headless.h"
+#include "tests/mylib/menu_session.h"
 #include "tests/support/support.h"
 
 namespace {
 
+using menu_testing::count_of;
+using menu_testing::line;
+using menu_testing::Session;
 using testing_support::screen_dump;
 using testing_support::TempDir;
-
-std::string line(int kind, int row, int col, const std::string& text) {
-  char fields[16];
-  std::snprintf(fields, sizeof fields, "%d%02d%02d%02zu", kind, row, col, text.size());
-  return fields + text + "\n";
-}
 
 std::string help_ref(const std::string& selection, const std::string& base) {
   return line(5, 0, 0, selection + base);
@@ -51,55 +49,6 @@ constexpr std::uint8_t kTitleAttr = 0x1E;
 constexpr std::uint8_t kHighlightAttr = 0x0E;
 constexpr std::uint8_t kMessageAttr = 0xCE;
 constexpr std::uint8_t kFrame = 31;
-
-// A menu session on a headless machine (see test_menu.cpp for the same idea).
-class Session {
- public:
-  Session(const TempDir& dir, const std::string& definitions, std::string_view script) {
-    testing_support::reset_program();
-    pc_ = std::make_unique<platform::HeadlessPc>(script);
-    testing_support::load_menus(dir, definitions);
-    loaded_ = machine().stdout_bytes().size();
-  }
-  ~Session() { reset_menu_engine(); }
-  std::optional<int> show(int mode, const char* name) {
-    try {
-      return dispmenu(mode, name);
-    } catch (const platform::KeysExhausted&) {
-      return std::nullopt;
-    }
-  }
-  platform::Pc& machine() { return **pc_; }
-  std::string output() { return machine().stdout_bytes().substr(loaded_); }
-  std::string text(int column, int row, int width) {
-    return platform::screen_text(machine(), column, row, width);
-  }
-  platform::Cell cell(int column, int row) { return machine().cell(column, row); }
-  ::testing::AssertionResult text_is(int column, int row, const std::string& text, std::uint8_t attribute) {
-    const std::string shown = this->text(column, row, static_cast<int>(text.size()));
-    if (shown != text)
-      return ::testing::AssertionFailure()
-             << "at " << column << "," << row << ": |" << shown << "|, expected |" << text << "|\n"
-             << screen_dump(machine());
-    for (int i = 0; i < static_cast<int>(text.size()); ++i)
-      if (cell(column + i, row).attr != attribute)
-        return ::testing::AssertionFailure()
-               << "attribute at " << column + i << "," << row << " is " << int(cell(column + i, row).attr)
-               << ", expected " << int(attribute);
-    return ::testing::AssertionSuccess();
-  }
-
- private:
-  std::unique_ptr<platform::HeadlessPc> pc_;
-  std::size_t loaded_ = 0;
-};
-
-int count_of(const std::string& haystack, const std::string& needle) {
-  int n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
-    ++n;
-  return n;
-}
 
 class Help : public ::testing::Test {
  protected:
