@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,25 @@ std::string describe(const std::vector<std::string>& directories) {
   return text;
 }
 
+#ifdef TIMBRALE_CRASH_KEY
+// A test build that crashes on F10, so that the terminal's restore after a
+// crash can be tested: keys pass through from the terminal until F10, which
+// raises a segmentation fault.
+class CrashOnF10 final : public platform::Backend {
+ public:
+  explicit CrashOnF10(std::unique_ptr<platform::Backend> terminal) : terminal_(std::move(terminal)) {}
+  platform::Key wait_key(const platform::Pc& pc) override {
+    const platform::Key key = terminal_->wait_key(pc);
+    if (key == platform::extended(platform::scan::F10)) std::raise(SIGSEGV);
+    return key;
+  }
+  void bell() override { terminal_->bell(); }
+
+ private:
+  std::unique_ptr<platform::Backend> terminal_;
+};
+#endif
+
 }  // namespace
 
 int main() {
@@ -72,6 +92,9 @@ int main() {
     std::fprintf(stderr, "timbrale: %s\n", why.c_str());
     return 2;
   }
+#ifdef TIMBRALE_CRASH_KEY
+  terminal = std::make_unique<CrashOnF10>(std::move(terminal));
+#endif
   const std::vector<std::string> directories = menu_directories();
   set_menu_directories(directories);
 

@@ -14,6 +14,7 @@
 #include "keyboard/keyboard.h"
 #include "mylib/toolkit.h"
 #include "tests/support/support.h"
+#include "tests/timbrale/unprivileged.h"
 #include "timbrale/bank.h"
 #include "timbrale/files.h"
 #include "timbrale/state.h"
@@ -49,7 +50,9 @@ Image image_of(const Bank& bank) {
   return image;
 }
 
-bool bank_equals(const Bank& a, const Bank& b) { return std::memcmp(a, b, sizeof(Bank)) == 0; }
+bool bank_equals(const Bank& a, const Bank& b) {
+  return std::memcmp(a, b, sizeof(Bank)) == 0;
+}
 
 std::string cells_text(const platform::Pc& pc, int column, int row, int width) {
   std::string text;
@@ -62,13 +65,13 @@ std::string cells_text(const platform::Pc& pc, int column, int row, int width) {
 ::testing::AssertionResult outcome_shown(const platform::Pc& pc, const std::string& text) {
   const std::string shown = cells_text(pc, 12, 19, static_cast<int>(text.size()));
   if (shown != text)
-    return ::testing::AssertionFailure() << "row 19 from column 12 is |" << shown << "|, expected |" << text
-                                         << "|\n"
-                                         << testing_support::screen_dump(pc);
+    return ::testing::AssertionFailure()
+           << "row 19 from column 12 is |" << shown << "|, expected |" << text << "|\n"
+           << testing_support::screen_dump(pc);
   for (int c = 12; c < 12 + static_cast<int>(text.size()); ++c)
     if (pc.cell(c, 19).attr != kOutcomeAttribute)
-      return ::testing::AssertionFailure() << "column " << c << " of row 19 has attribute "
-                                           << int(pc.cell(c, 19).attr);
+      return ::testing::AssertionFailure()
+             << "column " << c << " of row 19 has attribute " << int(pc.cell(c, 19).attr);
   if (pc.cell(11, 19).ch != ' ') return ::testing::AssertionFailure() << "column 11 of row 19 was written";
   return ::testing::AssertionSuccess();
 }
@@ -189,7 +192,9 @@ struct RefusedCase {
   std::function<void(const TempDir&, const Image&)> make;
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) {
+  return out << c.label;
+}
 
 Image resized(const Image& image, std::size_t size) {
   Image copy = image;
@@ -205,7 +210,8 @@ const std::vector<RefusedCase>& refused_cases() {
        [](const TempDir& d, const Image& i) { d.write("short.syx", resized(i, 14178)); }},
       {"one byte long", "long.syx", kWrongLength, 14180,
        [](const TempDir& d, const Image& i) { d.write("long.syx", resized(i, 14180)); }},
-      {"empty file", "empty.syx", kWrongLength, 0, [](const TempDir& d, const Image&) { d.write("empty.syx", ""); }},
+      {"empty file", "empty.syx", kWrongLength, 0,
+       [](const TempDir& d, const Image&) { d.write("empty.syx", ""); }},
       {"larger than the buffer", "huge.syx", kWrongLength, kBufferBytes,
        [](const TempDir& d, const Image& i) { d.write("huge.syx", resized(i, 20000)); }},
       {"bit 7 at offset 100 and no sentinel", "eight.syx", kEightBit, kDumpBytes,
@@ -233,7 +239,9 @@ const std::vector<RefusedCase>& refused_cases() {
        [](const TempDir& d, const Image&) { ASSERT_EQ(mkfifo((d.path() / "pipe").c_str(), 0600), 0); }},
       {"a device", "/dev/null", kCannotOpen, -2, [](const TempDir&, const Image&) {}},
       {"a dangling link", "dangle.syx", kCannotOpen, -2,
-       [](const TempDir& d, const Image&) { ASSERT_EQ(symlink("nowhere.syx", (d.path() / "dangle.syx").c_str()), 0); }},
+       [](const TempDir& d, const Image&) {
+         ASSERT_EQ(symlink("nowhere.syx", (d.path() / "dangle.syx").c_str()), 0);
+       }},
   };
   return cases;
 }
@@ -276,14 +284,25 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadRefused, ::testing::ValuesIn(refused_cases()
                          });
 
 TEST_F(Load, UnreadableFileCannotBeOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   load_good_and_change_output();
   const auto path = dir.write("locked.syx", good_image);
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  auto pc = load_named("locked.syx");
-  EXPECT_TRUE(outcome_shown(**pc, kCannotOpen));
-  EXPECT_EQ(loadflag, 1);
-  EXPECT_TRUE(bank_equals(parm2, output_before));
+  const auto load_it = [&] {
+    auto pc = load_named("locked.syx");
+    EXPECT_TRUE(outcome_shown(**pc, kCannotOpen));
+    EXPECT_EQ(loadflag, 1);
+    EXPECT_TRUE(bank_equals(parm2, output_before));
+  };
+  if (geteuid() != 0) {
+    load_it();
+    return;
+  }
+  // Root reads every file: the load is made as a user who may only pass
+  // through the test's directory.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+  const testing_support::UnprivilegedRun run = testing_support::run_unprivileged(load_it);
+  if (!run.ran) GTEST_SKIP() << "cannot give up root: " << run.why;
+  EXPECT_TRUE(run.passed) << run.why;
 }
 
 TEST_F(Load, ALaterGoodLoadReplacesEverything) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tests/timbrale/unprivileged.h"
 #include "timbrale/bank.h"
 #include "timbrale/files.h"
 #include "timbrale/state.h"
@@ -99,13 +100,13 @@ std::string cells_text(const platform::Pc& pc, int column, int row, int width) {
 ::testing::AssertionResult outcome_shown(const platform::Pc& pc, const std::string& text) {
   const std::string shown = cells_text(pc, 12, 19, static_cast<int>(text.size()));
   if (shown != text)
-    return ::testing::AssertionFailure() << "row 19 from column 12 is |" << shown << "|, expected |" << text
-                                         << "|\n"
-                                         << testing_support::screen_dump(pc);
+    return ::testing::AssertionFailure()
+           << "row 19 from column 12 is |" << shown << "|, expected |" << text << "|\n"
+           << testing_support::screen_dump(pc);
   for (int c = 12; c < 12 + static_cast<int>(text.size()); ++c)
     if (pc.cell(c, 19).attr != kOutcomeAttribute)
-      return ::testing::AssertionFailure() << "column " << c << " of row 19 has attribute "
-                                           << int(pc.cell(c, 19).attr);
+      return ::testing::AssertionFailure()
+             << "column " << c << " of row 19 has attribute " << int(pc.cell(c, 19).attr);
   if (pc.cell(11, 19).ch != ' ') return ::testing::AssertionFailure() << "column 11 of row 19 was written";
   return ::testing::AssertionSuccess();
 }
@@ -194,19 +195,36 @@ struct RefusedCase {
   Names entries;  // the directory afterwards
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) {
+  return out << c.label;
+}
 
 const std::vector<RefusedCase>& refused_cases() {
   static const std::vector<RefusedCase> cases = {
-      {"offered name exists", "{Enter}", kExists, false,
-       [](const TempDir& d) { d.write("savefile.syx", "keep me"); }, {"savefile.syx"}},
-      {"typed name exists", typing("old.syx"), kExists, false, [](const TempDir& d) { d.write("old.syx", "keep me"); },
+      {"offered name exists",
+       "{Enter}",
+       kExists,
+       false,
+       [](const TempDir& d) { d.write("savefile.syx", "keep me"); },
+       {"savefile.syx"}},
+      {"typed name exists",
+       typing("old.syx"),
+       kExists,
+       false,
+       [](const TempDir& d) { d.write("old.syx", "keep me"); },
        {"old.syx"}},
-      {"dangling link", typing("link.syx"), kExists, false,
+      {"dangling link",
+       typing("link.syx"),
+       kExists,
+       false,
        [](const TempDir& d) { ASSERT_EQ(symlink("target.syx", (d.path() / "link.syx").c_str()), 0); },
        {"link.syx"}},
-      {"a directory", typing("sub"), kExists, false,
-       [](const TempDir& d) { testing_support::fs::create_directory(d.path() / "sub"); }, {"sub"}},
+      {"a directory",
+       typing("sub"),
+       kExists,
+       false,
+       [](const TempDir& d) { testing_support::fs::create_directory(d.path() / "sub"); },
+       {"sub"}},
       {"empty name", typing(""), kCannotOpen, true, [](const TempDir&) {}, {}},
       {"missing directory", typing("nodir/x.syx"), kCannotOpen, true, [](const TempDir&) {}, {}},
   };
@@ -252,14 +270,25 @@ TEST_F(Save, SavingTwiceUnderOneNameIsRefusedTheSecondTime) {
 }
 
 TEST_F(Save, UnwritableDirectoryCannotTakeTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into every directory";
   const auto sub = dir.path() / "ro";
   testing_support::fs::create_directory(sub);
   ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
-  auto pc = save_with(typing("ro/x.syx"));
-  EXPECT_TRUE(outcome_shown(**pc, kCannotOpen));
-  EXPECT_TRUE(testing_support::fs::is_empty(sub));
-  EXPECT_EQ(saveflag, 1);
+  const auto save_into_it = [&] {
+    auto pc = save_with(typing("ro/x.syx"));
+    EXPECT_TRUE(outcome_shown(**pc, kCannotOpen));
+    EXPECT_TRUE(testing_support::fs::is_empty(sub));
+    EXPECT_EQ(saveflag, 1);
+  };
+  if (geteuid() != 0) {
+    save_into_it();
+    return;
+  }
+  // Root writes into every directory: the save is made as a user who may
+  // only pass through the test's directory.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+  const testing_support::UnprivilegedRun run = testing_support::run_unprivileged(save_into_it);
+  if (!run.ran) GTEST_SKIP() << "cannot give up root: " << run.why;
+  EXPECT_TRUE(run.passed) << run.why;
 }
 
 // The size signal at its default would end the program (and this test)
