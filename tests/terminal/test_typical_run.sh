@@ -23,7 +23,7 @@ for p in range(100):
     if p == 3:
         prog[11], prog[12] = 6, 27  # types a new program only gets from its model
     bank += prog
-image = bytearray([0xF0, 0x42, 0x30, 0x19, 0x4C, 0x00])
+image = bytearray([0xF0, 0x7D, 0x30, 0x01, 0x4C, 0x00])
 pos = 0
 while pos < len(bank):
     data = bank[pos:pos + 7]
