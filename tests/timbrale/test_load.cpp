@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,67 +13,29 @@
 #include "keyboard/keyboard.h"
 #include "mylib/toolkit.h"
 #include "tests/support/support.h"
-#include "tests/timbrale/unprivileged.h"
+#include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
 #include "timbrale/files.h"
 #include "timbrale/state.h"
 
 namespace {
 
+using dump_testing::bank_equals;
+using dump_testing::fill_bank;
+using dump_testing::Image;
+using dump_testing::image_of;
+using dump_testing::kOutcomeAttribute;
+using dump_testing::outcome_shown;
 using testing_support::ScopedCwd;
 using testing_support::TempDir;
-using Image = std::vector<std::uint8_t>;
 
-constexpr std::uint8_t kOutcomeAttribute = 0x1F;  // bright white on blue
-constexpr std::uint8_t kNameAttribute = 0x0E;     // yellow on black
+constexpr std::uint8_t kNameAttribute = 0x0E;  // yellow on black
 const std::string kLoaded = " File Successfully Loaded  <Hit Any Key>";
 const std::string kNoFile = "File Does Not Exist!!!";
 const std::string kCannotOpen = "Could Not Open Input File!!!";
 const std::string kWrongLength = "Not a Valid M1 SYSEX file -- Wrong File Length!!!";
 const std::string kEightBit = "SYSEX FILE INVALID - FOUND 8-BIT DATA!!!";
 const std::string kNoSentinel = "SYSEX FILE INVALID - End-of-data Sentinel Not Found!!!";
-
-// A bank in which every byte value turns up, bit 7 set in many of them.
-void fill_bank(Bank& bank, int salt) {
-  for (int p = 0; p < kPrograms; ++p)
-    for (int b = 0; b < kProgramBytes; ++b)
-      bank[p][b] = static_cast<std::int8_t>((p * 131 + b * 7 + salt * 29 + 3) & 0xFF);
-}
-
-Image image_of(const Bank& bank) {
-  Image image(kDumpBytes, 0);
-  const std::uint8_t header[kHeaderBytes] = {0xF0, 0x42, 0x30, 0x19, 0x4C, 0x00};
-  std::memcpy(image.data(), header, kHeaderBytes);
-  pack_bank(bank, image.data());
-  image[kSentinelOffset] = kSentinel;
-  return image;
-}
-
-bool bank_equals(const Bank& a, const Bank& b) {
-  return std::memcmp(a, b, sizeof(Bank)) == 0;
-}
-
-std::string cells_text(const platform::Pc& pc, int column, int row, int width) {
-  std::string text;
-  for (int c = column; c < column + width; ++c) text.push_back(static_cast<char>(pc.cell(c, row).ch));
-  return text;
-}
-
-// The outcome stands at column 12 of row 19, bright white on blue, with
-// nothing of it before column 12.
-::testing::AssertionResult outcome_shown(const platform::Pc& pc, const std::string& text) {
-  const std::string shown = cells_text(pc, 12, 19, static_cast<int>(text.size()));
-  if (shown != text)
-    return ::testing::AssertionFailure()
-           << "row 19 from column 12 is |" << shown << "|, expected |" << text << "|\n"
-           << testing_support::screen_dump(pc);
-  for (int c = 12; c < 12 + static_cast<int>(text.size()); ++c)
-    if (pc.cell(c, 19).attr != kOutcomeAttribute)
-      return ::testing::AssertionFailure()
-             << "column " << c << " of row 19 has attribute " << int(pc.cell(c, 19).attr);
-  if (pc.cell(11, 19).ch != ' ') return ::testing::AssertionFailure() << "column 11 of row 19 was written";
-  return ::testing::AssertionSuccess();
-}
 
 class Load : public ::testing::Test {
  protected:
@@ -276,12 +237,7 @@ TEST_P(LoadRefused, WithoutAnEarlierLoadTheFlagStaysClear) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadRefused, ::testing::ValuesIn(refused_cases()),
-                         [](const ::testing::TestParamInfo<RefusedCase>& param_info) {
-                           std::string name;
-                           for (const char* p = param_info.param.label; *p != '\0'; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name.push_back(*p);
-                           return name;
-                         });
+                         dump_testing::label_name<RefusedCase>);
 
 TEST_F(Load, UnreadableFileCannotBeOpened) {
   load_good_and_change_output();
@@ -293,16 +249,7 @@ TEST_F(Load, UnreadableFileCannotBeOpened) {
     EXPECT_EQ(loadflag, 1);
     EXPECT_TRUE(bank_equals(parm2, output_before));
   };
-  if (geteuid() != 0) {
-    load_it();
-    return;
-  }
-  // Root reads every file: the load is made as a user who may only pass
-  // through the test's directory.
-  ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
-  const testing_support::UnprivilegedRun run = testing_support::run_unprivileged(load_it);
-  if (!run.ran) GTEST_SKIP() << "cannot give up root: " << run.why;
-  EXPECT_TRUE(run.passed) << run.why;
+  dump_testing::check_unprivileged(dir, load_it);
 }
 
 TEST_F(Load, ALaterGoodLoadReplacesEverything) {

@@ -12,20 +12,23 @@
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
 #include "timbrale/state.h"
 
 namespace {
 
+using dump_testing::deletes;
+using dump_testing::Image;
+using dump_testing::image_of;
 using testing_support::run_program;
 using testing_support::ScopedCwd;
 using testing_support::TempDir;
-using Image = std::vector<std::uint8_t>;
 
 // A bank whose programs have names "Prog NN", valid effect types in bytes 11
 // and 12 (program 3, the model below, has 6 and 27, types a new program
 // only gets from its model) and 8-bit values elsewhere.
-void fill_bank(Bank& bank) {
+void fill_named_bank(Bank& bank) {
   for (int p = 0; p < kPrograms; ++p) {
     char name[11];
     std::snprintf(name, sizeof name, "Prog %02d   ", p);
@@ -39,21 +42,6 @@ void fill_bank(Bank& bank) {
   bank[3][12] = 27;
 }
 
-Image image_of(const Bank& bank) {
-  Image image(kDumpBytes, 0);
-  const std::uint8_t header[kHeaderBytes] = {0xF0, 0x42, 0x30, 0x19, 0x4C, 0x00};
-  std::memcpy(image.data(), header, kHeaderBytes);
-  pack_bank(bank, image.data());
-  image[kSentinelOffset] = kSentinel;
-  return image;
-}
-
-std::string deletes() {
-  std::string keys;
-  for (int i = 0; i < 12; ++i) keys += "{Del}";
-  return keys;
-}
-
 bool screen_shows(const platform::Pc& pc, const std::string& text) {
   for (int row = 1; row <= platform::kRows; ++row)
     if (platform::screen_row(pc, row).find(text) != std::string::npos) return true;
@@ -64,7 +52,7 @@ bool screen_shows(const platform::Pc& pc, const std::string& text) {
 
 // A full-screen main menu; a pop-up exit menu; the set-up screen's menus as
 // small pop-ups.
-const char* const kMenus =
+const std::string kMenus =
     "03744313344048tmbrmain04Main\n"
     "1083004Load\n"
     "1093003Gen\n"
@@ -75,29 +63,13 @@ const char* const kMenus =
     "61025040530\n"
     "2112707Unsaved\n"
     "1132704Back\n"
-    "1134005Leave\n"
-    "0374407334401"
-    "8tmbrselc\n"
-    "6010104"
-    "2580\n"
+    "1134005Leave\n" +
+    dump_testing::kSelc +
     "0374431334401"
     "8tmbrstat\n"
     "6216004"
-    "0320\n"
-    "0374431334406"
-    "8tmbrdoit\n"
-    "6210204"
-    "0338\n"
-    "1220405"
-    "1Modl\n"
-    "1221105"
-    "2Strt\n"
-    "1221805"
-    "3Endt\n"
-    "1222505"
-    "4Genr\n"
-    "1223205"
-    "5Quit\n"
+    "0320\n" +
+    dump_testing::kDoit +
     "0374431334401"
     "8tmbrmodl\n"
     "6186004"
@@ -109,14 +81,8 @@ const char* const kMenus =
     "0374431334401"
     "7tmbrend\n"
     "6186004"
-    "0312\n"
-    "0374431334402"
-    "8tmbrvbox\n"
-    "6103004"
-    "0320\n"
-    "1113104"
-    "Done\n"
-    "9\n";
+    "0312\n" +
+    dump_testing::kVbox + "9\n";
 
 const std::string kLoad = "1{Enter}{Enter} ";  // the offered tempfile.syx
 const std::string kGenerate = "2{Enter}4{Enter}{Enter}5{Enter}";
@@ -144,7 +110,7 @@ class DriverFlags : public ::testing::TestWithParam<FlagCase> {
 TEST_P(DriverFlags, EndOrExitMenu) {
   const FlagCase& c = GetParam();
   Bank bank{};
-  fill_bank(bank);
+  fill_named_bank(bank);
   dir.write("tempfile.syx", image_of(bank));
   dir.write("TIMBRALE.h", kMenus);
   auto run = run_program(c.keys, {dir.path().string()});
@@ -220,7 +186,7 @@ TEST(TypicalRun, LoadSetUpGenerateSaveEnd) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   Bank loaded{};
-  fill_bank(loaded);
+  fill_named_bank(loaded);
   const Image image = image_of(loaded);
   dir.write("tempfile.syx", image);
 
@@ -275,7 +241,7 @@ TEST(TypicalRun, SetUpScreenWithTheShippedMenus) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   Bank loaded{};
-  fill_bank(loaded);
+  fill_named_bank(loaded);
   dir.write("tempfile.syx", image_of(loaded));
   // The keys run out while "tmbrdoit" waits after the three entries.
   auto run = run_program(kLoad + "2{Enter}1{Enter}3{Enter}2{Enter}10{Enter}3{Enter}12{Enter}",

@@ -8,7 +8,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,19 +16,21 @@
 #include <vector>
 
 #include "tests/support/support.h"
-#include "tests/timbrale/unprivileged.h"
+#include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
 #include "timbrale/files.h"
 #include "timbrale/state.h"
 
 namespace {
 
+using dump_testing::fill_bank;
+using dump_testing::Image;
+using dump_testing::image_of;
+using dump_testing::outcome_shown;
 using testing_support::ScopedCwd;
 using testing_support::TempDir;
-using Image = std::vector<std::uint8_t>;
 using Names = std::vector<std::string>;
 
-constexpr std::uint8_t kOutcomeAttribute = 0x1F;  // bright white on blue
 const std::string kWritten = " File Successfully Written  <Hit Any Key>";
 const std::string kExists = "File Exists - Select Another Name!!!";
 const std::string kCannotOpen = "Could Not Open Output File!!!";
@@ -76,46 +77,9 @@ class KeepFileSizeLimit {
   rlimit previous_{};
 };
 
-void fill_bank(Bank& bank, int salt) {
-  for (int p = 0; p < kPrograms; ++p)
-    for (int b = 0; b < kProgramBytes; ++b)
-      bank[p][b] = static_cast<std::int8_t>((p * 131 + b * 7 + salt * 29 + 3) & 0xFF);
-}
-
-Image image_of(const Bank& bank) {
-  Image image(kDumpBytes, 0);
-  const std::uint8_t header[kHeaderBytes] = {0xF0, 0x42, 0x30, 0x19, 0x4C, 0x00};
-  std::memcpy(image.data(), header, kHeaderBytes);
-  pack_bank(bank, image.data());
-  image[kSentinelOffset] = kSentinel;
-  return image;
-}
-
-std::string cells_text(const platform::Pc& pc, int column, int row, int width) {
-  std::string text;
-  for (int c = column; c < column + width; ++c) text.push_back(static_cast<char>(pc.cell(c, row).ch));
-  return text;
-}
-
-::testing::AssertionResult outcome_shown(const platform::Pc& pc, const std::string& text) {
-  const std::string shown = cells_text(pc, 12, 19, static_cast<int>(text.size()));
-  if (shown != text)
-    return ::testing::AssertionFailure()
-           << "row 19 from column 12 is |" << shown << "|, expected |" << text << "|\n"
-           << testing_support::screen_dump(pc);
-  for (int c = 12; c < 12 + static_cast<int>(text.size()); ++c)
-    if (pc.cell(c, 19).attr != kOutcomeAttribute)
-      return ::testing::AssertionFailure()
-             << "column " << c << " of row 19 has attribute " << int(pc.cell(c, 19).attr);
-  if (pc.cell(11, 19).ch != ' ') return ::testing::AssertionFailure() << "column 11 of row 19 was written";
-  return ::testing::AssertionSuccess();
-}
-
 // Keys that replace the offered name by name and end the edit.
 std::string typing(const std::string& name) {
-  std::string keys;
-  for (int i = 0; i < 12; ++i) keys += "{Del}";
-  return keys + name + "{Enter}";
+  return dump_testing::deletes() + name + "{Enter}";
 }
 
 class Save : public ::testing::Test {
@@ -143,6 +107,13 @@ class Save : public ::testing::Test {
     auto pc = std::make_unique<platform::HeadlessPc>(keys);
     EXPECT_THROW(savefile(), platform::KeysExhausted);
     return pc;
+  }
+
+  // Loads the file through the load screen, past its outcome.
+  static void load_back(const char* name) {
+    std::strcpy(fname, name);
+    platform::HeadlessPc pc("{Enter} ");
+    loadfile();
   }
 
   bool image_unchanged() const { return std::memcmp(buff2, loaded_image.data(), kDumpBytes) == 0; }
@@ -251,12 +222,7 @@ TEST_P(SaveRefused, ShowsItsTextAndTouchesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveRefused, ::testing::ValuesIn(refused_cases()),
-                         [](const ::testing::TestParamInfo<RefusedCase>& param_info) {
-                           std::string name;
-                           for (const char* p = param_info.param.label; *p != '\0'; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name.push_back(*p);
-                           return name;
-                         });
+                         dump_testing::label_name<RefusedCase>);
 
 TEST_F(Save, SavingTwiceUnderOneNameIsRefusedTheSecondTime) {
   save_with(typing("twice.syx"));
@@ -279,16 +245,7 @@ TEST_F(Save, UnwritableDirectoryCannotTakeTheFile) {
     EXPECT_TRUE(testing_support::fs::is_empty(sub));
     EXPECT_EQ(saveflag, 1);
   };
-  if (geteuid() != 0) {
-    save_into_it();
-    return;
-  }
-  // Root writes into every directory: the save is made as a user who may
-  // only pass through the test's directory.
-  ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
-  const testing_support::UnprivilegedRun run = testing_support::run_unprivileged(save_into_it);
-  if (!run.ran) GTEST_SKIP() << "cannot give up root: " << run.why;
-  EXPECT_TRUE(run.passed) << run.why;
+  dump_testing::check_unprivileged(dir, save_into_it);
 }
 
 // The size signal at its default would end the program (and this test)
@@ -340,11 +297,7 @@ TEST_F(Save, RightAfterALoadGivesTheFileBackButForTheShortGroupsSpareBits) {
   Image image = loaded_image;
   image[kShortGroupOffset] |= 0x78;
   dir.write("tempfile.syx", image);
-  std::strcpy(fname, "tempfile.syx");
-  {
-    platform::HeadlessPc pc("{Enter} ");
-    loadfile();
-  }
+  load_back("tempfile.syx");
   ASSERT_EQ(loadflag, 1);
   save_with(typing("copy.syx"));
   Image saved = dir.read("copy.syx");
@@ -358,11 +311,7 @@ TEST_F(Save, LoadingTheSavedFileGivesBackTheOutputBank) {
   Bank output;
   std::memcpy(output, parm2, sizeof output);
   save_with(typing("round.syx"));
-  std::strcpy(fname, "round.syx");
-  {
-    platform::HeadlessPc pc("{Enter} ");
-    loadfile();
-  }
+  load_back("round.syx");
   EXPECT_EQ(loadflag, 1);
   EXPECT_EQ(std::memcmp(parm, output, sizeof output), 0);
   EXPECT_EQ(std::memcmp(parm2, output, sizeof output), 0);
@@ -411,15 +360,20 @@ INSTANTIATE_TEST_SUITE_P(Errors, SaveWithoutLinks, ::testing::Values(EPERM, EXDE
                            return std::string(strerrorname_np(param_info.param));
                          });
 
+// Another process creating a file of its own under the name.
+void take_name(const char* to) {
+  const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd >= 0) {
+    (void)!write(fd, "theirs", 6);
+    close(fd);
+  }
+}
+
 // A file that appears under the name between the check and the last step
 // is never replaced.
 TEST_F(Save, ANameTakenMeanwhileIsNotReplaced) {
   LinkHook hook([](const char* from, const char* to) {
-    const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      (void)!write(fd, "theirs", 6);
-      close(fd);
-    }
+    take_name(to);
     return real_link(from, to);
   });
   auto pc = save_with(typing("race.syx"));
@@ -431,11 +385,7 @@ TEST_F(Save, ANameTakenMeanwhileIsNotReplaced) {
 
 TEST_F(Save, ANameTakenMeanwhileWithoutLinksIsNotReplacedEither) {
   LinkHook hook([](const char*, const char* to) {
-    const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      (void)!write(fd, "theirs", 6);
-      close(fd);
-    }
+    take_name(to);
     errno = EPERM;
     return -1;
   });

@@ -10,12 +10,17 @@
 
 #include "mylib/toolkit.h"
 #include "tests/support/support.h"
+#include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
 #include "timbrale/setup.h"
 #include "timbrale/state.h"
 
 namespace {
 
+using dump_testing::cells_are;
+using dump_testing::kDoit;
+using dump_testing::kSelc;
+using dump_testing::kVbox;
 using testing_support::TempDir;
 
 constexpr std::uint8_t kListAttribute = 0x1F;    // bright white on blue
@@ -23,15 +28,8 @@ constexpr std::uint8_t kPromptAttribute = 0x0E;  // bright yellow on black
 constexpr std::uint8_t kFieldAttribute = 0x0A;   // light green on black
 constexpr std::uint8_t kCleared = 0x00;          // the inside of a pop-up box
 
-// tmbrselc clears the screen with a pop-up box as large as the screen (frame
-// attribute 7); tmbrstat and the entry menus are small pop-ups with a word;
-// tmbrdoit is a pop-up row of five items on rows 21 to 23, out of the way of
-// the list and the status line; tmbrvbox has one item.
-const std::string kSelc =
-    "0374407334401"
-    "8tmbrselc\n"
-    "6010104"
-    "2580\n";
+// tmbrstat and the entry menus are small pop-ups with a word; tmbrselc,
+// tmbrdoit and tmbrvbox are the shared ones.
 const std::string kStat =
     "0374431334402"
     "8tmbrstat\n"
@@ -39,21 +37,6 @@ const std::string kStat =
     "0320\n"
     "2226204"
     "STAT\n";
-const std::string kDoit =
-    "0374431334406"
-    "8tmbrdoit\n"
-    "6210204"
-    "0338\n"
-    "1220405"
-    "1Modl\n"
-    "1221105"
-    "2Strt\n"
-    "1221805"
-    "3Endt\n"
-    "1222505"
-    "4Genr\n"
-    "1223205"
-    "5Quit\n";
 const std::string kEntryMenus =
     "0374431334402"
     "8tmbrmodl\n"
@@ -73,14 +56,9 @@ const std::string kEntryMenus =
     "0312\n"
     "2196206"
     "End?..\n";
-const std::string kVbox =
-    "0374431334402"
-    "8tmbrvbox\n"
-    "6103004"
-    "0320\n"
-    "1113104"
-    "Done\n";
 const std::string kMenus = kSelc + kStat + kDoit + kEntryMenus + kVbox + "9\n";
+// All but tmbrdoit, for definitions with a tmbrdoit of their own.
+const std::string kMenusButDoit = kSelc + kStat + kEntryMenus + kVbox;
 
 // The names of the known bank, as stored (10 bytes each) and as the list
 // shows them.
@@ -137,30 +115,22 @@ void fill_known_bank(Bank& bank) {
   }
 }
 
-std::string cells_text(const platform::Pc& pc, int column, int row, int width) {
-  std::string text;
-  for (int c = column; c < column + width; ++c) text.push_back(static_cast<char>(pc.cell(c, row).ch));
-  return text;
-}
-
-::testing::AssertionResult cells_are(const platform::Pc& pc, int column, int row, const std::string& text,
-                                     std::uint8_t attribute) {
-  const std::string shown = cells_text(pc, column, row, static_cast<int>(text.size()));
-  if (shown != text)
-    return ::testing::AssertionFailure() << "row " << row << " from column " << column << " is |" << shown
-                                         << "|, expected |" << text << "|\n"
-                                         << testing_support::screen_dump(pc);
-  for (int c = column; c < column + static_cast<int>(text.size()); ++c)
-    if (pc.cell(c, row).attr != attribute)
-      return ::testing::AssertionFailure() << "column " << c << " of row " << row << " has attribute "
-                                           << int(pc.cell(c, row).attr) << ", expected " << int(attribute);
-  return ::testing::AssertionSuccess();
-}
-
 std::string two_columns(int value) {
   char text[8];
   std::snprintf(text, sizeof text, "%2d", value);
   return text;
+}
+
+// Program i's entry in the list: its number and its name, five to a row.
+::testing::AssertionResult list_entry_shown(const platform::Pc& pc, int i) {
+  return cells_are(pc, 4 + 15 * (i % 5), 1 + i / 5, two_columns(i) + ")" + shown_name(i), kListAttribute);
+}
+
+// The model and the range as a user has set them.
+void set_settings(int model_number, int start, int end) {
+  model = static_cast<std::int16_t>(model_number);
+  startarg = static_cast<std::int16_t>(start);
+  endtarg = static_cast<std::int16_t>(end);
 }
 
 class Setup : public ::testing::Test {
@@ -193,9 +163,7 @@ class Setup : public ::testing::Test {
 };
 
 TEST_F(Setup, StatusLineForModel3From10To12) {
-  model = 3;
-  startarg = 10;
-  endtarg = 12;
+  set_settings(3, 10, 12);
   platform::HeadlessPc pc("");
   ASSERT_TRUE(still_on_screen());
   EXPECT_TRUE(cells_are(*pc, 2, 24, "File = tempfile.syx", kListAttribute));
@@ -219,12 +187,7 @@ TEST_F(Setup, StatusLineShowsTheCurrentFileName) {
 TEST_F(Setup, ListShowsEveryProgramAtItsPlace) {
   platform::HeadlessPc pc("");
   ASSERT_TRUE(still_on_screen());
-  for (int i = 0; i < kPrograms; ++i) {
-    const int column = 4 + 15 * (i % 5);
-    const int row = 1 + i / 5;
-    EXPECT_TRUE(cells_are(*pc, column, row, two_columns(i) + ")" + shown_name(i), kListAttribute))
-        << "program " << i;
-  }
+  for (int i = 0; i < kPrograms; ++i) EXPECT_TRUE(list_entry_shown(*pc, i)) << "program " << i;
   EXPECT_EQ(pc->bells(), 0) << "a bell byte in a name is not sent";
 }
 
@@ -283,9 +246,7 @@ class SetupEntry : public Setup, public ::testing::WithParamInterface<EntryCase>
 
 TEST_P(SetupEntry, StoresTheNumberAndKeepsTheRangeInOrder) {
   const EntryCase& c = GetParam();
-  model = static_cast<std::int16_t>(c.model);
-  startarg = static_cast<std::int16_t>(c.start);
-  endtarg = static_cast<std::int16_t>(c.end);
+  set_settings(c.model, c.start, c.end);
   beep_on = c.bell_on ? 1 : 0;
   platform::HeadlessPc pc(c.keys);
   ASSERT_TRUE(still_on_screen());  // the next pass waits in tmbrdoit
@@ -337,9 +298,7 @@ class SetupPrompt : public Setup, public ::testing::WithParamInterface<PromptCas
 
 TEST_P(SetupPrompt, ShowsThePromptAndTheField) {
   const PromptCase& c = GetParam();
-  model = 3;
-  startarg = 10;
-  endtarg = 12;
+  set_settings(3, 10, 12);
   platform::HeadlessPc pc(std::to_string(c.code) + "{Enter}42");
   ASSERT_TRUE(still_on_screen());  // waiting for Enter in the field
   EXPECT_TRUE(cells_are(*pc, 62, 19, c.menu_text, 0x1F));
@@ -354,9 +313,7 @@ TEST_P(SetupPrompt, ShowsThePromptAndTheField) {
 
 TEST_P(SetupPrompt, BlanksTheNumberBeingChanged) {
   const PromptCase& c = GetParam();
-  model = 3;
-  startarg = 10;
-  endtarg = 12;
+  set_settings(3, 10, 12);
   platform::HeadlessPc pc(std::to_string(c.code) + "{Enter}");
   ASSERT_TRUE(still_on_screen());
   EXPECT_TRUE(cells_are(*pc, c.blank_column, 24, "  ", kPromptAttribute));
@@ -367,9 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SetupPrompt,
                                            PromptCase{3, "End?..", 45, 76}));
 
 TEST_F(Setup, AGenerationRunWritesTheRangeAndTheListStillShowsTheLoadedNames) {
-  model = 3;
-  startarg = 10;
-  endtarg = 12;
+  set_settings(3, 10, 12);
   platform::HeadlessPc pc("4{Enter}{Enter}");
   ASSERT_TRUE(still_on_screen());
   EXPECT_EQ(pc.keys().keys_left(), 0u) << "tmbrvbox took its key";
@@ -382,9 +337,7 @@ TEST_F(Setup, AGenerationRunWritesTheRangeAndTheListStillShowsTheLoadedNames) {
       EXPECT_EQ(std::memcmp(parm2[p], bank[p], kProgramBytes), 0) << "program " << p << " is untouched";
     }
   }
-  for (int i = 10; i <= 12; ++i)
-    EXPECT_TRUE(
-        cells_are(*pc, 4 + 15 * (i % 5), 1 + i / 5, two_columns(i) + ")" + shown_name(i), kListAttribute));
+  for (int i = 10; i <= 12; ++i) EXPECT_TRUE(list_entry_shown(*pc, i));
 }
 
 TEST_F(Setup, ItemFiveLeaves) {
@@ -434,21 +387,12 @@ TEST_F(SetupFiveItemBox, ItsResultIsDropped) {
 // tmbrdoit with a sixth item: any other code only draws the screen again.
 class SetupSixItems : public Setup {
   std::string menus() const override {
-    return kSelc + kStat + kEntryMenus + kVbox +
+    return kMenusButDoit +
            "0374431334407"
            "8tmbrdoit\n"
            "6210204"
-           "0345\n"
-           "1220405"
-           "1Modl\n"
-           "1221105"
-           "2Strt\n"
-           "1221805"
-           "3Endt\n"
-           "1222505"
-           "4Genr\n"
-           "1223205"
-           "5Quit\n"
+           "0345\n" +
+           dump_testing::kDoitItems +
            "1223905"
            "6More\n";
   }
@@ -488,13 +432,11 @@ TEST_P(SetupWithoutChoice, ReturnsToTheDriver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, SetupWithoutChoice,
-                         ::testing::Values(kSelc + kStat + kEntryMenus + kVbox + "9\n",
-                                           kSelc + kStat + kEntryMenus + kVbox +
-                                               "0374431334402"
-                                               "8tmbrdoit\n"
-                                               "6210204"
-                                               "0338\n"
-                                               "2220405"
-                                               "empty\n"));
+                         ::testing::Values(kMenusButDoit + "9\n", kMenusButDoit + "0374431334402"
+                                                                                  "8tmbrdoit\n"
+                                                                                  "6210204"
+                                                                                  "0338\n"
+                                                                                  "2220405"
+                                                                                  "empty\n"));
 
 }  // namespace
