@@ -98,6 +98,10 @@ struct RandllCase {
   std::int16_t result;
 };
 
+void PrintTo(const RandllCase& c, std::ostream* out) {
+  *out << "randll(" << c.argument << ") = " << c.result;
+}
+
 class Randll : public ::testing::TestWithParam<RandllCase> {};
 
 TEST_P(Randll, StepsWithWrappingSixteenBitArithmetic) {

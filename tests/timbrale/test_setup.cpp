@@ -294,6 +294,10 @@ struct PromptCase {
   int blank_column;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* out) {
+  *out << "code " << c.code;
+}
+
 class SetupPrompt : public Setup, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(SetupPrompt, ShowsThePromptAndTheField) {
@@ -431,12 +435,13 @@ TEST_P(SetupWithoutChoice, ReturnsToTheDriver) {
   EXPECT_TRUE(cells_are(*pc, 2, 24, "File = tempfile.syx", kListAttribute)) << "the screen was drawn once";
 }
 
+// Without "tmbrdoit", and with a "tmbrdoit" that has nothing to choose.
 INSTANTIATE_TEST_SUITE_P(Menus, SetupWithoutChoice,
-                         ::testing::Values(kMenusButDoit + "9\n", kMenusButDoit + "0374431334402"
-                                                                                  "8tmbrdoit\n"
-                                                                                  "6210204"
-                                                                                  "0338\n"
-                                                                                  "2220405"
-                                                                                  "empty\n"));
+                         ::testing::Values(kMenusButDoit + "9\n",
+                                           kMenusButDoit +
+                                               "03744313344028tmbrdoit\n62102040338\n2220405empty\n"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.index == 0 ? std::string("NoMenu") : std::string("NothingToChoose");
+                         });
 
 }  // namespace
