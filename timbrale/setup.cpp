@@ -56,7 +56,9 @@ bool is_program(int number) {
 // zero byte, at most 10 of them.
 void take_name(int program) {
   std::memset(combname, 0, kNameBytes);
-  if (is_program(program)) std::strncpy(combname, reinterpret_cast<const char*>(parm[program]), kNameBytes);
+  if (!is_program(program)) return;
+  for (int i = 0; i < kNameBytes && parm[program][i] != 0; ++i)
+    combname[i] = static_cast<char>(parm[program][i]);
 }
 
 // Name bytes go out as they are, except the control codes (below 32, and

@@ -254,19 +254,10 @@ const EditCase kEarlyReturns[] = {
 };
 INSTANTIATE_TEST_SUITE_P(EarlyReturns, EditLine, ::testing::ValuesIn(kEarlyReturns), case_name);
 
-// A key source that switches the bell setting off once editing has begun.
-class BellOffAfterFirstKey : public platform::ScriptBackend {
- public:
-  using ScriptBackend::ScriptBackend;
-  platform::Key wait_key(const platform::Pc& pc) override {
-    beep_on = 0;
-    return ScriptBackend::wait_key(pc);
-  }
-};
-
 TEST(EditLineBell, BellSettingIsTakenWhenTheCallBegins) {
   reset_toolkit_settings();
-  platform::ScopedPc pc(std::make_unique<BellOffAfterFirstKey>(platform::parse_keys("{BS}{Left}{Enter}")));
+  platform::ScopedPc pc(
+      std::make_unique<testing_support::BellOffAfterFirstKey>(platform::parse_keys("{BS}{Left}{Enter}")));
   char buffer[13] = "abc";
   edit_line(buffer, 10, 5, 0x1E, 12, 0, 0, 0, 'x');
   EXPECT_EQ(beep_on, 0);

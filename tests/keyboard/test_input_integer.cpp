@@ -148,19 +148,10 @@ const IntegerCase kIgnored[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Ignored, InputInteger, ::testing::ValuesIn(kIgnored), case_name);
 
-// A key source that switches the bell setting off once entry has begun.
-class BellOffAfterFirstKey : public platform::ScriptBackend {
- public:
-  using ScriptBackend::ScriptBackend;
-  platform::Key wait_key(const platform::Pc& pc) override {
-    beep_on = 0;
-    return ScriptBackend::wait_key(pc);
-  }
-};
-
 TEST(InputIntegerBell, BellSettingIsReadAtEachRefusal) {
   reset_toolkit_settings();
-  platform::ScopedPc pc(std::make_unique<BellOffAfterFirstKey>(platform::parse_keys("{BS}123{Enter}")));
+  platform::ScopedPc pc(
+      std::make_unique<testing_support::BellOffAfterFirstKey>(platform::parse_keys("{BS}123{Enter}")));
   char buffer[4];
   input_integer(34, 24, 10, 2, buffer);
   EXPECT_STREQ(buffer, "12");

@@ -131,6 +131,11 @@ std::string screen_dump(const platform::Pc& pc) {
   return ::testing::AssertionFailure() << differences << "screen:\n" << screen_dump(pc);
 }
 
+platform::Key BellOffAfterFirstKey::wait_key(const platform::Pc& pc) {
+  beep_on = 0;
+  return ScriptBackend::wait_key(pc);
+}
+
 int bells_in_stdout(const platform::Pc& pc) {
   const std::string& out = pc.stdout_bytes();
   return static_cast<int>(std::count(out.begin(), out.end(), '\a'));

@@ -85,6 +85,14 @@ std::string trimmed_row(const platform::Pc& pc, int row);
 // The whole screen as text, for failure messages.
 std::string screen_dump(const platform::Pc& pc);
 
+// A key script that switches the bell setting (beep_on) off as soon as the
+// first key is asked for, to tell when a routine reads the setting.
+class BellOffAfterFirstKey : public platform::ScriptBackend {
+ public:
+  using ScriptBackend::ScriptBackend;
+  platform::Key wait_key(const platform::Pc& pc) override;
+};
+
 // Number of BEL characters that reached standard output.
 int bells_in_stdout(const platform::Pc& pc);
 

@@ -200,3 +200,18 @@ colours_used() {
     done
   done < <(screen_with_attributes | grep -Eo $'\e\\[[0-9;]*m' | sed $'s/^\e\\[//; s/m$//') | sort -u
 }
+
+# expect_terminal_restored: after a program started with "stty -g" saved to
+# $WORK/modes-before before it and $WORK/modes-after and "stty -a" to
+# $WORK/stty-after after it, the terminal is as it was: the same modes, line
+# editing, echo and signals on, out of the alternate screen, the cursor shown.
+expect_terminal_restored() {
+  wait_for_file "$WORK/stty-after"
+  cmp -s "$WORK/modes-before" "$WORK/modes-after" ||
+    fail "terminal modes not restored: $(cat "$WORK/modes-before") -> $(cat "$WORK/modes-after")"
+  for mode in icanon echo isig; do
+    grep -Eq "(^| )$mode( |$)" "$WORK/stty-after" || fail "stty -a lacks $mode: $(cat "$WORK/stty-after")"
+  done
+  expect_pane '#{alternate_on}' 0
+  expect_pane '#{cursor_flag}' 1
+}

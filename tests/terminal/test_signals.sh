@@ -55,14 +55,7 @@ expect_given_back() {
   status=$(screen_text | grep -Eo '^EXIT=[0-9]+' | tail -n 1 | cut -d= -f2)
   [ "$status" = "$1" ] || fail "exit status $status, expected $1"
   wait_until 20 program_gone || fail "the program is still running"
-  wait_for_file "$WORK/stty-after"
-  cmp -s "$WORK/modes-before" "$WORK/modes-after" ||
-    fail "terminal modes not restored: $(cat "$WORK/modes-before") -> $(cat "$WORK/modes-after")"
-  for mode in icanon echo isig; do
-    grep -Eq "(^| )$mode( |$)" "$WORK/stty-after" || fail "stty -a lacks $mode: $(cat "$WORK/stty-after")"
-  done
-  expect_pane '#{alternate_on}' 0
-  expect_pane '#{cursor_flag}' 1
+  expect_terminal_restored
   screen_matches '^SHELLTEXT-BEFORE$' || fail "the shell's text is not back"
   screen_lacks "$MAIN_PATTERN|Enter File -->" || fail "the program's screen is still shown"
 }

@@ -22,13 +22,7 @@ expect_ended_with() {
   wait_for_file "$WORK/status"
   wait_for_file "$WORK/stty-after"
   [ "$(cat "$WORK/status")" = "$1" ] || fail "exit status $(cat "$WORK/status"), expected $1"
-  cmp -s "$WORK/modes-before" "$WORK/modes-after" ||
-    fail "terminal modes not restored: $(cat "$WORK/modes-before") -> $(cat "$WORK/modes-after")"
-  for mode in icanon echo isig; do
-    grep -Eq "(^| )$mode( |$)" "$WORK/stty-after" || fail "stty -a lacks $mode: $(cat "$WORK/stty-after")"
-  done
-  expect_pane '#{alternate_on}' 0
-  expect_pane '#{cursor_flag}' 1
+  expect_terminal_restored
 }
 
 # expect_notice_while_small: a smaller window shows the notice instead of the

@@ -440,8 +440,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, SetupWithoutChoice,
                          ::testing::Values(kMenusButDoit + "9\n",
                                            kMenusButDoit +
                                                "03744313344028tmbrdoit\n62102040338\n2220405empty\n"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.index == 0 ? std::string("NoMenu") : std::string("NothingToChoose");
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           return param.index == 0 ? std::string("NoMenu") : std::string("NothingToChoose");
                          });
 
 }  // namespace
