@@ -1,7 +1,8 @@
-// The real terminal as the PC's screen and keyboard. ncurses draws the video
-// memory (and sends only what changed); the keys are read straight from
-// standard input and decoded here, so that every byte the terminal sends
-// counts and Ctrl+C is a key like any other.
+// The real terminal as the PC's screen and keyboard. The backend keeps what
+// it last showed and hands ncurses only the cells that changed since, and
+// nothing at all when none did; ncurses then sends the least it can. The
+// keys are read straight from standard input and decoded here, so that every
+// byte the terminal sends counts and Ctrl+C is a key like any other.
 #define NCURSES_WIDECHAR 1
 #include "platform/terminal.h"
 
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -28,131 +30,32 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/terminal_colours.h"
+#include "platform/terminal_glyphs.h"
+#include "platform/terminal_signals.h"
 
 namespace platform {
 
 namespace {
 
-// ---------------------------------------------------------------- the terminal and its signals
+namespace signals = terminal_signals;
 
-// Signals that end the program: the terminal is restored first.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Signals the key wait hears of through a pipe: a new size, a continue after a stop.
-constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT};
-// All of them, and the stop signal whose handler ncurses installs.
-constexpr int kTouchedSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT,   SIGSEGV, SIGBUS,
-                                   SIGFPE,  SIGILL, SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
-constexpr std::size_t kTouched = sizeof kTouchedSignals / sizeof kTouchedSignals[0];
+// The one key that passes the too-small notice: Ctrl+C, which ends the program.
+constexpr Key kCtrlC = ordinary(3);
 
-constexpr char kResized = 'W';
-constexpr char kContinued = 'C';
-
-// The bytes that give the terminal back, ready for a signal handler.
-struct RestoreBytes {
-  char bytes[512];
-  std::size_t length;
-};
-
-// The one terminal the program runs on. A signal handler reads it, so it is
-// complete before the handlers are installed and changed only with care.
-struct TheTerminal {
-  volatile std::sig_atomic_t active = 0;
-  termios saved{};
-  RestoreBytes restore[2]{};
-  volatile std::sig_atomic_t restore_slot = 0;
-  int wake[2] = {-1, -1};
+// The screen of ncurses and the stream it writes to: a descriptor of its
+// own on the terminal, so that what ncurses has queued can be dropped when
+// the terminal is refused.
+struct Screen {
   SCREEN* screen = nullptr;
-  std::array<struct sigaction, kTouched> previous{};
+  std::FILE* out = nullptr;
+  termios saved{};
 };
 
-TheTerminal the_terminal;
+Screen the_screen;
 
-void write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
-// Only async-signal-safe calls.
-void restore_from_signal() {
-  if (the_terminal.active == 0) return;
-  the_terminal.active = 0;
-  const RestoreBytes& restore = the_terminal.restore[the_terminal.restore_slot];
-  write_all(STDOUT_FILENO, restore.bytes, restore.length);
-  tcsetattr(STDIN_FILENO, TCSANOW, &the_terminal.saved);
-}
-
-// Gives the terminal back, then lets the signal do what it does by default,
-// so that the exit status tells which signal it was.
-void on_ending_signal(int signal_number) {
-  restore_from_signal();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal_number, &fallback, nullptr);
-  raise(signal_number);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-}
-
-void on_wake_signal(int signal_number) {
-  const int saved_errno = errno;
-  const char byte = signal_number == SIGWINCH ? kResized : kContinued;
-  if (the_terminal.wake[1] >= 0) write_all(the_terminal.wake[1], &byte, 1);
-  errno = saved_errno;
-}
-
-bool is_crash(int signal_number) {
-  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
-         signal_number == SIGILL || signal_number == SIGABRT;
-}
-
-sigset_t ending_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : kEndingSignals) sigaddset(&set, s);
-  return set;
-}
-
-void remember_handlers() {
-  for (std::size_t i = 0; i < kTouched; ++i)
-    sigaction(kTouchedSignals[i], nullptr, &the_terminal.previous[i]);
-}
-
-const struct sigaction& previous_handler(int signal_number) {
-  std::size_t i = 0;
-  while (kTouchedSignals[i] != signal_number) ++i;
-  return the_terminal.previous[i];
-}
-
-void install_handlers() {
-  struct sigaction ending {};
-  ending.sa_handler = on_ending_signal;
-  ending.sa_mask = ending_signal_set();
-  for (const int s : kEndingSignals) {
-    // A hangup or quit the caller chose to ignore stays ignored.
-    if (!is_crash(s) && previous_handler(s).sa_handler == SIG_IGN) continue;
-    sigaction(s, &ending, nullptr);
-  }
-  struct sigaction wake {};
-  wake.sa_handler = on_wake_signal;
-  wake.sa_flags = SA_RESTART;
-  sigemptyset(&wake.sa_mask);
-  for (const int s : kWakeSignals) sigaction(s, &wake, nullptr);
-}
-
-void put_back_handlers() {
-  for (std::size_t i = 0; i < kTouched; ++i)
-    sigaction(kTouchedSignals[i], &the_terminal.previous[i], nullptr);
-}
+// ---------------------------------------------------------------- the terminal description
 
 // A terminal string without its padding marks ("$<5>"): a signal handler
 // writes these strings as they are.
@@ -188,6 +91,18 @@ std::string capability(const char* name, int first, int second) {
   return filled != nullptr ? without_padding(filled) : std::string();
 }
 
+// Why the terminal cannot show the PC's screen ("" when it can): it must
+// place the cursor anywhere, and show the highlight, by colour or reverse
+// video.
+std::string why_unusable() {
+  if (tigetflag("hc") > 0) return "is a printing terminal";
+  if (tigetflag("gn") > 0) return "is a generic line terminal";
+  if (!present_string(tigetstr("cup"))) return "cannot move the cursor to a place on the screen";
+  if (!has_colors() && !present_string(tigetstr("rev")) && !present_string(tigetstr("smso")))
+    return "shows neither colours nor reverse video";
+  return {};
+}
+
 // What a signal handler writes: normal colours, the whole screen as the
 // scrolling region, the cursor shown on the last row, and out of the
 // alternate screen.
@@ -195,11 +110,7 @@ void prepare_restore_bytes(int rows) {
   std::string bytes = capability("sgr0") + capability("op");
   if (rows > 0) bytes += capability("csr", 0, rows - 1) + capability("cup", rows - 1, 0);
   bytes += capability("cnorm") + capability("rmcup");
-  const int slot = 1 - the_terminal.restore_slot;
-  RestoreBytes& target = the_terminal.restore[slot];
-  target.length = std::min(bytes.size(), sizeof target.bytes);
-  std::memcpy(target.bytes, bytes.data(), target.length);
-  the_terminal.restore_slot = slot;
+  signals::set_restore_bytes(bytes);
 }
 
 // Raw keys: no line editing, no echo, no signals from the keyboard, no flow
@@ -216,161 +127,12 @@ void raw_keys() {
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
-// ---------------------------------------------------------------- characters
-
-// Box-drawing and a few other characters of code page 437, by the letter of
-// the terminal's line-drawing set that stands for them (double lines as
-// single ones).
-struct LineDrawing {
-  char letter;
-  const char* codes;
-};
-constexpr LineDrawing kLineDrawing[] = {
-    {'q', "\xC4\xCD"},
-    {'x', "\xB3\xBA"},
-    {'l', "\xDA\xC9\xD5\xD6"},
-    {'k', "\xBF\xBB\xB8\xB7"},
-    {'m', "\xC0\xC8\xD4\xD3"},
-    {'j', "\xD9\xBC\xBE\xBD"},
-    {'t', "\xC3\xCC\xC6\xC7"},
-    {'u', "\xB4\xB9\xB5\xB6"},
-    {'w', "\xC2\xCB\xD1\xD2"},
-    {'v', "\xC1\xCA\xCF\xD0"},
-    {'n', "\xC5\xCE\xD8\xD7"},
-    {'h', "\xB0"},
-    {'a', "\xB1\xB2"},
-    {'0', "\xDB"},
-    {'f', "\xF8"},
-    {'g', "\xF1"},
-    {'z', "\xF2"},
-    {'y', "\xF3"},
-    {'{', "\xE3"},
-    {'}', "\x9C"},
-    {'~', "\xF9\xFA\x07"},
-    {'`', "\x04"},
-    {'-', "\x18\x1E"},
-    {'.', "\x19\x1F"},
-    {'+', "\x1A\x10"},
-    {',', "\x1B\x11"},
-};
-
-// Plain stand-ins for what a terminal can show in no other way: codes 0 to
-// 31, then 128 to 255.
-constexpr char kPlainLow[] = " oo*****#oooo***><|!PS-|^v><L-^v";
-constexpr char kPlainHigh[] =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--%%!<>"
-    "###|++++++|+++++"
-    "++++-++++++++=++"
-    "+++++++++++#####"
-    "aBGpSsutFTOd8fen"
-    "=+><()/~o..vn2# ";
-static_assert(sizeof kPlainLow == 33 && sizeof kPlainHigh == 129);
-
-char line_drawing_letter(std::uint8_t code) {
-  if (code == 0) return 0;
-  for (const LineDrawing& entry : kLineDrawing)
-    if (std::strchr(entry.codes, static_cast<char>(code)) != nullptr) return entry.letter;
-  return 0;
-}
-
-char plain_stand_in(std::uint8_t code) {
-  if (code < 32) return kPlainLow[code];
-  if (code == 127) return '^';
-  if (code >= 128) return kPlainHigh[code - 128];
-  return static_cast<char>(code);
-}
-
-// Whether the locale's character set has the character, one column wide.
-bool locale_shows(char32_t ch) {
-  if (ch >= 0x20 && ch < 0x7F) return true;
-  const auto wide = static_cast<wchar_t>(ch);
-  if (wcwidth(wide) != 1) return false;
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1);
-}
-
-struct Glyph {
-  wchar_t ch;
-  attr_t attrs;
-};
-
-Glyph glyph_of(std::uint8_t code) {
-  const char32_t ch = cp437_to_unicode(code);
-  if (locale_shows(ch)) return {static_cast<wchar_t>(ch), A_NORMAL};
-  if (const char letter = line_drawing_letter(code); letter != 0) return {letter, A_ALTCHARSET};
-  return {static_cast<wchar_t>(plain_stand_in(code)), A_NORMAL};
-}
-
-// ---------------------------------------------------------------- colours
-
-struct Rgb {
-  int r, g, b;
-};
-
-// The PC's sixteen colours.
-constexpr Rgb kPcColours[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
-
-// ANSI colour numbers of the PC's first eight colours.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Colours 16 to 255 of the xterm palette: a 6x6x6 cube, then 24 greys.
-// (0 to 15 are left out: each terminal has its own idea of them.)
-Rgb xterm_colour(int index) {
-  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  if (index >= 232) {
-    const int grey = 8 + 10 * (index - 232);
-    return {grey, grey, grey};
-  }
-  const int cube = index - 16;
-  return {kLevels[cube / 36], kLevels[cube / 6 % 6], kLevels[cube % 6]};
-}
-
-int nearest_xterm_colour(Rgb colour) {
-  int best = 16;
-  long best_distance = -1;
-  for (int index = 16; index < 256; ++index) {
-    const Rgb c = xterm_colour(index);
-    const long distance = long(c.r - colour.r) * (c.r - colour.r) + long(c.g - colour.g) * (c.g - colour.g) +
-                          long(c.b - colour.b) * (c.b - colour.b);
-    if (best_distance < 0 || distance < best_distance) {
-      best = index;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
-
-enum class Palette { None, Eight, Sixteen, Xterm256, Direct };
-
 Palette palette_of_terminal() {
   if (!has_colors() || start_color() != OK || COLORS < 8) return Palette::None;
   if (tigetflag("RGB") > 0 && COLORS >= 0x1000000) return Palette::Direct;
   if (COLORS >= 256) return Palette::Xterm256;
   if (COLORS >= 16) return Palette::Sixteen;
   return Palette::Eight;
-}
-
-int terminal_colour(Palette palette, int pc_colour) {
-  const Rgb rgb = kPcColours[pc_colour];
-  switch (palette) {
-    case Palette::Direct:
-      return (rgb.r << 16) | (rgb.g << 8) | rgb.b;
-    case Palette::Xterm256:
-      return nearest_xterm_colour(rgb);
-    case Palette::Sixteen:
-      return kPcToAnsi[pc_colour & 7] + (pc_colour & 8);
-    case Palette::Eight:
-    case Palette::None:
-      break;
-  }
-  return kPcToAnsi[pc_colour & 7];
 }
 
 // ---------------------------------------------------------------- keys from the description
@@ -394,9 +156,6 @@ constexpr KeyCapability kKeyCapabilities[] = {
     {"kf10", extended(scan::F10)},
 };
 
-// Whether the terminal description of TERM can be read (defined at the end).
-bool terminal_type_known();
-
 // ---------------------------------------------------------------- the backend
 
 class TerminalBackend final : public Backend {
@@ -408,7 +167,7 @@ class TerminalBackend final : public Backend {
 
   Key wait_key(const Pc& pc) override;
   void bell() override {
-    if (the_terminal.active != 0) beep();
+    if (signals::active()) beep();
   }
 
  private:
@@ -416,13 +175,24 @@ class TerminalBackend final : public Backend {
     attr_t attrs;
     int pair;
   };
+  // The cursor as last shown; its place counts only while it is visible.
+  struct Cursor {
+    int row = -1;
+    int column = -1;
+    bool visible = false;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+  };
 
   static bool too_small() { return LINES < kRows || COLS < kColumns; }
+  bool key_ready() const;
   void present(const Pc& pc);
-  void draw_screen(const Pc& pc);
+  bool submit_changes(const Pc& pc);
+  void submit_cells(const std::uint8_t* cells, int row, int first, int last);
+  void draw_margins();
   void draw_notice();
   void show_cursor(bool visible);
   cchar_t cell_of(std::uint8_t ch, std::uint8_t attr);
+  const Glyph& glyph(std::uint8_t ch);
   Style style_of(std::uint8_t attr);
   int pair_of(int foreground, int background);
 
@@ -434,16 +204,33 @@ class TerminalBackend final : public Backend {
 
   KeyDecoder decoder_;
   std::deque<Key> keys_;
-  std::array<Glyph, 256> glyphs_{};
+  std::array<std::optional<Glyph>, 256> glyphs_{};
   std::array<std::optional<Style>, 256> styles_{};
   std::map<std::pair<int, int>, int> pairs_;
   int next_pair_ = 1;
+  int fallback_pair_ = 0;
   Palette palette_;
   int cursor_shown_ = -1;
+
+  // What the terminal shows: the video memory and the cursor of the last
+  // update, or nothing known (after a resize, a continue, the notice).
+  std::array<std::uint8_t, kVideoBytes> shown_{};
+  Cursor shown_cursor_;
+  bool screen_known_ = false;
+  bool notice_shown_ = false;
 };
 
 TerminalBackend::TerminalBackend(bool utf8) : palette_(palette_of_terminal()) {
-  for (int code = 0; code < 256; ++code) glyphs_[code] = glyph_of(static_cast<std::uint8_t>(code));
+  if (palette_ != Palette::None) {
+    // The terminal's own colours as pair 0, the one ncurses goes back to
+    // after each update: a reset to them is the shortest there is. Cells
+    // never use it; they have pairs of their own, grey on black first, which
+    // is also what a cell gets once the terminal has no more pairs.
+    use_default_colors();
+    fallback_pair_ = pair_of(terminal_colour(palette_, 7), terminal_colour(palette_, 0));
+  }
+  const cchar_t blank = cell_of(' ', 0x07);
+  wbkgrndset(stdscr, &blank);  // what ncurses clears with, as the PC's screen starts
 
   for (const KeyCapability& entry : kKeyCapabilities) {
     const std::string sequence = capability(entry.name);
@@ -460,11 +247,18 @@ TerminalBackend::TerminalBackend(bool utf8) : palette_(palette_of_terminal()) {
   follow_size();
 }
 
+// While the notice shows, only a Ctrl+C goes through (with the keys that
+// were waiting before it).
+bool TerminalBackend::key_ready() const {
+  if (keys_.empty()) return false;
+  return !too_small() || std::find(keys_.begin(), keys_.end(), kCtrlC) != keys_.end();
+}
+
 Key TerminalBackend::wait_key(const Pc& pc) {
-  if (the_terminal.active == 0) throw std::runtime_error("the terminal has been given back");
+  if (!signals::active()) throw std::runtime_error("the terminal has been given back");
   for (;;) {
     present(pc);
-    if (!keys_.empty() && !too_small()) {
+    if (key_ready()) {
       const Key key = keys_.front();
       keys_.pop_front();
       return key;
@@ -475,32 +269,67 @@ Key TerminalBackend::wait_key(const Pc& pc) {
 
 void TerminalBackend::present(const Pc& pc) {
   if (too_small()) {
+    if (notice_shown_) return;
     draw_notice();
-  } else {
-    draw_screen(pc);
+    notice_shown_ = true;
+    screen_known_ = false;
+  } else if (!submit_changes(pc)) {
+    return;
   }
   wnoutrefresh(stdscr);
   doupdate();
 }
 
-void TerminalBackend::draw_screen(const Pc& pc) {
+// Hands ncurses what differs from the screen last shown (everything when
+// that is not known); returns whether there was anything.
+bool TerminalBackend::submit_changes(const Pc& pc) {
   const auto& video = pc.video();
-  std::array<cchar_t, kColumns> row{};
-  const cchar_t blank = cell_of(' ', 0x07);
+  const bool everything = !screen_known_;
+  bool changed = everything;
+  if (everything) draw_margins();
+  constexpr int kRowBytes = kColumns * 2;
   for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      const std::size_t offset = static_cast<std::size_t>(r * kColumns + c) * 2;
-      row[c] = cell_of(video[offset], video[offset + 1]);
+    const std::uint8_t* now = video.data() + r * kRowBytes;
+    const std::uint8_t* before = shown_.data() + r * kRowBytes;
+    int first = 0;
+    int last = kColumns - 1;
+    if (!everything) {
+      if (std::memcmp(now, before, kRowBytes) == 0) continue;
+      while (now[first * 2] == before[first * 2] && now[first * 2 + 1] == before[first * 2 + 1]) ++first;
+      while (now[last * 2] == before[last * 2] && now[last * 2 + 1] == before[last * 2 + 1]) --last;
     }
-    mvwadd_wchnstr(stdscr, r, 0, row.data(), kColumns);
-    if (COLS > kColumns) mvwhline_set(stdscr, r, kColumns, &blank, COLS - kColumns);
+    submit_cells(now, r, first, last);
+    changed = true;
   }
-  for (int r = kRows; r < LINES; ++r) mvwhline_set(stdscr, r, 0, &blank, COLS);
+  shown_ = video;
+  screen_known_ = true;
 
-  const int row_at = std::clamp(pc.cursor_row(), 1, kRows) - 1;
-  const int column_at = std::clamp(pc.cursor_column(), 1, kColumns) - 1;
-  wmove(stdscr, row_at, column_at);
-  show_cursor(pc.cursor_visible());
+  Cursor cursor{std::clamp(pc.cursor_row(), 1, kRows) - 1, std::clamp(pc.cursor_column(), 1, kColumns) - 1,
+                pc.cursor_visible()};
+  if (!cursor.visible) cursor.row = cursor.column = -1;
+  if (everything || !(cursor == shown_cursor_)) {
+    changed = true;
+    shown_cursor_ = cursor;
+    // A hidden cursor stays wherever the update leaves it.
+    leaveok(stdscr, cursor.visible ? FALSE : TRUE);
+    if (cursor.visible) wmove(stdscr, cursor.row, cursor.column);
+    show_cursor(cursor.visible);
+  }
+  return changed;
+}
+
+void TerminalBackend::submit_cells(const std::uint8_t* cells, int row, int first, int last) {
+  std::array<cchar_t, kColumns> converted;  // filled as far as it is used
+  for (int c = first; c <= last; ++c) converted[c - first] = cell_of(cells[c * 2], cells[c * 2 + 1]);
+  mvwadd_wchnstr(stdscr, row, first, converted.data(), last - first + 1);
+}
+
+// Beyond the PC's 80x25, a larger terminal shows blanks.
+void TerminalBackend::draw_margins() {
+  const cchar_t blank = cell_of(' ', 0x07);
+  if (COLS > kColumns)
+    for (int r = 0; r < kRows; ++r) mvwhline_set(stdscr, r, kColumns, &blank, COLS - kColumns);
+  for (int r = kRows; r < LINES; ++r) mvwhline_set(stdscr, r, 0, &blank, COLS);
 }
 
 // The notice, broken into lines that fit and centred.
@@ -508,7 +337,7 @@ void TerminalBackend::draw_notice() {
   const std::string phrases[] = {"TIMBRALE needs a terminal of at least " + std::to_string(kColumns) + " x " +
                                      std::to_string(kRows) + ";",
                                  "this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-                                 "Please enlarge it."};
+                                 "Please enlarge it.", "Ctrl+C ends the program."};
   std::vector<std::string> lines;
   for (const std::string& phrase : phrases) {
     std::string line;
@@ -538,6 +367,7 @@ void TerminalBackend::draw_notice() {
     mvwaddnstr(stdscr, top + static_cast<int>(i), std::max(0, (COLS - width) / 2), lines[i].c_str(), width);
   }
   wattr_set(stdscr, A_NORMAL, 0, nullptr);
+  leaveok(stdscr, TRUE);
   show_cursor(false);
 }
 
@@ -548,14 +378,29 @@ void TerminalBackend::show_cursor(bool visible) {
   cursor_shown_ = wanted;
 }
 
+// A cell whose colours are one and the same shows only its background: it
+// goes out as a blank in that background (on a terminal without colours
+// the attributes stand for the colours, and the cell goes out as it is).
 cchar_t TerminalBackend::cell_of(std::uint8_t ch, std::uint8_t attr) {
-  const Glyph& glyph = glyphs_[ch];
+  const int foreground = attr & 0x0F;
+  const int background = (attr >> 4) & 0x07;
+  if (palette_ != Palette::None && foreground == background) {
+    ch = ' ';
+    attr &= 0x7F;
+  }
+  const Glyph& shape = glyph(ch);
   const Style style = style_of(attr);
-  const wchar_t text[2] = {glyph.ch, L'\0'};
+  const wchar_t text[2] = {shape.ch, L'\0'};
   int pair = style.pair;
   cchar_t cell{};
-  setcchar(&cell, text, glyph.attrs | style.attrs, static_cast<short>(pair), &pair);
+  setcchar(&cell, text, (shape.line_drawing ? A_ALTCHARSET : A_NORMAL) | style.attrs, static_cast<short>(pair),
+           &pair);
   return cell;
+}
+
+const Glyph& TerminalBackend::glyph(std::uint8_t ch) {
+  if (!glyphs_[ch]) glyphs_[ch] = glyph_of(ch);
+  return *glyphs_[ch];
 }
 
 // The look of a PC attribute byte: foreground in bits 0 to 3, background in
@@ -576,12 +421,12 @@ TerminalBackend::Style TerminalBackend::style_of(std::uint8_t attr) {
   return style;
 }
 
-// A colour pair of its own for each pair of terminal colours; the default
-// pair (grey on black, as the PC starts) once the terminal has no more.
+// A colour pair of its own for each pair of terminal colours; grey on black
+// once the terminal has no more.
 int TerminalBackend::pair_of(int foreground, int background) {
   const auto key = std::make_pair(foreground, background);
   if (const auto it = pairs_.find(key); it != pairs_.end()) return it->second;
-  int pair = 0;
+  int pair = fallback_pair_;
   if (next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, foreground, background) == OK)
     pair = next_pair_++;
   pairs_.emplace(key, pair);
@@ -591,7 +436,7 @@ int TerminalBackend::pair_of(int foreground, int background) {
 // Waits for bytes from the keyboard, a signal's byte on the wake pipe, or
 // the end of the escape timeout.
 void TerminalBackend::wait_for_input() {
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {the_terminal.wake[0], POLLIN, 0}};
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
   const int ready = poll(watched, 2, decoder_.waiting() ? kEscapeTimeoutMs : -1);
   if (ready < 0) {
     if (errno == EINTR || errno == EAGAIN) return;
@@ -613,9 +458,13 @@ void TerminalBackend::wait_for_input() {
   }
 }
 
-// Keys pressed while the screen is too small to show are not passed on.
+// Keys pressed while the screen is too small to show are not passed on,
+// but for Ctrl+C.
 void TerminalBackend::take_keys(const std::vector<Key>& keys) {
-  if (too_small()) return;
+  if (too_small()) {
+    std::copy_if(keys.begin(), keys.end(), std::back_inserter(keys_), [](Key key) { return key == kCtrlC; });
+    return;
+  }
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
@@ -623,9 +472,9 @@ void TerminalBackend::take_wake_bytes() {
   char bytes[64];
   bool continued = false;
   ssize_t n;
-  while ((n = read(the_terminal.wake[0], bytes, sizeof bytes)) > 0)
+  while ((n = read(signals::wake_fd(), bytes, sizeof bytes)) > 0)
     for (ssize_t i = 0; i < n; ++i)
-      if (bytes[i] == kContinued) continued = true;
+      if (bytes[i] == signals::kContinued) continued = true;
   if (continued) {
     // Whoever had the terminal while the program was stopped may have
     // changed its modes and its screen.
@@ -635,6 +484,7 @@ void TerminalBackend::take_wake_bytes() {
   follow_size();
 }
 
+// After a new size or a continue, the next update draws everything anew.
 void TerminalBackend::follow_size() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
@@ -642,7 +492,9 @@ void TerminalBackend::follow_size() {
     resizeterm(size.ws_row, size.ws_col);
     prepare_restore_bytes(LINES);
   }
-  clearok(curscr, TRUE);  // the next update draws everything anew
+  clearok(curscr, TRUE);
+  screen_known_ = false;
+  notice_shown_ = false;
 }
 
 // The terminal has gone: give it back as far as it can be, and end as a
@@ -654,6 +506,19 @@ void TerminalBackend::hang_up() {
   std::_Exit(128 + SIGHUP);
 }
 
+// Drops what ncurses has queued for a terminal that is not taken, and the
+// screen with it.
+void discard_screen() {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, fileno(the_screen.out));
+    close(null);
+  }
+  delscreen(the_screen.screen);
+  std::fclose(the_screen.out);
+  the_screen = {};
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> open_terminal(std::string& why) {
@@ -661,7 +526,7 @@ std::unique_ptr<Backend> open_terminal(std::string& why) {
     why = "standard input and output must be a terminal";
     return nullptr;
   }
-  if (the_terminal.active != 0) {
+  if (signals::active()) {
     why = "the terminal is already in use";
     return nullptr;
   }
@@ -672,26 +537,37 @@ std::unique_ptr<Backend> open_terminal(std::string& why) {
   }
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (tcgetattr(STDIN_FILENO, &the_terminal.saved) != 0) {
+  if (tcgetattr(STDIN_FILENO, &the_screen.saved) != 0) {
     why = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return nullptr;
   }
-  if (pipe2(the_terminal.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    why = std::string("cannot make a pipe: ") + std::strerror(errno);
+  const int out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  the_screen.out = out >= 0 ? fdopen(out, "w") : nullptr;
+  if (the_screen.out == nullptr) {
+    why = std::string("cannot open the terminal for output: ") + std::strerror(errno);
+    if (out >= 0) close(out);
+    return nullptr;
+  }
+  if (!signals::prepare(the_screen.saved, why)) {
+    std::fclose(the_screen.out);
+    the_screen = {};
     return nullptr;
   }
 
-  remember_handlers();
-  SCREEN* screen = terminal_type_known() ? newterm(nullptr, stdout, stdin) : nullptr;
-  if (screen == nullptr) {
-    put_back_handlers();
-    close(the_terminal.wake[0]);
-    close(the_terminal.wake[1]);
-    the_terminal.wake[0] = the_terminal.wake[1] = -1;
+  the_screen.screen = newterm(nullptr, the_screen.out, stdin);
+  if (the_screen.screen == nullptr) {
+    std::fclose(the_screen.out);
+    the_screen = {};
+    signals::put_back();
     why = std::string("unknown terminal type \"") + type + "\"";
     return nullptr;
   }
-  the_terminal.screen = screen;
+  if (const std::string unusable = why_unusable(); !unusable.empty()) {
+    discard_screen();
+    signals::put_back();
+    why = std::string("terminal type \"") + type + "\" " + unusable + ", so the screen cannot be shown";
+    return nullptr;
+  }
   raw();
   noecho();
   nonl();
@@ -699,8 +575,7 @@ std::unique_ptr<Backend> open_terminal(std::string& why) {
   raw_keys();
   def_prog_mode();
   prepare_restore_bytes(LINES);
-  the_terminal.active = 1;
-  install_handlers();
+  signals::install();
 
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
@@ -711,40 +586,18 @@ std::unique_ptr<Backend> open_terminal(std::string& why) {
 }
 
 void restore_terminal() {
-  if (the_terminal.active == 0) return;
+  if (!signals::active()) return;
   // A signal arriving meanwhile waits until the terminal is back.
-  const sigset_t ending = ending_signal_set();
+  const sigset_t ending = signals::ending_set();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &ending, &before);
-  the_terminal.active = 0;
   endwin();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &the_terminal.saved);
-  delscreen(the_terminal.screen);
-  the_terminal.screen = nullptr;
-  put_back_handlers();
-  close(the_terminal.wake[0]);
-  close(the_terminal.wake[1]);
-  the_terminal.wake[0] = the_terminal.wake[1] = -1;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &the_screen.saved);
+  delscreen(the_screen.screen);
+  std::fclose(the_screen.out);
+  the_screen = {};
+  signals::put_back();
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-}  // namespace platform
-
-// The low-level terminal interface defines a macro for the name of every
-// capability (lines, bell, ...), so it is included last, for this alone.
-// Asking it first, rather than letting a screen fail to open, leaves
-// nothing allocated behind when TERM names no known terminal.
-#include <term.h>
-
-namespace platform {
-namespace {
-
-bool terminal_type_known() {
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
-  del_curterm(cur_term);
-  return true;
-}
-
-}  // namespace
 }  // namespace platform
