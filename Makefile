@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-fast test-asan bench fuzz package install clean format
+.PHONY: all build run test test-fast test-asan bench bench-tty fuzz package install clean format
 
 all: build
 
@@ -43,6 +43,15 @@ bench:
 	cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target timbrale_bench
 	./build-bench/bench/timbrale_bench
+
+# The program on an 80x25 pseudo-terminal beside a bare ncursesw program
+# built for the comparison: first frame, a highlight move, the set-up
+# screen, memory and CPU, medians of TTY_RUNS interleaved runs each.
+TTY_RUNS ?= 50
+bench-tty:
+	cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	python3 bench/tty_bench.py build-bench/timbrale build-bench/bench/tty_reference build-bench/demo $(TTY_RUNS)
 
 # Installs the program, its data files and its manual page under the
 # configured prefix (/usr/local unless set), or under PREFIX when given:

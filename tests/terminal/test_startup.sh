@@ -2,7 +2,8 @@
 # Starting the program on a real terminal: without its menu-definition file
 # it shows the message, echoes the line typed, ends with status 0 when Enter
 # is pressed, gives the shell its screen and its terminal modes back and says
-# on standard error where it looked. Without a terminal it refuses to start.
+# on standard error where it looked. Without a terminal, or on one that
+# cannot show the screen, it refuses to start.
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/run" "$WORK/nodata"
@@ -27,6 +28,25 @@ type_line "TERM=no-such-terminal $PROGRAM 2>$WORK/err3; echo STATUS-B=\$?"
 wait_for '^STATUS-B=2$'
 grep -q 'unknown terminal type "no-such-terminal"' "$WORK/err3" || fail "unknown TERM: '$(cat "$WORK/err3")'"
 expect_pane '#{alternate_on}' 0
+
+# ---- Terminals that cannot show the screen: one that cannot place the
+# cursor, one that shows neither colours nor reverse video. The same
+# refusal, one line on standard error, the terminal's modes untouched.
+for entry in "dumb:cannot move the cursor" "vt52:shows neither colours nor reverse video"; do
+  term=${entry%%:*}
+  reason=${entry#*:}
+  type_line "clear; stty -g >$WORK/modes-$term-before; TERM=$term $PROGRAM 2>$WORK/err-$term; echo STATUS-$term=\$?; stty -g >$WORK/modes-$term-after"
+  wait_for "^STATUS-$term=[0-9]+\$"
+  screen_matches "^STATUS-$term=2\$" || fail "TERM=$term: $(screen_text | grep STATUS-), expected status 2"
+  wait_for_file "$WORK/modes-$term-after"
+  [ "$(wc -l <"$WORK/err-$term")" = 1 ] || fail "TERM=$term, standard error: '$(cat "$WORK/err-$term")'"
+  grep -q "^timbrale: terminal type \"$term\" $reason" "$WORK/err-$term" ||
+    fail "TERM=$term, standard error: '$(cat "$WORK/err-$term")'"
+  [ "$(screen_text | grep -Ev '^(STATUS-|\$ *$)' | grep -c '[^ ]')" = 0 ] ||
+    fail "TERM=$term: more than the status and the prompt on the screen"
+  cmp -s "$WORK/modes-$term-before" "$WORK/modes-$term-after" || fail "TERM=$term: terminal modes changed"
+  expect_pane '#{alternate_on}' 0
+done
 
 # ---- The menu-definition file missing.
 type_line "clear; echo shell-before"
