@@ -556,6 +556,7 @@ std::unique_ptr<Backend> open_terminal(std::string& why) {
 
   the_screen.screen = newterm(nullptr, the_screen.out, stdin);
   if (the_screen.screen == nullptr) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &the_screen.saved);
     std::fclose(the_screen.out);
     the_screen = {};
     signals::put_back();
@@ -563,7 +564,9 @@ std::unique_ptr<Backend> open_terminal(std::string& why) {
     return nullptr;
   }
   if (const std::string unusable = why_unusable(); !unusable.empty()) {
+    const termios saved = the_screen.saved;
     discard_screen();
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     signals::put_back();
     why = std::string("terminal type \"") + type + "\" " + unusable + ", so the screen cannot be shown";
     return nullptr;

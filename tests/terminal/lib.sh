@@ -55,8 +55,14 @@ start_shell() {
   SHELLS=$((SHELLS + 1))
   SOCKET=$SOCKET_BASE-$SHELLS
   SHELL_TERM=$term
+  # The sanitizers' settings of the test run (make test-asan) reach the
+  # program too, with their suppressions.
+  local sanitizers="" name
+  for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    if [ -n "${!name:-}" ]; then sanitizers+=" $name=$(printf '%q' "${!name}")"; fi
+  done
   tmx new-session -d -s t -x "$1" -y "$2" -c "$3" \
-    "env -i HOME=$WORK PATH=$PATH TERM=$term LANG=${LANG_FOR_TEST:-C.UTF-8} PS1='$ ' bash --norc --noprofile -i"
+    "env -i HOME=$WORK PATH=$PATH TERM=$term LANG=${LANG_FOR_TEST:-C.UTF-8}$sanitizers PS1='$ ' bash --norc --noprofile -i"
   tmx set-option -t t status off >/dev/null
   wait_for '^\$( |$)' 20
 }
