@@ -86,6 +86,12 @@ std::time_t calendar_time() {
 
 ClockFunction clock_function = calendar_time;
 
+std::time_t fixed_clock = 0;  // what the clock reads during doit_at
+
+std::time_t read_fixed_clock() {
+  return fixed_clock;
+}
+
 // All generator arithmetic is 16-bit and wraps: v modulo 65536, read as signed.
 std::int16_t wrap16(int v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
@@ -199,4 +205,12 @@ void doit() {
   }
   saveflag = 1;
   seed = 0;
+}
+
+void doit_at(std::time_t clock) {
+  const ClockFunction previous = clock_function;
+  fixed_clock = clock;
+  clock_function = read_fixed_clock;
+  doit();
+  clock_function = previous;
 }

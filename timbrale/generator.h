@@ -10,6 +10,10 @@ extern const std::int8_t effect[33][16];  // per effect type: the divisor of eac
 
 // One generation run over startarg to endtarg from program model of parm.
 void doit();
+// The same run with the clock reading `clock` seconds, as if the calendar
+// time were that: the same banks, settings and clock always give the same
+// programs.
+void doit_at(std::time_t clock);
 // Advances seed for target x, then generates it.
 void regen(std::int16_t x);
 // Writes row q of parm2 from capparm, the tables and seed.
