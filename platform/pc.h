@@ -21,6 +21,10 @@ constexpr int kRows = 25;
 constexpr std::uint16_t kTextSegment = 0xB800;
 constexpr std::size_t kVideoBytes = kColumns * kRows * 2;
 constexpr std::uint16_t kStatusPort = 0x3DA;
+// What reached standard output is kept for readers (tests) up to this many
+// of its last bytes, far more than any one screen prints; older bytes are
+// dropped, so that a long session keeps a bounded amount.
+constexpr std::size_t kStdoutKept = 64 * 1024;
 
 // A key as the PC keyboard service delivers it: an ordinary key has its
 // character code in ch; an extended key has ch 0 and its code in scan.
@@ -130,7 +134,11 @@ class Pc {
   std::uint8_t cursor_end_line() const { return cursor_end_; }
   bool cursor_visible() const;
   std::uint8_t console_attribute() const { return attribute_; }
+  // Standard output since it was last taken or cleared: all of it, or at
+  // least its last kStdoutKept bytes.
   const std::string& stdout_bytes() const { return stdout_; }
+  std::string take_stdout();
+  void clear_stdout() { stdout_.clear(); }
   int bells() const { return bells_; }
   Backend& backend() { return *backend_; }
 
@@ -143,6 +151,7 @@ class Pc {
   void scroll_up();
   void ring();
   Key next_key();
+  void keep_stdout(std::string_view bytes);
 
   std::unique_ptr<Backend> backend_;
   std::array<std::uint8_t, kVideoBytes> video_{};
@@ -160,7 +169,7 @@ class Pc {
   std::string csi_;
 
   std::optional<std::uint8_t> pending_scan_;
-  std::string stdout_;
+  std::string stdout_;  // never more than 2 * kStdoutKept bytes
   int bells_ = 0;
 };
 

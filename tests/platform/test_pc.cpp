@@ -86,6 +86,30 @@ TEST(ConsoleDriver, BellsAndOutputAreKeptAsBytes) {
   EXPECT_EQ(pc->bells(), 1);
 }
 
+// A long session keeps a bounded tail of its output; a reader that takes it
+// gets all since it last took it and starts afresh.
+TEST(ConsoleDriver, KeepsABoundedTailOfTheOutputForReaders) {
+  HeadlessPc pc;
+  std::string written;
+  for (int i = 0; written.size() < 5 * platform::kStdoutKept; ++i) {
+    const std::string piece = "line " + std::to_string(i) + "\n";
+    pc->write_stdout(piece);
+    written += piece;
+    ASSERT_LE(pc->stdout_bytes().size(), 2 * platform::kStdoutKept) << "after " << written.size() << " bytes";
+  }
+  const std::string& kept = pc->stdout_bytes();
+  ASSERT_GE(kept.size(), platform::kStdoutKept);
+  EXPECT_EQ(kept, written.substr(written.size() - kept.size()));
+
+  pc->write_stdout(std::string(platform::kStdoutKept + 10, 'x') + "end");
+  EXPECT_EQ(pc->stdout_bytes(), std::string(platform::kStdoutKept - 3, 'x') + "end");
+
+  EXPECT_EQ(pc->take_stdout().size(), platform::kStdoutKept);
+  EXPECT_EQ(pc->stdout_bytes(), "");
+  pc->write_stdout("\x1b[2J");
+  EXPECT_EQ(pc->take_stdout(), "\x1b[2J");
+}
+
 TEST(Bios, WriteCharAttrDoesNotMoveTheCursorAndReadsBack) {
   HeadlessPc pc;
   pc->int10_set_cursor_position(0, 2, 3);
