@@ -83,7 +83,7 @@ FUZZ_ORACLE bool is_program(int number) {
   return number >= 0 && number < kPrograms;
 }
 
-void start(const std::vector<std::uint8_t>& demo) {
+void begin_session(const std::vector<std::uint8_t>& demo) {
   fuzz::reset_program();
   set_clock(fixed_clock);
   set_menu_directories({TIMBRALE_DATA_DIR});
@@ -142,7 +142,7 @@ void save_twice(const std::vector<std::uint8_t>& demo) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<std::uint8_t> demo = make_demo_image();
   const fuzz::InScratchDir here;
-  start(demo);
+  begin_session(demo);
   run_screen(loadfile, "{Enter} ", "load");
   FUZZ_CHECK(loadflag == 1, "the demo bank did not load");
 
