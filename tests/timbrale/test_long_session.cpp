@@ -19,7 +19,9 @@
 #include "tools/demo_bank.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// AddressSanitizer's count of the bytes its allocator has handed out and not
+// taken back (its own allocator_interface.h, not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
