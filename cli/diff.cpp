@@ -18,24 +18,25 @@ namespace cli {
 
 namespace {
 
-enum Group { kName, kEffectTypes, kFirstEffect, kSecondEffect, kTone, kOther, kGroups };
+enum class Group { Name, EffectTypes, FirstEffect, SecondEffect, Tone, Other };
+constexpr int kGroups = 6;
 
 const char* const kGroupNames[kGroups] = {"name", "effect types", "first effect", "second effect", "tone", "other"};
 
-// The group of byte y, by the generator's class of it (parmax).
+// The group of byte y: the name, else by the generator's class of it.
 Group group_of(int y) {
-  if (y < kNameBytes) return kName;
+  if (y < kNameBytes) return Group::Name;
   switch (parmax[y]) {
-    case 1:  // drawn from 0 to 99: the sixteen randomised tone bytes
-      return kTone;
-    case 12:  // the two effect types
-      return kEffectTypes;
-    case 13:  // the first effect's parameters
-      return kFirstEffect;
-    case 14:  // the second effect's parameters
-      return kSecondEffect;
+    case kPercent:  // the sixteen randomised tone bytes
+      return Group::Tone;
+    case kEffectType:
+      return Group::EffectTypes;
+    case kFirstEffect:
+      return Group::FirstEffect;
+    case kSecondEffect:
+      return Group::SecondEffect;
     default:
-      return kOther;
+      return Group::Other;
   }
 }
 
@@ -43,7 +44,7 @@ Group group_of(int y) {
 std::string differences(const std::int8_t* a, const std::int8_t* b) {
   int count[kGroups] = {};
   for (int y = 0; y < kProgramBytes; ++y)
-    if (a[y] != b[y]) ++count[group_of(y)];
+    if (a[y] != b[y]) ++count[static_cast<int>(group_of(y))];
   std::string text;
   for (int g = 0; g < kGroups; ++g) {
     if (count[g] == 0) continue;
