@@ -13,9 +13,9 @@ const Command kCommands[] = {
      "--model M   the model program, 0 to 99\n"
      "--start A   the first program to generate, 0 to 99 (default 0)\n"
      "--end B     the last program to generate, A to 99 (default 99)\n"
-     "--seed S    the clock value the run is seeded from, 0 to 65535 (default: the time now)"},
+     "--seed S    the clock value that seeds the run, 0 to 65535 (default: now)"},
     {"diff", diff, "diff A B",
-     "show which programs, and which of their bytes, differ between two dump files"},
+     "which programs of two dump files differ, and in which bytes"},
 };
 // clang-format on
 

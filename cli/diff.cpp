@@ -3,8 +3,8 @@
 //   12  Warm Pad 1: effect types 2, first effect 5, tone 9
 //   40  Bells -> Bell Pad: name 4
 // and a last line "header: N bytes differ" when the six header bytes do.
-// Status as diff(1): 0 the same, 1 different, 2 trouble (a file that fails
-// its checks among it, so that "different" is never a bad file).
+// Status as diff(1): 0 the same, 1 different, 2 trouble: a file that is
+// missing or fails its checks is never reported as "different".
 #include <cstdio>
 #include <cstring>
 #include <string>
