@@ -125,11 +125,12 @@ std::string temporary_pattern(const std::string& name) {
 }
 
 // Syncs the directory that holds name, so that a new name in it survives a
-// crash of the machine. A file system that cannot sync a directory does not
-// count as a failure.
+// crash of the machine. Only a failed sync counts: a directory that cannot be
+// read (one the user may write to but not list) or a file system that cannot
+// sync a directory is left as it is.
 bool sync_directory(const std::string& name) {
   const int fd = open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return true;
   const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
   close(fd);
   return ok;

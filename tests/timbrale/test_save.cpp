@@ -281,6 +281,24 @@ TEST_F(Save, UnwritableDirectoryCannotTakeTheFile) {
   dump_testing::check_unprivileged(dir, save_into_it);
 }
 
+// A directory the user may write to but not list (a drop box) takes the
+// file, though it cannot be opened to be synced.
+TEST_F(Save, ADirectoryThatCannotBeListedTakesTheFileAllTheSame) {
+  const auto sub = dir.path() / "box";
+  testing_support::fs::create_directory(sub);
+  ASSERT_EQ(chmod(sub.c_str(), 0333), 0);
+  const auto save_into_it = [&] {
+    auto pc = save_with(typing("box/x.syx"));
+    EXPECT_TRUE(outcome_shown(**pc, kWritten));
+    EXPECT_EQ(saveflag, 0);
+  };
+  dump_testing::check_unprivileged(dir, save_into_it);
+  ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+  if (!IsSkipped()) {
+    EXPECT_EQ(dir.read("box/x.syx"), expected_image);
+  }
+}
+
 // The size signal at its default would end the program (and this test)
 // at the write that crosses the limit.
 class DefaultSizeSignal {
