@@ -66,6 +66,7 @@ std::int16_t exit_menu() {
     const auto code = static_cast<std::int16_t>(dispmenu(0, "tmbrexit"));
     return code == 1 ? kAgain : code;
   } catch (const platform::EndRequested&) {
+    setcolor(37, 40, 0);
     return kEndItem;
   }
 }
