@@ -98,8 +98,11 @@ bool Pc::cursor_visible() const {
 
 // ---------------------------------------------------------------- keyboard
 
+// The one place every key read gets its key from.
 Key Pc::next_key() {
-  return backend_->wait_key(*this);
+  const Key key = backend_->wait_key(*this);
+  if (end_on_ctrl_c_ && key == ordinary(kCtrlC)) throw EndRequested();
+  return key;
 }
 
 Key Pc::int16_read_key() {

@@ -66,6 +66,14 @@ struct KeysExhausted : std::runtime_error {
   KeysExhausted() : std::runtime_error("key script exhausted") {}
 };
 
+// Thrown by every key read that hands out Ctrl+C (code 3) while the machine
+// is told to end on it: the user asks to end the program.
+struct EndRequested : std::runtime_error {
+  EndRequested() : std::runtime_error("Ctrl+C pressed") {}
+};
+
+constexpr std::uint8_t kCtrlC = 3;
+
 class Pc;
 
 class Backend {
@@ -142,6 +150,10 @@ class Pc {
   int bells() const { return bells_; }
   Backend& backend() { return *backend_; }
 
+  // Whether Ctrl+C ends: off, it is a key like any other; on, every key
+  // read throws EndRequested for it instead of handing it out.
+  void set_end_on_ctrl_c(bool on) { end_on_ctrl_c_ = on; }
+
  private:
   void put_cell(int column, int row, std::uint8_t ch, std::uint8_t attr);
   void console_char(std::uint8_t ch);
@@ -169,6 +181,7 @@ class Pc {
   std::string csi_;
 
   std::optional<std::uint8_t> pending_scan_;
+  bool end_on_ctrl_c_ = false;
   std::string stdout_;  // never more than 2 * kStdoutKept bytes
   int bells_ = 0;
 };

@@ -1,6 +1,8 @@
 // The emulated PC: the ANSI console driver, the BIOS services, the keyboard.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "tests/support/support.h"
@@ -171,6 +173,31 @@ TEST(Keyboard, BufferedReadEchoesTheLineAndReturnsItsFirstCharacter) {
 
   HeadlessPc empty("{Enter}");
   EXPECT_EQ(empty->read_stdin_char(), '\n');
+}
+
+// Told to end on Ctrl+C, every key read throws for it, the buffered line
+// read in the middle of a line too; until then it is the key code 3.
+TEST(Keyboard, CtrlCEndsEveryKeyReadOnlyWhenToldTo) {
+  const std::function<void(platform::Pc&)> reads[] = {
+      [](platform::Pc& pc) { pc.dos_direct_input(); },
+      [](platform::Pc& pc) { pc.int16_read_key(); },
+      [](platform::Pc& pc) { pc.read_stdin_char(); },
+  };
+  for (const auto& read : reads) {
+    HeadlessPc pc("ab{Ctrl+C}");
+    pc->set_end_on_ctrl_c(true);
+    if (&read != &reads[2]) {
+      read(*pc);
+      read(*pc);
+    }
+    EXPECT_THROW(read(*pc), platform::EndRequested);
+  }
+  HeadlessPc pc("{Ctrl+C}{Ctrl+C}{Ctrl+C}");
+  EXPECT_EQ(pc->dos_direct_input(), platform::kCtrlC);
+  EXPECT_EQ(pc->int16_read_key(), platform::ordinary(platform::kCtrlC));
+  pc->set_end_on_ctrl_c(true);
+  pc->set_end_on_ctrl_c(false);
+  EXPECT_EQ(pc->dos_direct_input(), platform::kCtrlC);
 }
 
 TEST(KeyScript, NamesAndCodes) {
