@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/leftover.h"
+
 namespace platform::terminal_signals {
 
 namespace {
@@ -111,6 +113,7 @@ void restore_from_signal() {
 // masked meanwhile: a second ending signal during the restore ends the
 // program at once, with its own status.
 void on_ending_signal(int signal_number) {
+  leftover::remove_now();  // a save cut short leaves no temporary file
   if (state.restoring == 0) {
     state.restoring = 1;
     restore_from_signal();

@@ -5,17 +5,6 @@
 
 #include "timbrale/state.h"
 
-namespace {
-
-// Class codes of parmax.
-constexpr std::int8_t kCopy = 0;           // copied from the model
-constexpr std::int8_t kPercent = 1;        // 0 to 99
-constexpr std::int8_t kEffectType = 12;    // 0 to 32, but 6, 7, 8 and 27 only from the model
-constexpr std::int8_t kFirstEffect = 13;   // bounded by the first effect's type
-constexpr std::int8_t kSecondEffect = 14;  // bounded by the second effect's type
-
-}  // namespace
-
 // clang-format off
 const std::int8_t parmax[124] = {
     0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 0-10: name and byte 10
@@ -85,6 +74,12 @@ std::time_t calendar_time() {
 }
 
 ClockFunction clock_function = calendar_time;
+
+std::time_t fixed_clock = 0;  // what the clock reads during doit_at
+
+std::time_t read_fixed_clock() {
+  return fixed_clock;
+}
 
 // All generator arithmetic is 16-bit and wraps: v modulo 65536, read as signed.
 std::int16_t wrap16(int v) {
@@ -199,4 +194,12 @@ void doit() {
   }
   saveflag = 1;
   seed = 0;
+}
+
+void doit_at(std::time_t clock) {
+  const ClockFunction previous = clock_function;
+  fixed_clock = clock;
+  clock_function = read_fixed_clock;
+  doit();
+  clock_function = previous;
 }

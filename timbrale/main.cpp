@@ -1,8 +1,10 @@
-// The program's entry: the real terminal as the PC console, the places to
-// look for the menu-definition file, and the exit status.
+// The program's entry: with no arguments the full-screen program (the real
+// terminal as the PC console, the places to look for the menu-definition
+// file, the exit status); with arguments a command from the shell.
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "mylib/menu.h"
 #include "platform/pc.h"
 #include "platform/terminal.h"
@@ -83,9 +86,8 @@ class CrashOnF10 final : public platform::Backend {
 };
 #endif
 
-}  // namespace
-
-int main() {
+// The full-screen program on the real terminal, until it ends.
+int run_full_screen() {
   std::string why;
   std::unique_ptr<platform::Backend> terminal = platform::open_terminal(why);
   if (!terminal) {
@@ -118,4 +120,12 @@ int main() {
       return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::setlocale(LC_CTYPE, "");  // names are shown, and file names read, in the user's locale
+  if (argc < 2) return run_full_screen();
+  return cli::run(argc, argv);
 }

@@ -2,7 +2,7 @@
 # Keys typed while the too-small notice shows are not passed on, except
 # Ctrl+C, which ends the program and goes through as the key of character
 # code 3; the notice says so. Checked with the terminal backend alone (a test
-# program that shows the code of every key it gets).
+# program that shows the code of every key it gets), then with the program.
 source "$(dirname "$0")/lib.sh"
 
 KEY_ECHO=$BUILD_DIR/tests/terminal_key_echo
@@ -32,6 +32,19 @@ wait_for '^keys:\[97\]\[3\]\[3\]\[100\] *$'
 program_running || fail "the program ended"
 
 text "q"
+status=$(exit_status)
+[ "$status" = 0 ] || fail "the exit status is $status, expected 0"
+
+echo "-- the program at its main menu: Ctrl+C at the notice ends it"
+PROGRAM_NAME=$(basename "$PROGRAM" | cut -c1-15)
+type_line "clear"
+run_program "TIMBRALE_DATADIR=$BUILD_DIR/data"
+wait_for_program
+wait_for 'TIMBRALE  Main Menu'
+tmx resize-window -t t -x 60 -y 20
+wait_for 'Ctrl\+C ends the program\.'
+text "2"
+keys C-c
 status=$(exit_status)
 [ "$status" = 0 ] || fail "the exit status is $status, expected 0"
 echo "PASS"

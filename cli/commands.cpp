@@ -1,0 +1,34 @@
+#include "cli/commands.h"
+
+namespace cli {
+
+namespace {
+
+// clang-format off
+const Command kCommands[] = {
+    {"list", list, "list FILE",
+     "check a dump file and print its 100 program names"},
+    {"generate", generate, "generate --model M [--start A] [--end B] [--seed S] IN OUT",
+     "generate programs A to B from model M of IN into the new file OUT\n"
+     "--model M   the model program, 0 to 99\n"
+     "--start A   the first program to generate, 0 to 99 (default 0)\n"
+     "--end B     the last program to generate, A to 99 (default 99)\n"
+     "--seed S    the clock value that seeds the run, 0 to 65535 (default: now)"},
+    {"diff", diff, "diff A B",
+     "which programs of two dump files differ, and in which bytes"},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Command> commands() {
+  return kCommands;
+}
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
+}  // namespace cli
