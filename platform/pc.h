@@ -96,6 +96,7 @@ struct CursorInfo {
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
 };
 
 class Pc {

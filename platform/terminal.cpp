@@ -187,7 +187,9 @@ class TerminalBackend final : public Backend {
   bool key_ready() const;
   void present(const Pc& pc);
   bool submit_changes(const Pc& pc);
-  void submit_cells(const std::uint8_t* cells, int row, int first, int last);
+  using VisibleRow = std::array<Cell, kColumns>;
+  void visible_row(const std::uint8_t* cells, VisibleRow& row) const;
+  void submit_cells(const VisibleRow& row, int r, int first, int last);
   void draw_margins();
   void draw_notice();
   void show_cursor(bool visible);
@@ -229,9 +231,6 @@ TerminalBackend::TerminalBackend(bool utf8) : palette_(palette_of_terminal()) {
     use_default_colors();
     fallback_pair_ = pair_of(terminal_colour(palette_, 7), terminal_colour(palette_, 0));
   }
-  const cchar_t blank = cell_of(' ', 0x07);
-  wbkgrndset(stdscr, &blank);  // what ncurses clears with, as the PC's screen starts
-
   for (const KeyCapability& entry : kKeyCapabilities) {
     const std::string sequence = capability(entry.name);
     if (!sequence.empty()) decoder_.add_sequence(sequence, entry.key);
@@ -288,15 +287,20 @@ bool TerminalBackend::submit_changes(const Pc& pc) {
   bool changed = everything;
   if (everything) draw_margins();
   constexpr int kRowBytes = kColumns * 2;
+  VisibleRow now;
+  VisibleRow before;
   for (int r = 0; r < kRows; ++r) {
-    const std::uint8_t* now = video.data() + r * kRowBytes;
-    const std::uint8_t* before = shown_.data() + r * kRowBytes;
+    const std::uint8_t* row_now = video.data() + r * kRowBytes;
+    const std::uint8_t* row_before = shown_.data() + r * kRowBytes;
+    if (!everything && std::memcmp(row_now, row_before, kRowBytes) == 0) continue;
+    visible_row(row_now, now);
     int first = 0;
     int last = kColumns - 1;
     if (!everything) {
-      if (std::memcmp(now, before, kRowBytes) == 0) continue;
-      while (now[first * 2] == before[first * 2] && now[first * 2 + 1] == before[first * 2 + 1]) ++first;
-      while (now[last * 2] == before[last * 2] && now[last * 2 + 1] == before[last * 2 + 1]) --last;
+      visible_row(row_before, before);
+      while (first < kColumns && now[first] == before[first]) ++first;
+      if (first == kColumns) continue;  // nothing that shows has changed
+      while (now[last] == before[last]) --last;
     }
     submit_cells(now, r, first, last);
     changed = true;
@@ -318,10 +322,32 @@ bool TerminalBackend::submit_changes(const Pc& pc) {
   return changed;
 }
 
-void TerminalBackend::submit_cells(const std::uint8_t* cells, int row, int first, int last) {
+// What of a row shows. A blank (a space, or a cell whose colours are one and
+// the same) shows only its background: it goes out as a space, and in the
+// colours of the cell before it where that has the same background, so that
+// no colour switch comes between them. A blinking blank keeps its own
+// colours; on a terminal without colours, whose attributes stand for the
+// colours, every cell stays as it is.
+void TerminalBackend::visible_row(const std::uint8_t* cells, VisibleRow& row) const {
+  for (int c = 0; c < kColumns; ++c) {
+    const std::uint8_t ch = cells[c * 2];
+    const std::uint8_t attr = cells[c * 2 + 1];
+    const int background = (attr >> 4) & 0x07;
+    const bool blank = ch == ' ' || (attr & 0x0F) == background;
+    if (palette_ == Palette::None || !blank) {
+      row[c] = {ch, attr};
+    } else if ((attr & 0x80) == 0 && c > 0 && (row[c - 1].attr >> 4) == background) {
+      row[c] = {' ', row[c - 1].attr};
+    } else {
+      row[c] = {' ', attr};
+    }
+  }
+}
+
+void TerminalBackend::submit_cells(const VisibleRow& row, int r, int first, int last) {
   std::array<cchar_t, kColumns> converted;  // filled as far as it is used
-  for (int c = first; c <= last; ++c) converted[c - first] = cell_of(cells[c * 2], cells[c * 2 + 1]);
-  mvwadd_wchnstr(stdscr, row, first, converted.data(), last - first + 1);
+  for (int c = first; c <= last; ++c) converted[c - first] = cell_of(row[c].ch, row[c].attr);
+  mvwadd_wchnstr(stdscr, r, first, converted.data(), last - first + 1);
 }
 
 // Beyond the PC's 80x25, a larger terminal shows blanks.
@@ -378,16 +404,7 @@ void TerminalBackend::show_cursor(bool visible) {
   cursor_shown_ = wanted;
 }
 
-// A cell whose colours are one and the same shows only its background: it
-// goes out as a blank in that background (on a terminal without colours
-// the attributes stand for the colours, and the cell goes out as it is).
 cchar_t TerminalBackend::cell_of(std::uint8_t ch, std::uint8_t attr) {
-  const int foreground = attr & 0x0F;
-  const int background = (attr >> 4) & 0x07;
-  if (palette_ != Palette::None && foreground == background) {
-    ch = ' ';
-    attr &= 0x7F;
-  }
   const Glyph& shape = glyph(ch);
   const Style style = style_of(attr);
   const wchar_t text[2] = {shape.ch, L'\0'};

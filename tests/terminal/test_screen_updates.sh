@@ -4,7 +4,8 @@
 # leaves nothing of the one before, and each looks exactly as it does when
 # drawn anew from nothing (after the too-small notice). After a stop and a
 # continue (Ctrl+Z in the shell, then fg) the screen is back as it was, and
-# the moves after it are shown as before. Cells are compared with their
+# the moves after it are shown as before. A cell whose colours are one and
+# the same goes out as a blank. Cells are compared with their
 # colours and attributes, the cursor with its place and visibility.
 source "$(dirname "$0")/lib.sh"
 
@@ -114,6 +115,10 @@ text 2
 keys Enter
 wait_for '0\)Warm Pad 1'
 wait_for 'MODEL'
+# The frame around the names is blue on blue: it goes out as blanks.
+expect_row 1 '^ +0\)Warm Pad 1 +1\)Warm Pad 2 '
+expect_row 2 '^ +5\)Slow Sweep '
+expect_row 25 '^ +1 - 5 or Arrows \+ Enter   F1 = Help *$'
 expect_as_drawn_anew "the set-up screen"
 setup=$(settled_snapshot)
 keys Down
