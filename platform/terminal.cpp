@@ -189,6 +189,7 @@ class TerminalBackend final : public Backend {
   bool submit_changes(const Pc& pc);
   using VisibleRow = std::array<Cell, kColumns>;
   void visible_row(const std::uint8_t* cells, VisibleRow& row) const;
+  bool looks_same(Cell a, Cell b) const;
   void submit_cells(const VisibleRow& row, int r, int first, int last);
   void draw_margins();
   void draw_notice();
@@ -298,9 +299,9 @@ bool TerminalBackend::submit_changes(const Pc& pc) {
     int last = kColumns - 1;
     if (!everything) {
       visible_row(row_before, before);
-      while (first < kColumns && now[first] == before[first]) ++first;
+      while (first < kColumns && looks_same(now[first], before[first])) ++first;
       if (first == kColumns) continue;  // nothing that shows has changed
-      while (now[last] == before[last]) --last;
+      while (looks_same(now[last], before[last])) --last;
     }
     submit_cells(now, r, first, last);
     changed = true;
@@ -342,6 +343,13 @@ void TerminalBackend::visible_row(const std::uint8_t* cells, VisibleRow& row) co
       row[c] = {' ', attr};
     }
   }
+}
+
+// Whether two cells of visible rows look the same: two blanks do whenever
+// their backgrounds are the same.
+bool TerminalBackend::looks_same(Cell a, Cell b) const {
+  if (a == b) return true;
+  return palette_ != Palette::None && a.ch == ' ' && b.ch == ' ' && (a.attr >> 4) == (b.attr >> 4);
 }
 
 void TerminalBackend::submit_cells(const VisibleRow& row, int r, int first, int last) {
