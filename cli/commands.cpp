@@ -16,6 +16,16 @@ const Command kCommands[] = {
      "--seed S    the clock value the run is seeded from, 0 to 65535 (default: the time now)"},
     {"diff", diff, "diff A B",
      "show which programs, and which of their bytes, differ between two dump files"},
+    {"ports", ports, "ports",
+     "list the MIDI ports, with the name to pass as --port"},
+    {"receive", receive, "receive [--port P] [--timeout S] FILE",
+     "receive the instrument's dump, check it and write it to the new file FILE\n"
+     "--port P      a name from 'timbrale ports' or a device file (default: the one port)\n"
+     "--timeout S   seconds to wait for the dump to begin, 1 to 86400 (default 60)"},
+    {"send", send, "send [--port P] [--pace N] FILE",
+     "check a dump file and send it to the instrument\n"
+     "--port P      a name from 'timbrale ports' or a device file (default: the one port)\n"
+     "--pace N      bytes a second at most, 1 to 3125 (default 3125: a MIDI cable)"},
 };
 // clang-format on
 
