@@ -11,7 +11,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,28 @@ inline const std::string kVbox =
     "0320\n"
     "1113104"
     "Done\n";
+
+// The key that gets past the menu that reports a run, as the shipped
+// definitions make it: Enter where it has items to choose, nothing for a
+// pop-up without items (it returns at once), any key otherwise.
+inline std::string keys_past_the_run_box(const std::string& definitions) {
+  std::vector<std::string> lines;
+  std::stringstream in(definitions);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& h = lines[i];
+    if (h.size() < 22 || h[0] != '0' || h.compare(13, 9, "8tmbrvbox") != 0) continue;
+    const int items = std::atoi(h.substr(11, 2).c_str());
+    bool popup = i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '6';
+    int selectable = 0;
+    for (int k = 1; k <= items && i + k < lines.size(); ++k)
+      if (!lines[i + k].empty() && lines[i + k][0] == '1') ++selectable;
+    if (selectable > 0) return "{Enter}";
+    return popup ? "" : " ";
+  }
+  ADD_FAILURE() << "the shipped definitions have no tmbrvbox";
+  return "";
+}
 
 // ------------------------------------------------------------ without privileges
 

@@ -21,6 +21,7 @@ namespace {
 using dump_testing::deletes;
 using dump_testing::Image;
 using dump_testing::image_of;
+using dump_testing::keys_past_the_run_box;
 using testing_support::run_program;
 using testing_support::ScopedCwd;
 using testing_support::TempDir;
@@ -148,28 +149,6 @@ std::string read_text(const testing_support::fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The key that gets past the menu that reports a run, as the shipped
-// definitions make it: Enter where it has items to choose, nothing for a
-// pop-up without items (it returns at once), any key otherwise.
-std::string keys_past_the_run_box(const std::string& definitions) {
-  std::vector<std::string> lines;
-  std::stringstream in(definitions);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& h = lines[i];
-    if (h.size() < 22 || h[0] != '0' || h.compare(13, 9, "8tmbrvbox") != 0) continue;
-    const int items = std::atoi(h.substr(11, 2).c_str());
-    bool popup = i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '6';
-    int selectable = 0;
-    for (int k = 1; k <= items && i + k < lines.size(); ++k)
-      if (!lines[i + k].empty() && lines[i + k][0] == '1') ++selectable;
-    if (selectable > 0) return "{Enter}";
-    return popup ? "" : " ";
-  }
-  ADD_FAILURE() << "the shipped definitions have no tmbrvbox";
-  return "";
 }
 
 // Byte positions that a new program copies from its model.

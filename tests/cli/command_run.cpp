@@ -1,0 +1,82 @@
+#include "tests/cli/command_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace cli_testing {
+
+namespace {
+
+std::string read_file(const testing_support::fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// In the child: the directory, the three standard streams, the locale, then the program.
+[[noreturn]] void exec_program(const testing_support::TempDir& dir, std::vector<char*>& argv,
+                               const std::string& out_path, const std::string& err_path, const char* locale) {
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+  if (chdir(dir.path().c_str()) != 0) _exit(126);
+  setenv("LC_ALL", locale, 1);
+  unsetenv("TERM");
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+void fill_named_bank(Bank& bank) {
+  dump_testing::fill_bank(bank, 5);
+  for (int p = 0; p < kPrograms; ++p) {
+    char name[kNameBytes + 1];
+    std::snprintf(name, sizeof name, "Prog %02d   ", p);
+    std::memcpy(bank[p], name, kNameBytes);
+    bank[p][11] = static_cast<std::int8_t>((p * 7) % 33);
+    bank[p][12] = static_cast<std::int8_t>((p * 5 + 1) % 33);
+  }
+}
+
+dump_testing::Image named_image() {
+  Bank bank{};
+  fill_named_bank(bank);
+  return dump_testing::image_of(bank);
+}
+
+std::string program_path() {
+  return std::string(TIMBRALE_BINARY_DIR) + "/timbrale";
+}
+
+CommandRun run_command(const testing_support::TempDir& dir, const std::vector<std::string>& args,
+                       const char* locale, const char* stdout_path) {
+  const testing_support::TempDir captures;  // outside dir, so that dir holds only what the command made
+  const std::string out_path = stdout_path != nullptr ? stdout_path : (captures.path() / "out").string();
+  const std::string err_path = (captures.path() / "err").string();
+
+  std::string program = program_path();
+  std::vector<std::string> words = args;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  CommandRun run;
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) exec_program(dir, argv, out_path, err_path, locale);
+  int wait_status = 0;
+  if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+  if (stdout_path == nullptr) run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  return run;
+}
+
+}  // namespace cli_testing

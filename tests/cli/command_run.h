@@ -1,0 +1,34 @@
+// The program's commands run as processes: the built program, in a scratch
+// directory, with standard input not a terminal and no terminal named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/support.h"
+#include "tests/timbrale/dump_fixtures.h"
+#include "timbrale/bank.h"
+
+namespace cli_testing {
+
+struct CommandRun {
+  int status = -1;  // the exit status; -1 when the program did not exit
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs `timbrale ARGS...` in dir, in the given locale (LC_ALL), with stdout
+// going to stdout_path when one is given (a file or device), captured
+// otherwise.
+CommandRun run_command(const testing_support::TempDir& dir, const std::vector<std::string>& args,
+                       const char* locale = "C.UTF-8", const char* stdout_path = nullptr);
+
+// The path of the program under test.
+std::string program_path();
+
+// A bank whose programs are named "Prog NN" and have valid effect types,
+// with 8-bit values elsewhere; its dump image.
+void fill_named_bank(Bank& bank);
+dump_testing::Image named_image();
+
+}  // namespace cli_testing

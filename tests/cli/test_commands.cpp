@@ -1,0 +1,330 @@
+// The commands as a user runs them from the shell: one table of invocations
+// with the files they start from, their exit status, standard output and
+// the first words of standard error; and the files left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "tests/cli/command_run.h"
+#include "tests/support/support.h"
+#include "tests/timbrale/dump_fixtures.h"
+#include "timbrale/bank.h"
+
+namespace {
+
+using cli_testing::run_command;
+using dump_testing::Image;
+using dump_testing::image_of;
+using testing_support::TempDir;
+
+// ------------------------------------------------------------ the files
+
+// A bank with names that test the showing of names: a code-page-437 letter
+// and control bytes, an empty name, a name of all ten bytes, leading blanks.
+Image odd_names_image() {
+  Bank bank{};
+  cli_testing::fill_named_bank(bank);
+  std::memcpy(bank[0], "Caf\x82 Pad\x1b!", kNameBytes);
+  std::memset(bank[1], 0, kNameBytes);
+  std::memcpy(bank[2], "ABCDEFGHIJ", kNameBytes);
+  std::memcpy(bank[3], "  lead\0\0\0\x7f", kNameBytes);
+  return image_of(bank);
+}
+
+// The named bank with bytes changed in programs 5, 7, 9 and 99 and in the header.
+Image changed_image() {
+  Bank bank{};
+  cli_testing::fill_named_bank(bank);
+  auto flip = [&bank](int p, int b) { bank[p][b] = static_cast<std::int8_t>(bank[p][b] ^ 0x81); };
+  flip(5, 11);
+  flip(5, 20);
+  flip(5, 21);
+  std::memcpy(bank[7], "Renamed   ", kNameBytes);
+  for (const int b : {10, 12, 28, 36, 103}) flip(9, b);
+  flip(99, 123);
+  Image image = image_of(bank);
+  image[2] ^= 0x01;
+  return image;
+}
+
+Image with_byte(Image image, std::size_t offset, std::uint8_t value) {
+  image[offset] = value;
+  return image;
+}
+
+Image resized(Image image, std::size_t size) {
+  image.resize(size, 0);
+  return image;
+}
+
+// The files a directory can start with.
+const std::map<std::string, Image>& fixture_files() {
+  static const std::map<std::string, Image> files = [] {
+    const Image bank = cli_testing::named_image();
+    return std::map<std::string, Image>{
+        {"bank.syx", bank},
+        {"-dash.syx", bank},
+        {"odd.syx", odd_names_image()},
+        {"changed.syx", changed_image()},
+        {"short.syx", resized(bank, kDumpBytes - 1)},
+        {"long.syx", resized(bank, kDumpBytes + 1)},
+        {"empty.syx", {}},
+        {"eightbit.syx", with_byte(bank, 100, bank[100] | 0x80)},
+        {"nosentinel.syx", with_byte(bank, kSentinelOffset, 0xF0)},
+        {"header8.syx", with_byte(bank, 1, 0xFF)},
+        // Bits 3 to 6 of the short group's high-bit byte carry nothing.
+        {"quietbits.syx", with_byte(bank, kShortGroupOffset, bank[kShortGroupOffset] | 0x78)},
+        {"out.syx", resized({}, 5)},
+    };
+  }();
+  return files;
+}
+
+// ------------------------------------------------------------ expected output
+
+// The listing of the named bank, with the first names replaced.
+std::string listing(const std::vector<std::string>& first_names = {}) {
+  std::string text;
+  for (int p = 0; p < kPrograms; ++p) {
+    char line[64];
+    if (p < static_cast<int>(first_names.size())) {
+      std::snprintf(line, sizeof line, "%2d  %s\n", p, first_names[p].c_str());
+    } else {
+      std::snprintf(line, sizeof line, "%2d  Prog %02d\n", p, p);
+    }
+    text += line;
+  }
+  return text;
+}
+
+const std::string kOddNames = "Caf\xc3\xa9 Pad !";  // é in UTF-8, the escape as a blank
+
+const std::string kChangedDiff =
+    " 5  Prog 05: effect types 1, first effect 2\n"
+    " 7  Prog 07 -> Renamed: name 7\n"
+    " 9  Prog 09: effect types 1, second effect 1, tone 2, other 1\n"
+    "99  Prog 99: other 1\n"
+    "header: 1 byte differs\n";
+
+const std::string kRun10To12 =
+    "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242)\n";
+
+// ------------------------------------------------------------ the table
+
+enum class Out { Exact, Starts };
+
+struct Invocation {
+  const char* label;
+  std::vector<std::string> args;
+  std::vector<std::string> files;  // the directory starts with these fixture files
+  int status;                      // the exit status, or kUsage
+  std::string out;                 // standard output: exactly, or its start (see out_kind)
+  std::string err;                 // the start of standard error; empty: nothing on it
+  std::vector<std::string> made;   // files the command adds to the directory
+  Out out_kind = Out::Exact;
+  const char* locale = "C.UTF-8";
+};
+
+std::ostream& operator<<(std::ostream& out, const Invocation& c) {
+  return out << c.label;
+}
+
+const char* const kTryHelp = "Try 'timbrale --help'.\n";
+
+// The status of a usage error: 2, with the hint at --help on standard error.
+constexpr int kUsage = -2;
+
+// clang-format off
+const Invocation kInvocations[] = {
+    // list
+    {"ListNames", {"list", "bank.syx"}, {"bank.syx"}, 0, listing(), "", {}},
+    {"ListShowsNamesInTheLocale", {"list", "odd.syx"}, {"odd.syx"}, 0,
+     listing({kOddNames, "", "ABCDEFGHIJ", "  lead"}), "", {}},
+    {"ListInTheCLocale", {"list", "odd.syx"}, {"odd.syx"}, 0,
+     listing({"Caf? Pad !", "", "ABCDEFGHIJ", "  lead"}), "", {}, Out::Exact, "C"},
+    {"ListHeaderWithBit7", {"list", "header8.syx"}, {"header8.syx"}, 0, listing(), "", {}},
+    {"ListAfterDoubleDash", {"list", "--", "-dash.syx"}, {"-dash.syx"}, 0, listing(), "", {}},
+    {"ListMissing", {"list", "absent.syx"}, {}, 1, "", "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
+    {"ListShort", {"list", "short.syx"}, {"short.syx"}, 1, "",
+     "timbrale: short.syx: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
+    {"ListLong", {"list", "long.syx"}, {"long.syx"}, 1, "", "timbrale: long.syx: Not a Valid M1 SYSEX", {}},
+    {"ListEmpty", {"list", "empty.syx"}, {"empty.syx"}, 1, "", "timbrale: empty.syx: Not a Valid M1 SYSEX", {}},
+    {"ListEightBit", {"list", "eightbit.syx"}, {"eightbit.syx"}, 1, "",
+     "timbrale: eightbit.syx: SYSEX FILE INVALID - FOUND 8-BIT DATA!!!\n", {}},
+    {"ListNoSentinel", {"list", "nosentinel.syx"}, {"nosentinel.syx"}, 1, "",
+     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not Found!!!\n", {}},
+    {"ListADirectory", {"list", "."}, {}, 1, "", "timbrale: .: Could Not Open Input File!!!\n", {}},
+    {"ListNameWithControlBytes", {"list", "a\x1b[2Jb"}, {}, 1, "", "timbrale: a?[2Jb: File Does Not Exist", {}},
+    {"ListWithoutFile", {"list"}, {}, kUsage, "", "timbrale: list needs a FILE", {}},
+    {"ListTwoFiles", {"list", "bank.syx", "bank.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: list: extra operand 'bank.syx'\n", {}},
+    {"ListUnknownOption", {"list", "--all", "bank.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: unknown option '--all'\n", {}},
+    {"ListUnknownShortOption", {"list", "-a", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown option '-a'\n", {}},
+    {"ListHelp", {"list", "--help"}, {}, 0, "Usage: timbrale list FILE\n", "", {}, Out::Starts},
+
+    // generate
+    {"Generate", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242", "bank.syx", "out2.syx"},
+     {"bank.syx"}, 0, kRun10To12, "", {"out2.syx"}},
+    {"GenerateOptionsWithEquals", {"generate", "--model=3", "--start=10", "--end=12", "--seed=4242", "bank.syx", "new.syx"},
+     {"bank.syx"}, 0, kRun10To12, "", {"new.syx"}},
+    {"GenerateOptionsAfterFiles", {"generate", "bank.syx", "new.syx", "--seed", "4242", "--end", "12", "--start", "10",
+     "--model", "3"}, {"bank.syx"}, 0, kRun10To12, "", {"new.syx"}},
+    {"GenerateAbbreviatedOption", {"generate", "--mod", "3", "--sta", "10", "--end", "12", "--see", "4242", "bank.syx",
+     "new.syx"}, {"bank.syx"}, 0, kRun10To12, "", {"new.syx"}},
+    {"GenerateWholeBank", {"generate", "--model", "0", "--seed", "0", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 0 to 99 from model 0 with seed 0 (--model 0 --start 0 --end 99 --seed 0)\n", "", {"new.syx"}},
+    {"GenerateLeadingZeros", {"generate", "--model", "07", "--start", "099", "--seed", "65535", "bank.syx", "new.syx"},
+     {"bank.syx"}, 0, "generated programs 99 to 99 from model 7 with seed 65535 (--model 7 --start 99 --end 99 --seed 65535)\n",
+     "", {"new.syx"}},
+    {"GenerateSeedFromTheClock", {"generate", "--model", "3", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 0 to 99 from model 3 with seed ", "", {"new.syx"}, Out::Starts},
+    {"GenerateOverAnExistingFile", {"generate", "--model", "3", "--seed", "1", "bank.syx", "out.syx"},
+     {"bank.syx", "out.syx"}, 1, "", "timbrale: out.syx: File Exists - Select Another Name!!!\n", {}},
+    {"GenerateOverItsInput", {"generate", "--model", "3", "--seed", "1", "bank.syx", "bank.syx"}, {"bank.syx"}, 1, "",
+     "timbrale: bank.syx: File Exists - Select Another Name!!!\n", {}},
+    {"GenerateIntoNoDirectory", {"generate", "--model", "3", "--seed", "1", "bank.syx", "nodir/new.syx"}, {"bank.syx"}, 1,
+     "", "timbrale: nodir/new.syx: Could Not Open Output File!!!\n", {}},
+    {"GenerateFromMissing", {"generate", "--model", "3", "absent.syx", "new.syx"}, {}, 1, "",
+     "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
+    {"GenerateFromEightBit", {"generate", "--model", "3", "eightbit.syx", "new.syx"}, {"eightbit.syx"}, 1, "",
+     "timbrale: eightbit.syx: SYSEX FILE INVALID - FOUND 8-BIT DATA!!!\n", {}},
+    {"GenerateWithoutModel", {"generate", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "", "timbrale: generate needs --model\n", {}},
+    {"GenerateModel100", {"generate", "--model", "100", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model '100': not a number from 0 to 99\n", {}},
+    {"GenerateModelNegative", {"generate", "--model", "-1", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model '-1': not a number", {}},
+    {"GenerateModelPlus", {"generate", "--model", "+3", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model '+3': not a number", {}},
+    {"GenerateModelJunk", {"generate", "--model", "5x", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model '5x': not a number", {}},
+    {"GenerateModelBlank", {"generate", "--model", " 5", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model ' 5': not a number", {}},
+    {"GenerateModelEmpty", {"generate", "--model=", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model '': not a number", {}},
+    {"GenerateModelHuge", {"generate", "--model", "99999999999999999999", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model '99999999999999999999': not a number", {}},
+    {"GenerateStart100", {"generate", "--model", "3", "--start", "100", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --start '100': not a number from 0 to 99\n", {}},
+    {"GenerateEnd100", {"generate", "--model", "3", "--end", "100", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --end '100': not a number from 0 to 99\n", {}},
+    {"GenerateSeed65536", {"generate", "--model", "3", "--seed", "65536", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --seed '65536': not a number from 0 to 65535\n", {}},
+    {"GenerateStartAboveEnd", {"generate", "--model", "3", "--start", "50", "--end", "10", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --start 50 is above --end 10\n", {}},
+    {"GenerateStartAboveDefaultEnd", {"generate", "--model", "3", "--end", "10", "--start", "11", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --start 11 is above --end 10\n", {}},
+    {"GenerateOptionWithoutValue", {"generate", "bank.syx", "new.syx", "--model"}, {"bank.syx"}, kUsage, "",
+     "timbrale: option '--model' needs a value\n", {}},
+    {"GenerateAmbiguousOption", {"generate", "--s", "3", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: option '--s' is ambiguous\n", {}},
+    {"GenerateValueForHelp", {"generate", "--help=yes"}, {}, kUsage, "", "timbrale: option '--help' takes no value\n", {}},
+    {"GenerateUnknownOption", {"generate", "--model", "3", "--count", "5", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: unknown option '--count'\n", {}},
+    {"GenerateOneFile", {"generate", "--model", "3", "bank.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: generate needs two files, IN and OUT\n", {}},
+    {"GenerateThreeFiles", {"generate", "--model", "3", "bank.syx", "a.syx", "b.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: generate: extra operand 'b.syx'\n", {}},
+    {"GenerateHelp", {"generate", "-h"}, {}, 0,
+     "Usage: timbrale generate --model M [--start A] [--end B] [--seed S] IN OUT\n", "", {}, Out::Starts},
+
+    // diff
+    {"DiffSame", {"diff", "bank.syx", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
+    {"DiffChanged", {"diff", "bank.syx", "changed.syx"}, {"bank.syx", "changed.syx"}, 1, kChangedDiff, "", {}},
+    {"DiffNamesFromBothSides", {"diff", "changed.syx", "bank.syx"}, {"bank.syx", "changed.syx"}, 1,
+     " 5  Prog 05: effect types 1, first effect 2\n"
+     " 7  Renamed -> Prog 07: name 7\n"
+     " 9  Prog 09: effect types 1, second effect 1, tone 2, other 1\n"
+     "99  Prog 99: other 1\n"
+     "header: 1 byte differs\n", "", {}},
+    {"DiffHeaderOnly", {"diff", "bank.syx", "header8.syx"}, {"bank.syx", "header8.syx"}, 1, "header: 1 byte differs\n",
+     "", {}},
+    {"DiffBitsThatCarryNothing", {"diff", "bank.syx", "quietbits.syx"}, {"bank.syx", "quietbits.syx"}, 0, "", "", {}},
+    {"DiffBadSecondFile", {"diff", "bank.syx", "nosentinel.syx"}, {"bank.syx", "nosentinel.syx"}, 2, "",
+     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not Found!!!\n", {}},
+    {"DiffMissingFirstFile", {"diff", "absent.syx", "bank.syx"}, {"bank.syx"}, 2, "",
+     "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
+    {"DiffOneFile", {"diff", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: diff needs two files, A and B\n", {}},
+    {"DiffHelp", {"diff", "--help"}, {}, 0, "Usage: timbrale diff A B\n", "", {}, Out::Starts},
+
+    // the program
+    {"Version", {"--version"}, {}, 0, "timbrale " TIMBRALE_VERSION "\n", "", {}},
+    {"Help", {"--help"}, {}, 0, "Usage: timbrale\n", "", {}, Out::Starts},
+    {"ShortHelp", {"-h"}, {}, 0, "Usage: timbrale\n", "", {}, Out::Starts},
+    {"UnknownCommand", {"lsit", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown command 'lsit'\n", {}},
+    {"EmptyCommand", {""}, {}, kUsage, "", "timbrale: unknown command ''\n", {}},
+    {"UnknownProgramOption", {"--list"}, {}, kUsage, "", "timbrale: unknown option '--list'\n", {}},
+};
+// clang-format on
+
+class Invocations : public ::testing::TestWithParam<Invocation> {};
+
+TEST_P(Invocations, StatusOutputAndFiles) {
+  const Invocation& c = GetParam();
+  TempDir dir;
+  for (const std::string& name : c.files) dir.write(name, fixture_files().at(name));
+
+  const cli_testing::CommandRun run = run_command(dir, c.args, c.locale);
+  const bool usage = c.status == kUsage;
+  EXPECT_EQ(run.status, usage ? 2 : c.status) << "stderr: " << run.err;
+  if (c.out_kind == Out::Exact) {
+    EXPECT_EQ(run.out, c.out);
+  } else {
+    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+  }
+  if (c.err.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    // One line, and a hint at --help after a usage error.
+    const std::size_t lines = static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n'));
+    EXPECT_EQ(lines, usage ? 2u : 1u) << run.err;
+    if (usage) {
+      EXPECT_TRUE(run.err.ends_with(kTryHelp)) << run.err;
+    }
+  }
+
+  // The files it started from are untouched; nothing else but what it made is there.
+  std::vector<std::string> expected = c.files;
+  expected.insert(expected.end(), c.made.begin(), c.made.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.entries(), expected);
+  for (const std::string& name : c.files) EXPECT_EQ(dir.read(name), fixture_files().at(name)) << name;
+  for (const std::string& name : c.made) EXPECT_EQ(dir.read(name).size(), static_cast<std::size_t>(kDumpBytes)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Invocations, ::testing::ValuesIn(kInvocations),
+                         [](const ::testing::TestParamInfo<Invocation>& param_info) {
+                           return std::string(param_info.param.label);
+                         });
+
+// --help reads the table of commands: every command's usage line and summary.
+TEST(Help, ShowsEveryCommandOfTheTable) {
+  TempDir dir;
+  const cli_testing::CommandRun run = run_command(dir, {"--help"});
+  ASSERT_EQ(run.status, 0);
+  for (const cli::Command& command : cli::commands()) {
+    EXPECT_NE(run.out.find(std::string("timbrale ") + command.usage + "\n"), std::string::npos) << command.name;
+    const std::string summary(command.summary, std::strcspn(command.summary, "\n"));
+    EXPECT_NE(run.out.find(summary), std::string::npos) << command.name;
+  }
+  EXPECT_NE(run.out.find("Example:\n  timbrale "), std::string::npos) << run.out;
+}
+
+// Results that cannot be written are a failure, not a silent success.
+TEST(Output, AFullDeviceIsAFailure) {
+  TempDir dir;
+  dir.write("bank.syx", cli_testing::named_image());
+  const cli_testing::CommandRun run = run_command(dir, {"list", "bank.syx"}, "C.UTF-8", "/dev/full");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.err.starts_with("timbrale: cannot write the output: ")) << run.err;
+}
+
+}  // namespace
