@@ -134,7 +134,7 @@ int receive(int argc, char* argv[]) {
         return kFault;
     }
     fail(port_name, what_went_wrong(received, framer, limits));
-    std::fprintf(stderr, "Nothing written. To try again, start the dump on the instrument again (waiting up to %s). "
+    std::fprintf(stderr, "Nothing written. For another try, start the dump on the instrument (waiting up to %s). "
                          "Ctrl+C stops.\n",
                  seconds(settings.timeout).c_str());
   }
