@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,7 @@ class PortPair {
   PortPair& operator=(const PortPair&) = delete;
 
   const std::string& name() const { return name_; }
+  int far_end() const { return far_; }
 
   // What the instrument sends.
   void play(const Image& bytes) const {
@@ -94,7 +96,8 @@ class PortPair {
 // The program running in the background, its output read through pipes.
 class Running {
  public:
-  Running(const TempDir& dir, const std::vector<std::string>& args) {
+  // With a terminal, standard error goes to it instead of a pipe.
+  Running(const TempDir& dir, const std::vector<std::string>& args, int terminal = -1) {
     int out[2];
     int err[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
@@ -107,7 +110,8 @@ class Running {
     pid_ = fork();
     if (pid_ == 0) {
       const int in = open("/dev/null", O_RDONLY);
-      if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+      if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(terminal >= 0 ? terminal : err[1], 2) < 0)
+        _exit(126);
       if (chdir(dir.path().c_str()) != 0) _exit(126);
       setenv("LC_ALL", "C.UTF-8", 1);
       execv(argv[0], argv.data());
@@ -335,6 +339,9 @@ TEST(Send, TheSameBytesArriveNoFasterThanACable) {
   EXPECT_EQ(arrived, dump);
   EXPECT_TRUE(run.out.starts_with("sent bank.syx: 14179 bytes to " + port.name() + " in ")) << run.out;
   EXPECT_GE(took, 0.9 * kDumpBytes / 3125.0);
+  // Off a terminal, no progress: only the line that says what to do.
+  EXPECT_FALSE(contains(run.err, "\r")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 TEST(Send, CtrlCEndsTheMessageBegun) {
@@ -356,6 +363,31 @@ TEST(Send, CtrlCEndsTheMessageBegun) {
   ASSERT_LT(arrived.size(), dump.size());
   EXPECT_TRUE(std::equal(arrived.begin(), arrived.end() - 1, dump.begin()));
   EXPECT_EQ(arrived.back(), 0xF7);
+}
+
+TEST(Send, ShowsProgressOnATerminal) {
+  TempDir dir;
+  const Image dump = the_dump();
+  dir.write("bank.syx", dump);
+  PortPair port;
+  PortPair terminal;
+  std::string shown;
+  Running program(dir, {"send", "--port", port.name(), "bank.syx"}, terminal.far_end());
+  std::thread screen([&] {
+    const Image bytes = terminal.take(1 << 20, 2s);
+    shown.assign(bytes.begin(), bytes.end());
+  });
+  const Image arrived = port.take(dump.size(), 5s);
+  const CommandRun run = program.finish();
+  screen.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(arrived, dump);
+  // Redrawn in place, ended with a line end, the result on standard output only.
+  EXPECT_GT(std::count(shown.begin(), shown.end(), '\r'), 10) << shown;
+  EXPECT_TRUE(contains(shown, " of 14179 bytes [" + std::string(15, '#') + std::string(15, '.') + "]  0:0")) << shown;
+  EXPECT_TRUE(shown.ends_with("\r14179 of 14179 bytes [" + std::string(30, '#') + "]  0:00 left\n")) << shown;
+  EXPECT_FALSE(contains(shown, "sent bank.syx")) << shown;
+  EXPECT_TRUE(run.out.starts_with("sent bank.syx: ")) << run.out;
 }
 
 // ------------------------------------------------------------ ports
