@@ -1,12 +1,13 @@
 // timbrale ports: the MIDI ports there are, one a line: the name to pass
 // as --port, which ways it goes, and what ALSA calls it.
+#include "midi/ports.h"
+
 #include <cstdio>
 #include <optional>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/support.h"
-#include "midi/ports.h"
 
 namespace cli {
 

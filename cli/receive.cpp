@@ -53,14 +53,18 @@ std::optional<int> read_command_line(int argc, char* argv[], Settings& settings)
   return operands_error(argc, argv, 1, "a FILE to write");
 }
 
-std::string seconds(long long count) { return std::to_string(count) + (count == 1 ? " second" : " seconds"); }
+std::string seconds(long long count) {
+  return std::to_string(count) + (count == 1 ? " second" : " seconds");
+}
 
 // What a try that brought no good dump says, on the port's line.
-std::string what_went_wrong(midi::Received received, const midi::Framer& framer, const midi::ReceiveLimits& limits) {
+std::string what_went_wrong(midi::Received received, const midi::Framer& framer,
+                            const midi::ReceiveLimits& limits) {
   switch (received) {
     case midi::Received::Incomplete:
-      return "the dump stopped after " + std::to_string(framer.count()) + " of " + std::to_string(kDumpBytes) +
-             " bytes: nothing came for " + seconds(limits.silence.count() / 1000);
+      return "the dump stopped after " + std::to_string(framer.count()) + " of " +
+             std::to_string(kDumpBytes) + " bytes: nothing came for " +
+             seconds(limits.silence.count() / 1000);
     case midi::Received::Message:
     case midi::Received::TooLong: {
       Bank bank;
@@ -79,7 +83,8 @@ int write_received(const char* path, const std::string& port, const midi::Framer
     fail(path, outcome_text(saved));
     return kFault;
   }
-  std::printf("received %s: %d bytes from %s\n", shown_name(path).c_str(), kDumpBytes, shown_name(port).c_str());
+  std::printf("received %s: %d bytes from %s\n", shown_name(path).c_str(), kDumpBytes,
+              shown_name(port).c_str());
   return kDone;
 }
 
@@ -100,21 +105,24 @@ int receive(int argc, char* argv[]) {
   }
   std::string port_name;
   int status = kFault;
-  const std::unique_ptr<midi::Stream> port = open_chosen_port(settings.port, midi::Direction::In, port_name, status);
+  const std::unique_ptr<midi::Stream> port =
+      open_chosen_port(settings.port, midi::Direction::In, port_name, status);
   if (!port) return status;
 
   const midi::ReceiveLimits limits{std::chrono::seconds(settings.timeout), midi::ReceiveLimits{}.silence};
   const midi::StopOnInterrupt stop;
   midi::Framer framer;
-  std::fprintf(stderr,
-               "Waiting up to %s for the dump on %s: on the instrument, start its MIDI data dump of all programs. "
-               "Ctrl+C stops.\n",
-               seconds(settings.timeout).c_str(), shown_name(port_name).c_str());
+  std::fprintf(
+      stderr,
+      "Waiting up to %s for the dump on %s: on the instrument, start its MIDI data dump of all programs. "
+      "Ctrl+C stops.\n",
+      seconds(settings.timeout).c_str(), shown_name(port_name).c_str());
   for (;;) {
     midi::Received received;
     {
       ProgressBar bar(kDumpBytes);
-      received = midi::receive_message(*port, framer, limits, stop.fd(), [&](std::int32_t done) { bar.update(done); });
+      received = midi::receive_message(*port, framer, limits, stop.fd(),
+                                       [&](std::int32_t done) { bar.update(done); });
     }
     switch (received) {
       case midi::Received::Message:
@@ -134,8 +142,9 @@ int receive(int argc, char* argv[]) {
         return kFault;
     }
     fail(port_name, what_went_wrong(received, framer, limits));
-    std::fprintf(stderr, "Nothing written. For another try, start the dump on the instrument (waiting up to %s). "
-                         "Ctrl+C stops.\n",
+    std::fprintf(stderr,
+                 "Nothing written. For another try, start the dump on the instrument (waiting up to %s). "
+                 "Ctrl+C stops.\n",
                  seconds(settings.timeout).c_str());
   }
 }

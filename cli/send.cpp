@@ -62,15 +62,17 @@ int send(int argc, char* argv[]) {
   if (!read_checked(path, dump)) return kFault;
   std::string port_name;
   int status = kFault;
-  const std::unique_ptr<midi::Stream> port = open_chosen_port(settings.port, midi::Direction::Out, port_name, status);
+  const std::unique_ptr<midi::Stream> port =
+      open_chosen_port(settings.port, midi::Direction::Out, port_name, status);
   if (!port) return status;
 
   const midi::StopOnInterrupt stop;
   const int duration = (kDumpBytes + settings.pace - 1) / settings.pace;
-  std::fprintf(stderr,
-               "Sending %s to %s, %d bytes in about %d seconds: the instrument must be ready to take a MIDI data "
-               "dump of all programs. Ctrl+C stops.\n",
-               shown_name(path).c_str(), shown_name(port_name).c_str(), kDumpBytes, duration);
+  std::fprintf(
+      stderr,
+      "Sending %s to %s, %d bytes in about %d seconds: the instrument must be ready to take a MIDI data "
+      "dump of all programs. Ctrl+C stops.\n",
+      shown_name(path).c_str(), shown_name(port_name).c_str(), kDumpBytes, duration);
   const auto start = std::chrono::steady_clock::now();
   midi::Sent sent;
   std::int32_t done = 0;
@@ -94,8 +96,8 @@ int send(int argc, char* argv[]) {
       break;
     case midi::Sent::Stalled:
       fail(port_name, "the MIDI port took nothing for " +
-                          std::to_string(midi::SendSettings{}.stall.count() / 1000) + " seconds; stopped after " +
-                          sent_so_far(done));
+                          std::to_string(midi::SendSettings{}.stall.count() / 1000) +
+                          " seconds; stopped after " + sent_so_far(done));
       break;
     case midi::Sent::PortFailed:
       fail(port_name, "the MIDI port failed after " + sent_so_far(done));

@@ -21,12 +21,14 @@ std::string names_of(const std::vector<midi::Port>& ports) {
   return names;
 }
 
-const char* way(midi::Direction direction) { return direction == midi::Direction::In ? "receive from" : "send to"; }
+const char* way(midi::Direction direction) {
+  return direction == midi::Direction::In ? "receive from" : "send to";
+}
 
 }  // namespace
 
-std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction, std::string& name,
-                                               int& status) {
+std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
+                                               std::string& name, int& status) {
   status = kFault;
   if (given != nullptr) {
     name = given;
@@ -34,7 +36,8 @@ std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Directio
     const midi::PortList list = midi::list_ports();
     const std::vector<midi::Port> ports = midi::ports_for(list, direction);
     if (list.cards == 0) {
-      fail("", "no MIDI system here: ALSA finds no sound card or MIDI interface; give a device file with --port");
+      fail("",
+           "no MIDI system here: ALSA finds no sound card or MIDI interface; give a device file with --port");
       return nullptr;
     }
     if (ports.empty()) {
@@ -42,8 +45,8 @@ std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Directio
       return nullptr;
     }
     if (ports.size() > 1) {
-      status = usage_error("several MIDI ports to " + std::string(way(direction)) + ", choose one with --port: " +
-                           names_of(ports));
+      status = usage_error("several MIDI ports to " + std::string(way(direction)) +
+                           ", choose one with --port: " + names_of(ports));
       return nullptr;
     }
     name = ports.front().name;
@@ -57,7 +60,8 @@ std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Directio
 std::string progress_line(std::int32_t done, std::int32_t total, int seconds_left) {
   const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * kBarWidth / total) : 0;
   char left[32] = "";
-  if (seconds_left >= 0) std::snprintf(left, sizeof left, "  %d:%02d left", seconds_left / 60, seconds_left % 60);
+  if (seconds_left >= 0)
+    std::snprintf(left, sizeof left, "  %d:%02d left", seconds_left / 60, seconds_left % 60);
   char line[128];
   std::snprintf(line, sizeof line, "%5d of %d bytes [%s%s]%s", done, total, std::string(filled, '#').c_str(),
                 std::string(kBarWidth - filled, '.').c_str(), left);

@@ -13,8 +13,8 @@ namespace cli {
 // Opens the port given with --port (null: the one port there is that goes
 // the given way). On failure prints the error line, sets status and
 // returns null; name is the port's name either way.
-std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction, std::string& name,
-                                               int& status);
+std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
+                                               std::string& name, int& status);
 
 // Bytes so far of the whole, a bar and the time left, on standard error
 // when it is a terminal: redrawn in place, ended with a line end.

@@ -16,7 +16,9 @@ constexpr std::uint8_t kMessageStart = 0xF0;
 constexpr std::uint8_t kMessageEnd = 0xF7;
 
 // A real-time byte may come at any moment, inside a message too.
-constexpr bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
+constexpr bool is_real_time(std::uint8_t byte) {
+  return byte >= 0xF8;
+}
 
 enum class Feed {
   Ignored,  // before the message, or a real-time byte inside it

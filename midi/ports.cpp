@@ -122,7 +122,9 @@ std::vector<Port> ports_for(const PortList& list, Direction direction) {
   return ports;
 }
 
-bool is_device_path(const std::string& name) { return name.find('/') != std::string::npos; }
+bool is_device_path(const std::string& name) {
+  return name.find('/') != std::string::npos;
+}
 
 std::unique_ptr<Stream> open_port(const std::string& name, Direction direction, std::string& why) {
   if (is_device_path(name)) return open_device(name, direction, why);

@@ -4,13 +4,12 @@
 // at the near end.
 #include <fcntl.h>
 #include <glob.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,21 +180,26 @@ class Running {
 const std::string kWaiting = "on the instrument, start its MIDI data dump of all programs";
 const std::string kTryAgain = "Nothing written. For another try, start the dump on the instrument";
 
-Image the_dump() { return cli_testing::named_image(); }
+Image the_dump() {
+  return cli_testing::named_image();
+}
 
 // The dump as a busy cable brings it: a note and a stray end byte first,
 // then pieces of a few bytes with clock and active-sensing bytes between.
 std::vector<Image> in_pieces(const Image& dump) {
   std::vector<Image> pieces = {{0x90, 0x3C, 0x40, 0xFE, 0x80, 0x3C, 0x00, 0xF7, 0x33}};
   for (std::size_t at = 0; at < dump.size(); at += 11) {
-    Image piece(dump.begin() + static_cast<long>(at), dump.begin() + static_cast<long>(std::min(at + 11, dump.size())));
+    Image piece(dump.begin() + static_cast<long>(at),
+                dump.begin() + static_cast<long>(std::min(at + 11, dump.size())));
     piece.insert(piece.begin() + 3, at % 3 ? 0xF8 : 0xFE);
     pieces.push_back(piece);
   }
   return pieces;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // ------------------------------------------------------------ receive
 
@@ -226,10 +230,12 @@ TEST(Receive, ADumpCutShortTimesOutAndWritesNothing) {
   port.play(Image(dump.begin(), dump.begin() + 5000));
   const CommandRun run = program.finish();
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() +
-                                    ": the dump stopped after 5000 of 14179 bytes: nothing came for 3 seconds\n"))
+  EXPECT_TRUE(
+      contains(run.err, "timbrale: " + port.name() +
+                            ": the dump stopped after 5000 of 14179 bytes: nothing came for 3 seconds\n"))
       << run.err;
-  EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() + ": no dump began within 1 second; nothing written\n"))
+  EXPECT_TRUE(
+      contains(run.err, "timbrale: " + port.name() + ": no dump began within 1 second; nothing written\n"))
       << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(dir.entries().empty());
@@ -251,7 +257,8 @@ TEST_P(Refused, WithTheLoadScreensTextAndNothingWritten) {
   port.play(GetParam().dump);
   const CommandRun run = program.finish();
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() + ": " + GetParam().text + "\n" + kTryAgain)) << run.err;
+  EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() + ": " + GetParam().text + "\n" + kTryAgain))
+      << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(dir.entries().empty());
 }
@@ -273,13 +280,14 @@ Image endless() {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dumps, Refused,
-    ::testing::Values(
-        RefusedDump{"EightBitByte", with_byte(the_dump(), 700, 0x90), "SYSEX FILE INVALID - FOUND 8-BIT DATA!!!"},
-        RefusedDump{"OneByteShort", without(the_dump(), 700), "Not a Valid M1 SYSEX file -- Wrong File Length!!!"},
-        RefusedDump{"NoEndByte", endless(), "Not a Valid M1 SYSEX file -- Wrong File Length!!!"}),
-    dump_testing::label_name<RefusedDump>);
+INSTANTIATE_TEST_SUITE_P(Dumps, Refused,
+                         ::testing::Values(RefusedDump{"EightBitByte", with_byte(the_dump(), 700, 0x90),
+                                                       "SYSEX FILE INVALID - FOUND 8-BIT DATA!!!"},
+                                           RefusedDump{"OneByteShort", without(the_dump(), 700),
+                                                       "Not a Valid M1 SYSEX file -- Wrong File Length!!!"},
+                                           RefusedDump{"NoEndByte", endless(),
+                                                       "Not a Valid M1 SYSEX file -- Wrong File Length!!!"}),
+                         dump_testing::label_name<RefusedDump>);
 
 TEST(Receive, TakesAGoodDumpAfterABadOne) {
   TempDir dir;
@@ -384,7 +392,8 @@ TEST(Send, ShowsProgressOnATerminal) {
   EXPECT_EQ(arrived, dump);
   // Redrawn in place, ended with a line end, the result on standard output only.
   EXPECT_GT(std::count(shown.begin(), shown.end(), '\r'), 10) << shown;
-  EXPECT_TRUE(contains(shown, " of 14179 bytes [" + std::string(15, '#') + std::string(15, '.') + "]  0:0")) << shown;
+  EXPECT_TRUE(contains(shown, " of 14179 bytes [" + std::string(15, '#') + std::string(15, '.') + "]  0:0"))
+      << shown;
   EXPECT_TRUE(shown.ends_with("\r14179 of 14179 bytes [" + std::string(30, '#') + "]  0:00 left\n")) << shown;
   EXPECT_FALSE(contains(shown, "sent bank.syx")) << shown;
   EXPECT_TRUE(run.out.starts_with("sent bank.syx: ")) << run.out;
@@ -408,7 +417,8 @@ TEST(Ports, WithoutAMidiSystemSaysSo) {
     const CommandRun run = cli_testing::run_command(dir, args);
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
-    EXPECT_TRUE(run.err.starts_with("timbrale: no MIDI system here: ALSA finds no sound card or MIDI interface"))
+    EXPECT_TRUE(
+        run.err.starts_with("timbrale: no MIDI system here: ALSA finds no sound card or MIDI interface"))
         << run.err;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"bank.syx"});
   }

@@ -31,6 +31,7 @@ TEST_P(Framing, KeepsTheMessageAlone) {
   EXPECT_EQ(Bytes(framer.data(), framer.data() + framer.count()), c.kept);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Streams, Framing,
     ::testing::Values(
@@ -44,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Feed::Ended, {0xF0, 0x90, 0xF0, 0xF1, 0xF7}},
         FramingCase{"a message not yet ended", {0x00, 0xF0, 0x01, 0x02}, Feed::Kept, {0xF0, 0x01, 0x02}}),
     dump_testing::label_name<FramingCase>);
+// clang-format on
 
 TEST(Framing, StopsKeepingAtItsCapacity) {
   Framer framer;

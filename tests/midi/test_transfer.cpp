@@ -1,8 +1,7 @@
 // Receiving and sending over a byte stream: a pipe stands for the port.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -59,7 +58,8 @@ Bytes valid_dump() {
 std::vector<Bytes> dump_in_pieces(const Bytes& dump) {
   std::vector<Bytes> pieces = {{0x90, 0x3C, 0x40, 0xFE, 0x80, 0x3C, 0x00, 0xF7, 0x12}};
   for (std::size_t at = 0; at < dump.size(); at += 7) {
-    Bytes piece(dump.begin() + static_cast<long>(at), dump.begin() + static_cast<long>(std::min(at + 7, dump.size())));
+    Bytes piece(dump.begin() + static_cast<long>(at),
+                dump.begin() + static_cast<long>(std::min(at + 7, dump.size())));
     piece.insert(piece.begin() + static_cast<long>(piece.size() / 2), at % 2 ? 0xF8 : 0xFE);
     pieces.push_back(piece);
   }
@@ -68,7 +68,9 @@ std::vector<Bytes> dump_in_pieces(const Bytes& dump) {
 
 const midi::ReceiveLimits kShortLimits{2000ms, 300ms};
 
-Bytes kept(const midi::Framer& framer) { return Bytes(framer.data(), framer.data() + framer.count()); }
+Bytes kept(const midi::Framer& framer) {
+  return Bytes(framer.data(), framer.data() + framer.count());
+}
 
 TEST(Receive, KeepsTheDumpFromPiecesWithRealTimeBytesBetweenThem) {
   const Bytes dump = valid_dump();
@@ -79,8 +81,8 @@ TEST(Receive, KeepsTheDumpFromPiecesWithRealTimeBytesBetweenThem) {
   });
   midi::Framer framer;
   std::vector<std::int32_t> progress;
-  const midi::Received received =
-      midi::receive_message(port, framer, kShortLimits, -1, [&](std::int32_t done) { progress.push_back(done); });
+  const midi::Received received = midi::receive_message(port, framer, kShortLimits, -1,
+                                                        [&](std::int32_t done) { progress.push_back(done); });
   instrument.join();
   EXPECT_EQ(received, midi::Received::Message);
   EXPECT_EQ(kept(framer), dump);
@@ -163,7 +165,8 @@ TEST(Receive, AStopEndsTheWaitAtOnce) {
   });
   midi::Framer framer;
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(midi::receive_message(port, framer, {10000ms, 10000ms}, stop.read_end, {}), midi::Received::Stopped);
+  EXPECT_EQ(midi::receive_message(port, framer, {10000ms, 10000ms}, stop.read_end, {}),
+            midi::Received::Stopped);
   EXPECT_LT(Clock::now() - start, 10000ms);
   user.join();
 }
