@@ -57,24 +57,6 @@ std::string seconds(long long count) {
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
 }
 
-// What a try that brought no good dump says, on the port's line.
-std::string what_went_wrong(midi::Received received, const midi::Framer& framer,
-                            const midi::ReceiveLimits& limits) {
-  switch (received) {
-    case midi::Received::Incomplete:
-      return "the dump stopped after " + std::to_string(framer.count()) + " of " +
-             std::to_string(kDumpBytes) + " bytes: nothing came for " +
-             seconds(limits.silence.count() / 1000);
-    case midi::Received::Message:
-    case midi::Received::TooLong: {
-      Bank bank;
-      return outcome_text(check_dump(framer.data(), framer.count(), bank));
-    }
-    default:
-      return "";
-  }
-}
-
 // The dump, checked, into the new file; the exit status.
 int write_received(const char* path, const std::string& port, const midi::Framer& framer) {
   int handle = -1;
@@ -88,9 +70,42 @@ int write_received(const char* path, const std::string& port, const midi::Framer
   return kDone;
 }
 
-bool passes_checks(const midi::Framer& framer) {
+struct Try {
+  const char* path;
+  const std::string& port;
+  const midi::ReceiveLimits& limits;
+};
+
+// What one try brought: the exit status when the command ends, nothing
+// when a message failed and the user may start the dump again.
+std::optional<int> outcome_of(midi::Received received, const midi::Framer& framer, const Try& attempt) {
   Bank bank;
-  return check_dump(framer.data(), framer.count(), bank) == LoadOutcome::Loaded;
+  switch (received) {
+    case midi::Received::Message:
+    case midi::Received::TooLong:  // cut at the buffer's size, it fails on its length
+      if (const LoadOutcome checked = check_dump(framer.data(), framer.count(), bank);
+          checked != LoadOutcome::Loaded) {
+        fail(attempt.port, outcome_text(checked));
+        return std::nullopt;
+      }
+      return write_received(attempt.path, attempt.port, framer);
+    case midi::Received::Incomplete:
+      fail(attempt.port, "the dump stopped after " + std::to_string(framer.count()) + " of " +
+                             std::to_string(kDumpBytes) + " bytes: nothing came for " +
+                             seconds(attempt.limits.silence.count() / 1000));
+      return std::nullopt;
+    case midi::Received::NoMessage:
+      fail(attempt.port,
+           "no dump began within " + seconds(attempt.limits.first_byte.count() / 1000) + "; nothing written");
+      return kFault;
+    case midi::Received::Stopped:
+      fail(attempt.path, "stopped: nothing written");
+      return kFault;
+    case midi::Received::PortFailed:
+      fail(attempt.port, "the MIDI port failed or was closed; nothing written");
+      return kFault;
+  }
+  return kFault;
 }
 
 }  // namespace
@@ -117,6 +132,7 @@ int receive(int argc, char* argv[]) {
       "Waiting up to %s for the dump on %s: on the instrument, start its MIDI data dump of all programs. "
       "Ctrl+C stops.\n",
       seconds(settings.timeout).c_str(), shown_name(port_name).c_str());
+  const Try attempt{path, port_name, limits};
   for (;;) {
     midi::Received received;
     {
@@ -124,24 +140,7 @@ int receive(int argc, char* argv[]) {
       received = midi::receive_message(*port, framer, limits, stop.fd(),
                                        [&](std::int32_t done) { bar.update(done); });
     }
-    switch (received) {
-      case midi::Received::Message:
-        if (passes_checks(framer)) return write_received(path, port_name, framer);
-        break;
-      case midi::Received::Incomplete:
-      case midi::Received::TooLong:
-        break;
-      case midi::Received::NoMessage:
-        fail(port_name, "no dump began within " + seconds(settings.timeout) + "; nothing written");
-        return kFault;
-      case midi::Received::Stopped:
-        fail(path, "stopped: nothing written");
-        return kFault;
-      case midi::Received::PortFailed:
-        fail(port_name, "the MIDI port failed or was closed; nothing written");
-        return kFault;
-    }
-    fail(port_name, what_went_wrong(received, framer, limits));
+    if (const std::optional<int> ended = outcome_of(received, framer, attempt)) return *ended;
     std::fprintf(stderr,
                  "Nothing written. For another try, start the dump on the instrument (waiting up to %s). "
                  "Ctrl+C stops.\n",

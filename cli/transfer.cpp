@@ -71,14 +71,22 @@ std::string progress_line(std::int32_t done, std::int32_t total, int seconds_lef
 ProgressBar::ProgressBar(std::int32_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
 
 void ProgressBar::update(std::int32_t done) {
-  done_ = done;
   if (!shown_) return;
   const Clock::time_point now = Clock::now();
+  if (done_ == 0) {
+    first_done_ = done;
+    first_ = now;
+  }
+  done_ = done;
   if (drawn_ && now - last_draw_ < kRedraw && done != total_) return;
   last_draw_ = now;
   int seconds_left = -1;
-  const double elapsed = std::chrono::duration<double>(now - start_).count();
-  if (done > 0 && elapsed > 0) seconds_left = static_cast<int>((total_ - done) * elapsed / done + 0.5);
+  const double elapsed = std::chrono::duration<double>(now - first_).count();
+  if (done == total_) {
+    seconds_left = 0;
+  } else if (done > first_done_ && elapsed > 0) {
+    seconds_left = static_cast<int>((total_ - done) * elapsed / (done - first_done_) + 0.5);
+  }
   std::fprintf(stderr, "\r%s", progress_line(done, total_, seconds_left).c_str());
   std::fflush(stderr);
   drawn_ = true;

@@ -28,7 +28,6 @@ class ProgressBar {
   void update(std::int32_t done);
   // Ends the line the bar is on, if it was drawn.
   void finish();
-  std::int32_t done() const { return done_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -36,7 +35,9 @@ class ProgressBar {
   std::int32_t done_ = 0;
   bool shown_;
   bool drawn_ = false;
-  Clock::time_point start_ = Clock::now();
+  // The rate is measured from the first bytes on, not from the wait before them.
+  std::int32_t first_done_ = 0;
+  Clock::time_point first_{};
   Clock::time_point last_draw_{};
 };
 

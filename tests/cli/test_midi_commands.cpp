@@ -221,6 +221,35 @@ TEST(Receive, WritesTheDumpSentInPiecesWithOtherBytesAround) {
   EXPECT_EQ(dir.read("new.syx"), dump);
 }
 
+TEST(Receive, ShowsProgressOnATerminal) {
+  TempDir dir;
+  PortPair port;
+  PortPair terminal;
+  Running program(dir, {"receive", "--port", port.name(), "new.syx"}, terminal.far_end());
+  std::string shown;
+  while (!contains(shown, kWaiting)) {
+    const Image bytes = terminal.take(1, 10s);
+    ASSERT_FALSE(bytes.empty()) << shown;
+    shown.append(bytes.begin(), bytes.end());
+  }
+  const Image dump = the_dump();
+  for (std::size_t at = 0; at < dump.size(); at += 1000) {
+    port.play(Image(dump.begin() + static_cast<long>(at),
+                    dump.begin() + static_cast<long>(std::min(at + 1000, dump.size()))));
+    std::this_thread::sleep_for(30ms);
+  }
+  const CommandRun run = program.finish();
+  const Image rest = terminal.take(1 << 20, 500ms);
+  shown.append(rest.begin(), rest.end());
+  EXPECT_EQ(run.status, 0);
+  // Redrawn as the pieces come, a bar partly filled among them.
+  EXPECT_GE(std::count(shown.begin(), shown.end(), '\r'), 3) << shown;
+  EXPECT_TRUE(contains(shown, " of 14179 bytes [#")) << shown;
+  EXPECT_TRUE(contains(shown, "#.")) << shown;
+  EXPECT_TRUE(shown.ends_with("\r14179 of 14179 bytes [" + std::string(30, '#') + "]  0:00 left\n")) << shown;
+  EXPECT_EQ(dir.read("new.syx"), dump);
+}
+
 TEST(Receive, ADumpCutShortTimesOutAndWritesNothing) {
   TempDir dir;
   PortPair port;
