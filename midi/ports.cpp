@@ -69,6 +69,15 @@ void list_card(int card, std::vector<Port>& ports) {
   snd_ctl_close(control);
 }
 
+// ALSA's own error lines on standard error say what the error line of the
+// command says again, in other words; they are not shown.
+extern "C" void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  static const bool quiet = snd_lib_error_set_handler(ignore_alsa_error) == 0;
+  static_cast<void>(quiet);
+}
+
 // A raw MIDI port opened through ALSA.
 class AlsaStream : public Stream {
  public:
@@ -106,6 +115,7 @@ class AlsaStream : public Stream {
 }  // namespace
 
 PortList list_ports() {
+  quiet_alsa();
   PortList list;
   int card = -1;
   while (snd_card_next(&card) == 0 && card >= 0) {
@@ -128,6 +138,7 @@ bool is_device_path(const std::string& name) {
 
 std::unique_ptr<Stream> open_port(const std::string& name, Direction direction, std::string& why) {
   if (is_device_path(name)) return open_device(name, direction, why);
+  quiet_alsa();
   snd_rawmidi_t* handle = nullptr;
   snd_rawmidi_t** input = direction == Direction::In ? &handle : nullptr;
   snd_rawmidi_t** output = direction == Direction::Out ? &handle : nullptr;
