@@ -55,7 +55,8 @@ int help() {
     std::printf("\nOptions of %s:\n", command.name);
     print_indented(options, "  ");
   }
-  std::printf("\n  -h, --help   print this help and end\n");
+  std::printf("\nOptions:\n");
+  std::printf("  -h, --help   print this help and end; after a command, that command's usage\n");
   std::printf("  --version    print the version and end\n\n");
   std::printf("Example:\n  %s\n", kExample);
   return kDone;

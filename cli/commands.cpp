@@ -13,18 +13,18 @@ const Command kCommands[] = {
      "--model M   the model program, 0 to 99\n"
      "--start A   the first program to generate, 0 to 99 (default 0)\n"
      "--end B     the last program to generate, A to 99 (default 99)\n"
-     "--seed S    the clock value the run is seeded from, 0 to 65535 (default: the time now)"},
+     "--seed S    the clock value that seeds the run, 0 to 65535 (default: now)"},
     {"diff", diff, "diff A B",
-     "show which programs, and which of their bytes, differ between two dump files"},
+     "which programs of two dump files differ, and in which bytes"},
     {"ports", ports, "ports",
      "list the MIDI ports, with the name to pass as --port"},
     {"receive", receive, "receive [--port P] [--timeout S] FILE",
-     "receive the instrument's dump, check it and write it to the new file FILE\n"
-     "--port P      a name from 'timbrale ports' or a device file (default: the one port)\n"
+     "take the instrument's dump, check it and write it to the new FILE\n"
+     "--port P      from 'timbrale ports', or a device file (default: the only one)\n"
      "--timeout S   seconds to wait for the dump to begin, 1 to 86400 (default 60)"},
     {"send", send, "send [--port P] [--pace N] FILE",
      "check a dump file and send it to the instrument\n"
-     "--port P      a name from 'timbrale ports' or a device file (default: the one port)\n"
+     "--port P      from 'timbrale ports', or a device file (default: the only one)\n"
      "--pace N      bytes a second at most, 1 to 3125 (default 3125: a MIDI cable)"},
 };
 // clang-format on

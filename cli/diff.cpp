@@ -3,8 +3,8 @@
 //   12  Warm Pad 1: effect types 2, first effect 5, tone 9
 //   40  Bells -> Bell Pad: name 4
 // and a last line "header: N bytes differ" when the six header bytes do.
-// Status as diff(1): 0 the same, 1 different, 2 trouble (a file that fails
-// its checks among it, so that "different" is never a bad file).
+// Status as diff(1): 0 the same, 1 different, 2 trouble: a file that is
+// missing or fails its checks is never reported as "different".
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,24 +18,25 @@ namespace cli {
 
 namespace {
 
-enum Group { kName, kEffectTypes, kFirstEffect, kSecondEffect, kTone, kOther, kGroups };
+enum class Group { Name, EffectTypes, FirstEffect, SecondEffect, Tone, Other };
+constexpr int kGroups = 6;
 
 const char* const kGroupNames[kGroups] = {"name", "effect types", "first effect", "second effect", "tone", "other"};
 
-// The group of byte y, by the generator's class of it (parmax).
+// The group of byte y: the name, else by the generator's class of it.
 Group group_of(int y) {
-  if (y < kNameBytes) return kName;
+  if (y < kNameBytes) return Group::Name;
   switch (parmax[y]) {
-    case 1:  // drawn from 0 to 99: the sixteen randomised tone bytes
-      return kTone;
-    case 12:  // the two effect types
-      return kEffectTypes;
-    case 13:  // the first effect's parameters
-      return kFirstEffect;
-    case 14:  // the second effect's parameters
-      return kSecondEffect;
+    case kPercent:  // the sixteen randomised tone bytes
+      return Group::Tone;
+    case kEffectType:
+      return Group::EffectTypes;
+    case kFirstEffect:
+      return Group::FirstEffect;
+    case kSecondEffect:
+      return Group::SecondEffect;
     default:
-      return kOther;
+      return Group::Other;
   }
 }
 
@@ -43,7 +44,7 @@ Group group_of(int y) {
 std::string differences(const std::int8_t* a, const std::int8_t* b) {
   int count[kGroups] = {};
   for (int y = 0; y < kProgramBytes; ++y)
-    if (a[y] != b[y]) ++count[group_of(y)];
+    if (a[y] != b[y]) ++count[static_cast<int>(group_of(y))];
   std::string text;
   for (int g = 0; g < kGroups; ++g) {
     if (count[g] == 0) continue;

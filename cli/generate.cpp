@@ -20,9 +20,9 @@ constexpr int kLastSeed = 65535;  // the clock counts in 16 bits
 
 struct Settings {
   std::optional<int> model;
-  int start = 0;
-  int end = kPrograms - 1;
-  std::optional<int> seed;
+  std::optional<int> start;  // 0 when not given
+  std::optional<int> end;    // 99 when not given
+  std::optional<int> seed;   // the time now when not given
 };
 
 enum Option : int { kHelp = 'h', kModel = 256, kStart, kEnd, kSeed };
@@ -33,27 +33,28 @@ const option kOptions[] = {
     {"help", no_argument, nullptr, kHelp},         {nullptr, 0, nullptr, 0},
 };
 
-// One option into settings; the status to end with when it is bad.
+// The numbers the options carry: their range and where they go.
+struct NumberOption {
+  Option code;
+  const char* name;
+  int high;
+  std::optional<int> Settings::*field;
+};
+
+const NumberOption kNumbers[] = {
+    {kModel, "--model", kPrograms - 1, &Settings::model},
+    {kStart, "--start", kPrograms - 1, &Settings::start},
+    {kEnd, "--end", kPrograms - 1, &Settings::end},
+    {kSeed, "--seed", kLastSeed, &Settings::seed},
+};
+
+// One option's number into settings; the status to end with when it is bad.
 std::optional<int> take_option(int c, Settings& settings) {
-  const int last = kPrograms - 1;
-  std::optional<int> value;
-  switch (c) {
-    case kModel:
-      if (!(value = option_number("--model", optarg, 0, last))) return kTrouble;
-      settings.model = value;
-      break;
-    case kStart:
-      if (!(value = option_number("--start", optarg, 0, last))) return kTrouble;
-      settings.start = *value;
-      break;
-    case kEnd:
-      if (!(value = option_number("--end", optarg, 0, last))) return kTrouble;
-      settings.end = *value;
-      break;
-    case kSeed:
-      if (!(value = option_number("--seed", optarg, 0, kLastSeed))) return kTrouble;
-      settings.seed = value;
-      break;
+  for (const NumberOption& number : kNumbers) {
+    if (c != number.code) continue;
+    const std::optional<int> value = option_number(number.name, optarg, 0, number.high);
+    if (!value) return kTrouble;
+    settings.*number.field = value;
   }
   return std::nullopt;
 }
@@ -70,9 +71,11 @@ std::optional<int> read_command_line(int argc, char* argv[], Settings& settings)
   }
   if (const std::optional<int> status = operands_error(argc, argv, 2, "two files, IN and OUT")) return status;
   if (!settings.model) return usage_error("generate needs --model");
-  if (settings.start > settings.end)
-    return usage_error("--start " + std::to_string(settings.start) + " is above --end " +
-                       std::to_string(settings.end));
+  settings.start = settings.start.value_or(0);
+  settings.end = settings.end.value_or(kPrograms - 1);
+  if (*settings.start > *settings.end)
+    return usage_error("--start " + std::to_string(*settings.start) + " is above --end " +
+                       std::to_string(*settings.end));
   return std::nullopt;
 }
 
@@ -88,6 +91,8 @@ int generate(int argc, char* argv[]) {
   if (const std::optional<int> status = read_command_line(argc, argv, settings)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
+  const int first = *settings.start;
+  const int last = *settings.end;
   const int seed_used = settings.seed.value_or(seed_now());
 
   if (const LoadOutcome loaded = load_bank(in); loaded != LoadOutcome::Loaded) {
@@ -95,16 +100,15 @@ int generate(int argc, char* argv[]) {
     return kFault;
   }
   model = static_cast<std::int16_t>(*settings.model);
-  startarg = static_cast<std::int16_t>(settings.start);
-  endtarg = static_cast<std::int16_t>(settings.end);
+  startarg = static_cast<std::int16_t>(first);
+  endtarg = static_cast<std::int16_t>(last);
   doit_at(seed_used);
   if (const SaveOutcome saved = save_bank(out); saved != SaveOutcome::Written) {
     fail(out, outcome_text(saved));
     return kFault;
   }
   std::printf("generated programs %d to %d from model %d with seed %d (--model %d --start %d --end %d --seed %d)\n",
-              settings.start, settings.end, *settings.model, seed_used, *settings.model, settings.start,
-              settings.end, seed_used);
+              first, last, *settings.model, seed_used, *settings.model, first, last, seed_used);
   return kDone;
 }
 

@@ -50,13 +50,13 @@ int option_error(int result, char* argv[], const option* options) {
   // getopt_long has stepped over the offending argument.
   const std::string text = shown_name(argv[optind - 1]);
   if (!text.starts_with("--")) {
-    const std::string name = std::string("-") + static_cast<char>(optopt);
+    const std::string name = shown_name(std::string("-") + static_cast<char>(optopt));
     return usage_error(result == ':' ? "option '" + name + "' needs a value" : "unknown option '" + name + "'");
   }
   if (result == ':') return usage_error("option '" + text.substr(0, text.find('=')) + "' needs a value");
   const char* exact = nullptr;
   const int count = matches(text, options, exact);
-  if (count > 1 && exact == nullptr) return usage_error("option '" + text + "' is ambiguous");
+  if (count > 1 && exact == nullptr) return usage_error("option '" + text.substr(0, text.find('=')) + "' is ambiguous");
   if (exact != nullptr || count == 1)
     return usage_error("option '" + text.substr(0, text.find('=')) + "' takes no value");
   return usage_error("unknown option '" + text + "'");

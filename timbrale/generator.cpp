@@ -5,17 +5,6 @@
 
 #include "timbrale/state.h"
 
-namespace {
-
-// Class codes of parmax.
-constexpr std::int8_t kCopy = 0;           // copied from the model
-constexpr std::int8_t kPercent = 1;        // 0 to 99
-constexpr std::int8_t kEffectType = 12;    // 0 to 32, but 6, 7, 8 and 27 only from the model
-constexpr std::int8_t kFirstEffect = 13;   // bounded by the first effect's type
-constexpr std::int8_t kSecondEffect = 14;  // bounded by the second effect's type
-
-}  // namespace
-
 // clang-format off
 const std::int8_t parmax[124] = {
     0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,             // 0-10: name and byte 10

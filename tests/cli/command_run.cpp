@@ -29,6 +29,7 @@ std::string read_file(const testing_support::fs::path& path) {
   if (chdir(dir.path().c_str()) != 0) _exit(126);
   setenv("LC_ALL", locale, 1);
   unsetenv("TERM");
+  unsetenv("POSIXLY_CORRECT");  // options may follow the file names
   execv(argv[0], argv.data());
   _exit(127);
 }
