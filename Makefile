@@ -56,13 +56,14 @@ package: build
 	cd $(BUILD) && cpack
 
 # Fuzzes every file the program reads (menu definitions, help files, dump
-# files) with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
-# FUZZ_SECONDS per target, the targets side by side; fails on any finding.
+# files) and the MIDI bytes it receives, with libFuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer, FUZZ_SECONDS per target,
+# the targets side by side; fails on any finding.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
 
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
