@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -58,7 +59,9 @@ std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Directio
 }
 
 std::string progress_line(std::int32_t done, std::int32_t total, int seconds_left) {
-  const int filled = total > 0 ? static_cast<int>(static_cast<long long>(done) * kBarWidth / total) : 0;
+  // A message longer than a dump fills the bar and no more.
+  const long long shown = std::clamp<long long>(done, 0, total);
+  const int filled = total > 0 ? static_cast<int>(shown * kBarWidth / total) : 0;
   char left[32] = "";
   if (seconds_left >= 0)
     std::snprintf(left, sizeof left, "  %d:%02d left", seconds_left / 60, seconds_left % 60);
@@ -82,7 +85,7 @@ void ProgressBar::update(std::int32_t done) {
   last_draw_ = now;
   int seconds_left = -1;
   const double elapsed = std::chrono::duration<double>(now - first_).count();
-  if (done == total_) {
+  if (done >= total_) {
     seconds_left = 0;
   } else if (done > first_done_ && elapsed > 0) {
     seconds_left = static_cast<int>((total_ - done) * elapsed / (done - first_done_) + 0.5);
