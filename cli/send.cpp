@@ -20,7 +20,7 @@ struct Settings {
   int pace = midi::kWireBytesPerSecond;
 };
 
-enum Option : int { kHelp = 'h', kPort = 'p', kPace = 256 };
+enum Option : int { kHelp = 'h', kPort = 256, kPace };
 
 const option kOptions[] = {
     {"port", required_argument, nullptr, kPort},
@@ -32,7 +32,7 @@ const option kOptions[] = {
 std::optional<int> read_command_line(int argc, char* argv[], Settings& settings) {
   optind = 0;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":hp:", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
     if (c == kHelp) return command_help(argv[0]);
     if (c == kPort) {
       settings.port = optarg;

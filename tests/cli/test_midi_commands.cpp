@@ -32,11 +32,12 @@ using Clock = std::chrono::steady_clock;
 
 // ------------------------------------------------------------ the port
 
-// A pseudo-terminal pair in raw mode. The test keeps the far end open too,
-// so that the pair lives on when the program closes it.
+// A pseudo-terminal pair, in raw mode unless asked otherwise. The test
+// keeps the far end open too, so that the pair lives on when the program
+// closes it.
 class PortPair {
  public:
-  PortPair() {
+  explicit PortPair(bool raw_mode = true) {
     near_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     EXPECT_GE(near_, 0);
     EXPECT_EQ(grantpt(near_), 0);
@@ -44,6 +45,7 @@ class PortPair {
     name_ = ptsname(near_);
     far_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     EXPECT_GE(far_, 0);
+    if (!raw_mode) return;
     termios raw{};
     EXPECT_EQ(tcgetattr(far_, &raw), 0);
     cfmakeraw(&raw);
@@ -58,6 +60,11 @@ class PortPair {
 
   const std::string& name() const { return name_; }
   int far_end() const { return far_; }
+  termios settings() const {
+    termios now{};
+    EXPECT_EQ(tcgetattr(far_, &now), 0);
+    return now;
+  }
 
   // What the instrument sends.
   void play(const Image& bytes) const {
@@ -379,6 +386,42 @@ TEST(Send, TheSameBytesArriveNoFasterThanACable) {
   // Off a terminal, no progress: only the line that says what to do.
   EXPECT_FALSE(contains(run.err, "\r")) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// A serial port comes as the system set it up, for a terminal: the program
+// puts it in raw mode while it uses it (no line ends changed, no bytes held
+// back for a line, no echo) and gives the settings back afterwards.
+TEST(Send, ATerminalPortIsUsedInRawModeAndGivenBack) {
+  TempDir dir;
+  const Image dump = the_dump();
+  ASSERT_NE(std::find(dump.begin(), dump.end(), '\n'), dump.end());
+  ASSERT_NE(std::find(dump.begin(), dump.end(), '\r'), dump.end());
+  dir.write("bank.syx", dump);
+  PortPair port(false);
+  const termios before = port.settings();
+  ASSERT_NE(before.c_lflag & ICANON, 0u);
+  ASSERT_NE(before.c_oflag & OPOST, 0u);
+  Running program(dir, {"send", "--port", port.name(), "bank.syx"});
+  const Image arrived = port.take(dump.size() + 100, 2s);
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(arrived, dump);
+  const termios after = port.settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(Receive, ATerminalPortIsUsedInRawMode) {
+  TempDir dir;
+  PortPair port(false);
+  Running program(dir, {"receive", "--port", port.name(), "--timeout", "5", "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  port.play(the_dump());
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("new.syx"), the_dump());
+  EXPECT_NE(port.settings().c_lflag & ICANON, 0u);
 }
 
 TEST(Send, CtrlCEndsTheMessageBegun) {
