@@ -14,21 +14,29 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The program in build/demo, which holds the demo bank tempfile.syx; what is
-# saved there stays there.
-run: build
-	cd $(BUILD)/demo && ../timbrale
+# Builds only what the program needs (the program, its data files and the
+# demo bank) and starts it in a fresh copy of build/demo, which holds the
+# demo bank tempfile.syx, under build/sessions/; what is saved there stays
+# there, and the program says where when it ends.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target timbrale timbrale_data timbrale_demo_bank
+	tools/demo-session.sh $(BUILD)/timbrale $(BUILD)/demo $(BUILD)/sessions
 
 # Every test, in a plain build and under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: test-fast test-asan
 
-test-fast: build
+# The tests need GoogleTest; a build configured without it (by `make run`)
+# is configured again with the tests, which fails plainly while it is missing.
+test-fast: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DTIMBRALE_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DTIMBRALE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=ON
 
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
+	cmake -S . -B $(ASAN_BUILD) -DTIMBRALE_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -55,15 +63,16 @@ install: build
 package: build
 	cd $(BUILD) && cpack
 
-# Fuzzes every file the program reads (menu definitions, help files, dump
-# files) and the MIDI bytes it receives, with libFuzzer under
-# AddressSanitizer and UndefinedBehaviorSanitizer, FUZZ_SECONDS per target,
-# the targets side by side; fails on any finding.
+# Fuzzes everything that comes from outside (menu definitions, help files,
+# dump files, the bytes a MIDI port brings, the terminal's key bytes, what
+# the program prints, a whole load, set-up, run and save session) with
+# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
+# FUZZ_SECONDS per target, the targets side by side; fails on any finding.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
 
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/support.h"
+#include "platform/leftover.h"
 
 #ifndef TIMBRALE_VERSION
 #define TIMBRALE_VERSION "unknown"
@@ -109,6 +110,8 @@ int command_help(const char* name) {
 
 int run(int argc, char* argv[]) {
   if (argc < 2) return usage_error("no command given");
+  // A command stopped by a signal while it saves leaves no temporary file.
+  platform::remove_leftover_on_signals();
   int status = dispatch(argc, argv);
   // Results that did not reach standard output are a failure too (a full
   // disk, a closed pipe).

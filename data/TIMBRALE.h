@@ -1,4 +1,4 @@
-03744313344108tmbrmain21 TIMBRALE  Main Menu 
+03740313340108tmbrmain21 TIMBRALE  Main Menu 
 2072433New Programs From a Model Program
 1092728  1   Load a Dump File      
 1112728  2   Generate New Programs 

@@ -48,6 +48,7 @@ const std::string& scratch_dir() {
     start_dir();
     const auto* made = new std::string(make_scratch_dir());
     std::atexit(remove_scratch_dir);
+    on_failure(remove_scratch_dir);  // back in the start directory, where libFuzzer saves the input
     return made;
   }();
   return *dir;
@@ -98,12 +99,6 @@ bool stdout_ends_with(const platform::Pc& pc, std::string_view tail) {
 bool cursor_on_screen(const platform::Pc& pc) {
   return pc.cursor_column() >= 1 && pc.cursor_column() <= platform::kColumns && pc.cursor_row() >= 1 &&
          pc.cursor_row() <= platform::kRows;
-}
-
-void fail(const char* file, int line, const char* condition, const std::string& detail) {
-  std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", file, line, condition, detail.c_str());
-  remove_scratch_dir();  // back in the start directory, where libFuzzer saves the input
-  std::abort();
 }
 
 }  // namespace fuzz

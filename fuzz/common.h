@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "platform/pc.h"
 
 namespace fuzz {
@@ -46,16 +47,4 @@ bool cursor_on_screen(const platform::Pc& pc);
 // The colour reset that ends every call of the menu engine.
 constexpr std::string_view kColourReset = "\x1b[37;40;0m";
 
-[[noreturn]] void fail(const char* file, int line, const char* condition, const std::string& detail);
-
 }  // namespace fuzz
-
-// For the harnesses' own checking loops: no coverage feedback from them,
-// which would only slow the fuzzer down and guide it by the checks.
-#define FUZZ_ORACLE __attribute__((no_sanitize("coverage")))
-
-// Aborts with a message when condition is false; libFuzzer saves the input.
-#define FUZZ_CHECK(condition, detail)                                         \
-  do {                                                                        \
-    if (!(condition)) ::fuzz::fail(__FILE__, __LINE__, #condition, (detail)); \
-  } while (false)

@@ -173,8 +173,69 @@ def midi_seeds():
     write("fuzz_midi", "tiny", b"\xfe\xf0\xf8\xf7")
 
 
+# ---------------------------------------------------------------- key bytes
+
+# The first byte: bit 0 a single-byte character set, bits 1 to 3 the number
+# of added sequences (each a length byte, the bytes and a key byte).
+KEY_CASES = {
+    "cursor_keys": b"\x00\x1b[A\x1b[B\x1bOC\x1bOD\x1b[1;5D\x1b[5C",
+    "function_keys": b"\x00\x1bOP\x1b[12~\x1b[21~\x1b[[A\x1b[[E",
+    "editing_keys": b"\x00\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[H\x1b[F\x1b[Z\x1bOM",
+    "typed_text": b"\x00tempfile.syx\r\x7f\x08\t\x01",
+    "utf8": "\x00\u00e9\u00fc\u2591\u03b1\u20ac".encode() + b"\xc3\x28\xe2\x82",
+    "latin1": b"\x01\xe9\xfc\xa0\x80",
+    "lone_esc": b"\x00\x1b\x1bx\x1b\x01\x1b[",
+    "long_sequence": b"\x00\x1b[" + b"1;" * 40 + b"A" + b"x",
+    "added_sequences": b"\x04\x03\x1b[Q\xbb\x04\x1bO5P\xc8\x1b[Q\x1bO5P",
+}
+
+
+def key_seeds():
+    for name, data in KEY_CASES.items():
+        write("fuzz_keys", name, data)
+
+
+# ---------------------------------------------------------------- console output
+
+CONSOLE_CASES = {
+    "save_screen": b"\x1b[13;44;0m\x1b[13;44;1m\x1b[17;12HEnter File -->            \x1b[17;27Hsavefile.syx",
+    "reset_clear": b"\x1b[37;40;0m\x1b[2J",
+    "blink_message": b"\x1b[33;41;5m\x1b[23;19H   Help Not Available For This Selection!!!  \x07\x07",
+    "wrap_scroll": b"\x1b[25;75H" + b"0123456789" * 3 + b"\n\n\r\tx\x08y",
+    "odd_sequences": b"\x1b[;H\x1b[99;999f\x1b[0;1;5;31;42m\x1b[K\x1b[?25l\x1bc\x1b[" + b"9" * 80 + b"m",
+    "cut_sequence": b"text\x1b[1;3",
+}
+
+
+def console_seeds():
+    for name, data in CONSOLE_CASES.items():
+        write("fuzz_console", name, data)
+
+
+# ---------------------------------------------------------------- a session
+
+# Keys of the set-up screen (see fuzz/common.h: 0x80 and above are
+# extended keys): items of "tmbrdoit" by number, numbers typed into them.
+SESSION_CASES = {
+    "range": b"1\r5\r2\r10\r3\r20\r4\r\r5\r",
+    "whole_bank": b"2\r0\r3\r99\r4\r\r",
+    "refused_numbers": b"1\r-5\r2\r100\r3\r9x\x08\r",
+    "help_and_arrows": F1 + b"x" + DOWN + DOWN + F1 + b"x" + UP + LEFT + RIGHT + b"\r",
+    "reversed_range": b"2\r50\r3\r10\r4\r\r",
+    "nothing": b"",
+}
+
+
+def session_seeds():
+    for name, data in SESSION_CASES.items():
+        write("fuzz_session", name, data)
+
+
 if __name__ == "__main__":
     menu_seeds()
     help_seeds()
     dump_seeds()
+    key_seeds()
+    console_seeds()
+    session_seeds()
     midi_seeds()

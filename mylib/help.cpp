@@ -69,7 +69,7 @@ int find_help_entry(const std::uint8_t* helpsel, int cursel) {
 
 bool show_help_file(const char* base, const MenuLook& look) {
   const std::string path = menu_file_path(std::string(base) + ".hlp");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_text_file(path.c_str());
   if (file == nullptr) return false;
   LineReader reader(file);
   char line[kLineBuffer];

@@ -119,12 +119,17 @@ int read_code() {
   return platform::pc().dos_direct_input();
 }
 
-// One key code, read with the cursor hidden.
+// One key code, read with the cursor hidden. The cursor is shown again also
+// when the read ends the menu by an exception (Ctrl+C), so that the next
+// screen does not take the hidden shape for the one to restore.
 int read_key() {
-  cursor_off();
-  const int code = read_code();
-  cursor_on();
-  return code;
+  struct ShownAgain {
+    ShownAgain() { cursor_off(); }
+    ~ShownAgain() { cursor_on(); }
+    ShownAgain(const ShownAgain&) = delete;
+    ShownAgain& operator=(const ShownAgain&) = delete;
+  } hidden;
+  return read_code();
 }
 
 bool is_digit(int code) {

@@ -36,7 +36,7 @@ strchain* new_node(const char* text) {
 std::FILE* open_menu_file(const std::string& file_name) {
   for (const std::string& directory : directories) {
     const std::string path = directory.empty() ? file_name : directory + "/" + file_name;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* file = open_text_file(path.c_str())) {
       found_directory = directory;
       return file;
     }

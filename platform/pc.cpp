@@ -20,6 +20,7 @@ constexpr std::uint8_t kBrightBit = 0x08;
 }  // namespace
 
 Pc::Pc(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
+  stdout_.reserve(2 * kStdoutKept);  // all it will ever hold: no growth later
   for (std::size_t i = 0; i < kVideoBytes; i += 2) {
     video_[i] = ' ';
     video_[i + 1] = 0x07;
@@ -97,8 +98,11 @@ bool Pc::cursor_visible() const {
 
 // ---------------------------------------------------------------- keyboard
 
+// The one place every key read gets its key from.
 Key Pc::next_key() {
-  return backend_->wait_key(*this);
+  const Key key = backend_->wait_key(*this);
+  if (end_on_ctrl_c_ && key == ordinary(kCtrlC)) throw EndRequested();
+  return key;
 }
 
 Key Pc::int16_read_key() {
@@ -148,8 +152,26 @@ void Pc::dos_display_output(std::uint8_t ch) {
 
 // ---------------------------------------------------------------- ANSI console driver
 
-void Pc::write_stdout(std::string_view bytes) {
+std::string Pc::take_stdout() {
+  std::string taken(stdout_);
+  stdout_.clear();
+  return taken;
+}
+
+// Keeps the output for readers within twice kStdoutKept bytes: when it would
+// grow past that, the oldest bytes go, down to the last kStdoutKept.
+void Pc::keep_stdout(std::string_view bytes) {
+  if (bytes.size() >= kStdoutKept) {
+    stdout_.assign(bytes.substr(bytes.size() - kStdoutKept));
+    return;
+  }
+  if (stdout_.size() + bytes.size() > 2 * kStdoutKept)
+    stdout_.erase(0, stdout_.size() + bytes.size() - kStdoutKept);
   stdout_.append(bytes);
+}
+
+void Pc::write_stdout(std::string_view bytes) {
+  keep_stdout(bytes);
   for (const char byte : bytes) {
     const auto ch = static_cast<std::uint8_t>(byte);
     switch (escape_) {

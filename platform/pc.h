@@ -21,6 +21,10 @@ constexpr int kRows = 25;
 constexpr std::uint16_t kTextSegment = 0xB800;
 constexpr std::size_t kVideoBytes = kColumns * kRows * 2;
 constexpr std::uint16_t kStatusPort = 0x3DA;
+// What reached standard output is kept for readers (tests) up to this many
+// of its last bytes, far more than any one screen prints; older bytes are
+// dropped, so that a long session keeps a bounded amount.
+constexpr std::size_t kStdoutKept = 64 * 1024;
 
 // A key as the PC keyboard service delivers it: an ordinary key has its
 // character code in ch; an extended key has ch 0 and its code in scan.
@@ -61,6 +65,14 @@ constexpr Key extended(std::uint8_t code) {
 struct KeysExhausted : std::runtime_error {
   KeysExhausted() : std::runtime_error("key script exhausted") {}
 };
+
+// Thrown by every key read that hands out Ctrl+C (code 3) while the machine
+// is told to end on it: the user asks to end the program.
+struct EndRequested : std::runtime_error {
+  EndRequested() : std::runtime_error("Ctrl+C pressed") {}
+};
+
+constexpr std::uint8_t kCtrlC = 3;
 
 class Pc;
 
@@ -130,9 +142,17 @@ class Pc {
   std::uint8_t cursor_end_line() const { return cursor_end_; }
   bool cursor_visible() const;
   std::uint8_t console_attribute() const { return attribute_; }
+  // Standard output since it was last taken or cleared: all of it, or at
+  // least its last kStdoutKept bytes.
   const std::string& stdout_bytes() const { return stdout_; }
+  std::string take_stdout();
+  void clear_stdout() { stdout_.clear(); }
   int bells() const { return bells_; }
   Backend& backend() { return *backend_; }
+
+  // Whether Ctrl+C ends: off, it is a key like any other; on, every key
+  // read throws EndRequested for it instead of handing it out.
+  void set_end_on_ctrl_c(bool on) { end_on_ctrl_c_ = on; }
 
  private:
   void put_cell(int column, int row, std::uint8_t ch, std::uint8_t attr);
@@ -143,6 +163,7 @@ class Pc {
   void scroll_up();
   void ring();
   Key next_key();
+  void keep_stdout(std::string_view bytes);
 
   std::unique_ptr<Backend> backend_;
   std::array<std::uint8_t, kVideoBytes> video_{};
@@ -160,7 +181,8 @@ class Pc {
   std::string csi_;
 
   std::optional<std::uint8_t> pending_scan_;
-  std::string stdout_;
+  bool end_on_ctrl_c_ = false;
+  std::string stdout_;  // never more than 2 * kStdoutKept bytes
   int bells_ = 0;
 };
 

@@ -30,6 +30,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/leftover.h"
 
 namespace platform {
 
@@ -91,6 +92,7 @@ void restore_from_signal() {
 // Gives the terminal back, then lets the signal do what it does by default,
 // so that the exit status tells which signal it was.
 void on_ending_signal(int signal_number) {
+  leftover::remove_now();  // a save cut short leaves no temporary file
   restore_from_signal();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;

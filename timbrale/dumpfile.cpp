@@ -2,12 +2,15 @@
 // it: it is read into a buffer and unpacked into a scratch bank, and only a
 // file that passes every check replaces the loaded banks.
 //
-// Writing never leaves a truncated dump file under the user's name and never
-// replaces an existing file: the image goes to a new hidden file in the same
-// directory first, is synced and read back, and only then gets its name with
-// link(), which fails if the name exists. Where the file system has no hard
-// links, the name is created exclusively and removed again if the write
-// fails.
+// Writing never leaves a truncated dump file under the user's name, never
+// replaces an existing file and leaves nothing else behind: the image goes
+// to an unnamed file in the same directory (O_TMPFILE), is synced and read
+// back, and only then gets its name with linkat(), which fails if the name
+// exists; the directory is synced after. Where the file system has no
+// unnamed files, a hidden named file takes its place, and its name is kept
+// for the ending-signal handlers to remove; where it has no hard links
+// either, the name is created exclusively and removed again if the write
+// fails or a signal ends the program.
 #include "timbrale/dumpfile.h"
 
 #include <fcntl.h>
@@ -18,6 +21,9 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+
+#include "platform/leftover.h"
+#include "timbrale/savehooks.h"
 
 namespace {
 
@@ -53,7 +59,11 @@ int open_input(const char* path) {
 
 // ------------------------------------------------------------ writing
 
-enum class WriteResult { Ok, CannotOpen, CannotWrite, Exists };
+enum class WriteResult { Ok, CannotOpen, CannotWrite, Exists, NotOffered };
+
+void reach(SaveStep step, const char* temporary) {
+  if (save_hooks().at != nullptr) save_hooks().at(step, temporary);
+}
 
 // Writes the image to fd in as many writes as it takes.
 bool write_image(int fd, const std::uint8_t* image) {
@@ -86,13 +96,53 @@ bool reads_back(int fd, const std::uint8_t* image) {
   return total == kDumpBytes && std::memcmp(copy, image, kDumpBytes) == 0;
 }
 
-// Writes, syncs, checks and closes fd.
-bool fill_output(int fd, const std::uint8_t* image) {
-  bool ok = write_image(fd, image);
-  if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;  // EINVAL: nothing to sync to
-  if (ok && !reads_back(fd, image)) ok = false;
-  if (close(fd) != 0) ok = false;
+// Writes, syncs and checks fd; temporary names it for the test seams.
+bool fill(int fd, const std::uint8_t* image, const char* temporary) {
+  if (!write_image(fd, image)) return false;
+  reach(SaveStep::BeforeSync, temporary);
+  if (fsync(fd) != 0 && errno != EINVAL) return false;  // EINVAL: nothing to sync to
+  return reads_back(fd, image);
+}
+
+// Fills and closes fd.
+bool fill_and_close(int fd, const std::uint8_t* image, const char* temporary) {
+  const bool ok = fill(fd, image, temporary);
+  return close(fd) == 0 && ok;
+}
+
+// The directory part of name ("." for a bare name), and the hidden name
+// beside it that a named temporary file is made from.
+std::string directory_of(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string temporary_pattern(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return name.substr(0, base) + "." + name.substr(base) + ".XXXXXX";
+}
+
+// Syncs the directory that holds name, so that a new name in it survives a
+// crash of the machine. Only a failed sync counts: a directory that cannot be
+// read (one the user may write to but not list) or a file system that cannot
+// sync a directory is left as it is.
+bool sync_directory(const std::string& name) {
+  const int fd = open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
   return ok;
+}
+
+// The new name is written; once its directory is synced it is saved. If that
+// fails, the name goes again: a file that may not survive is no save.
+WriteResult named(const std::string& name, const char* temporary) {
+  reach(SaveStep::Named, temporary);
+  if (sync_directory(name)) return WriteResult::Ok;
+  unlink(name.c_str());
+  return WriteResult::CannotWrite;
 }
 
 // The permissions creat() would give a new file.
@@ -102,45 +152,93 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Where there are no hard links: the name itself, created exclusively.
-WriteResult write_in_place(const char* name, const std::uint8_t* image, int& handle) {
-  handle = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (handle < 0) return errno == EEXIST ? WriteResult::Exists : WriteResult::CannotOpen;
-  if (!fill_output(handle, image)) {
-    unlink(name);
+// The image in an unnamed file in the target's directory, given its name
+// only when it is complete: no ending of the program, not even kill -9 or a
+// power loss, can leave a partial or temporary file behind. NotOffered where
+// the file system has no unnamed files (or no /proc to name them through).
+WriteResult write_unnamed(const std::string& name, const std::uint8_t* image, int& handle) {
+  if (save_hooks().named_temporary_only) return WriteResult::NotOffered;
+  handle = open(directory_of(name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (handle < 0) {
+    const int why = errno;
+    if (why == EOPNOTSUPP || why == EISDIR || why == EINVAL || why == ENOSYS) return WriteResult::NotOffered;
+    return WriteResult::CannotOpen;
+  }
+  if (!fill(handle, image, "")) {
+    close(handle);
     return WriteResult::CannotWrite;
   }
-  return WriteResult::Ok;
-}
-
-// The hidden name beside name that the image is written to first.
-std::string temporary_pattern(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-  return name.substr(0, base) + "." + name.substr(base) + ".XXXXXX";
-}
-
-WriteResult write_new_file(const char* name, const std::uint8_t* image, int& handle) {
-  const std::string target = name;
-  if (target.empty() || target.back() == '/') return WriteResult::CannotOpen;
-
-  std::string temporary = temporary_pattern(target);
-  handle = mkostemp(temporary.data(), O_CLOEXEC);
-  if (handle < 0) return WriteResult::CannotOpen;
-  if (fchmod(handle, new_file_mode()) != 0 || !fill_output(handle, image)) {
-    unlink(temporary.c_str());
-    return WriteResult::CannotWrite;
-  }
-  if (link(temporary.c_str(), name) == 0) {
-    unlink(temporary.c_str());
-    return WriteResult::Ok;
-  }
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  const bool linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   const int why = errno;
-  unlink(temporary.c_str());
+  if (close(handle) != 0 && linked) {
+    unlink(name.c_str());
+    return WriteResult::CannotWrite;
+  }
+  if (linked) return named(name, "");
+  return why == EEXIST ? WriteResult::Exists : WriteResult::NotOffered;
+}
+
+// Creates a file from pattern and keeps its name for the ending signals, as
+// one step.
+int create_remembered(std::string& pattern) {
+  const platform::leftover::SignalsHeld held;
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) platform::leftover::remember(pattern.c_str());
+  return fd;
+}
+
+// Removes a file made by create_remembered (or remembered with it) and forgets it.
+void remove_remembered(const std::string& path) {
+  const platform::leftover::SignalsHeld held;
+  unlink(path.c_str());
+  platform::leftover::forget();
+}
+
+// Where there are no hard links: the name itself, created exclusively, and
+// removed again if anything fails or an ending signal comes first.
+WriteResult write_in_place(const std::string& name, const std::uint8_t* image, int& handle) {
+  {
+    const platform::leftover::SignalsHeld held;
+    handle = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) return errno == EEXIST ? WriteResult::Exists : WriteResult::CannotOpen;
+    platform::leftover::remember(name.c_str());
+  }
+  if (!fill_and_close(handle, image, name.c_str())) {
+    remove_remembered(name);
+    return WriteResult::CannotWrite;
+  }
+  platform::leftover::forget();
+  return named(name, name.c_str());
+}
+
+// The image in a hidden named file beside the target, then linked to its
+// name, which fails if the name exists. An ending signal meanwhile removes
+// the hidden file (kill -9 cannot be caught: it stays).
+WriteResult write_named_temporary(const std::string& name, const std::uint8_t* image, int& handle) {
+  std::string temporary = temporary_pattern(name);
+  handle = create_remembered(temporary);
+  if (handle < 0) return WriteResult::CannotOpen;
+  if (fchmod(handle, new_file_mode()) != 0 || !fill_and_close(handle, image, temporary.c_str())) {
+    remove_remembered(temporary);
+    return WriteResult::CannotWrite;
+  }
+  const bool linked = link(temporary.c_str(), name.c_str()) == 0;
+  const int why = errno;
+  remove_remembered(temporary);
+  if (linked) return named(name, temporary.c_str());
   if (why == EEXIST) return WriteResult::Exists;
   // No hard links here (or the link failed for another reason): the
   // exclusive create gives the outcome.
   return write_in_place(name, image, handle);
+}
+
+WriteResult write_new_file(const char* path, const std::uint8_t* image, int& handle) {
+  const std::string name = path;
+  if (name.empty() || name.back() == '/') return WriteResult::CannotOpen;
+  const WriteResult unnamed = write_unnamed(name, image, handle);
+  if (unnamed != WriteResult::NotOffered) return unnamed;
+  return write_named_temporary(name, image, handle);
 }
 
 // A file-size limit makes a write fail with EFBIG instead of ending the program.
@@ -156,6 +254,11 @@ WriteResult write_ignoring_size_signal(const char* name, const std::uint8_t* ima
 }
 
 }  // namespace
+
+SaveHooks& save_hooks() {
+  static SaveHooks hooks;
+  return hooks;
+}
 
 const char* outcome_text(LoadOutcome outcome) {
   switch (outcome) {
@@ -207,8 +310,8 @@ LoadOutcome check_dump(const std::uint8_t* data, std::int32_t count, Bank& bank)
   return LoadOutcome::Loaded;
 }
 
-LoadOutcome read_dump(const char* path, std::uint8_t (&buffer)[kBufferBytes], std::int32_t& count, int& handle,
-                      Bank& bank) {
+LoadOutcome read_dump(const char* path, std::uint8_t (&buffer)[kBufferBytes], std::int32_t& count,
+                      int& handle, Bank& bank) {
   if (!name_exists(path)) return LoadOutcome::NoSuchFile;
   handle = open_input(path);
   if (handle < 0) return LoadOutcome::CannotOpen;
@@ -223,6 +326,7 @@ SaveOutcome write_dump(const char* path, const std::uint8_t* image, int& handle)
     case WriteResult::Exists:
       return SaveOutcome::Exists;
     case WriteResult::CannotOpen:
+    case WriteResult::NotOffered:
       return SaveOutcome::CannotOpen;
     case WriteResult::CannotWrite:
       return SaveOutcome::CannotWrite;

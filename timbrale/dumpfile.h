@@ -46,8 +46,11 @@ LoadOutcome read_dump(const char* path, std::uint8_t (&buffer)[kBufferBytes], st
                       Bank& bank);
 
 // Writes the 14179 bytes of image as a new file at path, never over an
-// existing one: the image is written beside it, synced, read back, and only
-// then given the name. handle is the descriptor it was written through.
+// existing one: the image is written beside it (in an unnamed file where the
+// file system offers one), synced, read back, and only then given the name;
+// the directory is synced after. A signal that ends the program meanwhile
+// leaves no temporary file (see platform/leftover.h). handle is the
+// descriptor it was written through.
 SaveOutcome write_dump(const char* path, const std::uint8_t* image, int& handle);
 
 // Loads the dump file at path into the banks: checked whole first, it then

@@ -3,9 +3,12 @@
 #include "timbrale/files.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "keyboard/keyboard.h"
 #include "mylib/toolkit.h"
+#include "platform/localname.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "timbrale/dumpfile.h"
@@ -24,15 +27,21 @@ constexpr std::uint8_t kShiftTab = 15;  // extended code that ends the edit like
 
 const char* const kPrompt = "Enter File -->            ";
 
-// The prompt line with the name in fname, then the edit of the name.
-void ask_file_name() {
+// The prompt line with the offered name, then the edit of it. fname takes
+// the name once it is accepted, so that a screen left by Ctrl+C leaves it
+// as it was.
+void ask_file_name(const char* offered) {
+  char typed[kFileNameChars];
+  std::memcpy(typed, offered, sizeof typed);
+  typed[kFileNameChars - 1] = '\0';
   setcolor(13, 44, 0);
   setcolor(13, 44, 1);
   locate(kPromptColumn, kPromptRow);
   platform::con_puts(kPrompt);
   locate(kNameColumn, kPromptRow);
-  platform::con_printf("%s", fname);
-  edit_line(fname, kNameColumn, kPromptRow, kNameAttribute, kNameWidth, 0, kShiftTab, 0, 'x');
+  platform::con_printf("%s", typed);
+  edit_line(typed, kNameColumn, kPromptRow, kNameAttribute, kNameWidth, 0, kShiftTab, 0, 'x');
+  std::memcpy(fname, typed, sizeof fname);
 }
 
 void report(const char* outcome) {
@@ -42,15 +51,37 @@ void report(const char* outcome) {
   cls();
 }
 
+// fname, typed in code page 437, as the file system's name for it; nothing
+// when the locale has no character for one of its codes, which makes it a
+// name that cannot be opened.
+std::optional<std::string> system_name() {
+  return platform::cp437_to_locale(fname);
+}
+
+LoadOutcome load_typed() {
+  const std::optional<std::string> path = system_name();
+  if (!path) return LoadOutcome::CannotOpen;
+  const LoadOutcome outcome = load_bank(path->c_str());
+  if (outcome == LoadOutcome::Loaded) std::memcpy(bankname, fname, sizeof bankname);
+  return outcome;
+}
+
+SaveOutcome save_typed() {
+  const std::optional<std::string> path = system_name();
+  if (!path) return SaveOutcome::CannotOpen;
+  const SaveOutcome outcome = save_bank(path->c_str());
+  if (outcome == SaveOutcome::Written) std::memcpy(bankname, fname, sizeof bankname);
+  return outcome;
+}
+
 }  // namespace
 
 void loadfile() {
-  ask_file_name();
-  report(outcome_text(load_bank(fname)));
+  ask_file_name(fname);
+  report(outcome_text(load_typed()));
 }
 
 void savefile() {
-  std::strcpy(fname, fxname);
-  ask_file_name();
-  report(outcome_text(save_bank(fname)));
+  ask_file_name(fxname);
+  report(outcome_text(save_typed()));
 }

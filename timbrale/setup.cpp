@@ -80,7 +80,7 @@ void print_shown(const char* text) {
 void status_line() {
   locate(2, kStatusRow);
   platform::con_printf("File = ");
-  print_shown(fname);
+  print_shown(bankname);
   locate(24, kStatusRow);
   take_name(model);
   platform::con_printf(" MODEL = %2u) ", static_cast<unsigned>(model));

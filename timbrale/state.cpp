@@ -9,6 +9,7 @@ std::uint8_t buff2[kBufferBytes];
 const std::uint8_t bittab[8] = {0, 1, 2, 4, 8, 16, 32, 64};
 char fname[kFileNameChars] = "tempfile.syx";
 const char fxname[kFileNameChars] = "savefile.syx";
+char bankname[kFileNameChars] = "";
 std::int16_t loadflag = 0;
 std::int16_t saveflag = 0;
 std::int16_t retcode = 0;
@@ -28,6 +29,7 @@ void reset_state() {
   std::memset(buff2, 0, sizeof buff2);
   std::memset(capparm, 0, sizeof capparm);
   std::strcpy(fname, "tempfile.syx");
+  bankname[0] = '\0';
   loadflag = 0;
   saveflag = 0;
   retcode = 0;

@@ -16,8 +16,9 @@ extern std::int8_t parm2[kPrograms][kProgramBytes];  // the output bank
 extern std::uint8_t buff[kBufferBytes];              // read buffer for a dump file
 extern std::uint8_t buff2[kBufferBytes];             // the dump file image
 extern const std::uint8_t bittab[8];                 // masks of a packed group's high-bit byte
-extern char fname[kFileNameChars];                   // the current dump file's name
+extern char fname[kFileNameChars];                   // the name typed last at a load or save prompt
 extern const char fxname[kFileNameChars];            // the name offered at every save
+extern char bankname[kFileNameChars];                // the banks' file: the last name loaded or saved
 extern std::int16_t loadflag;                        // nonzero: a dump file is loaded and the banks are valid
 extern std::int16_t saveflag;                        // nonzero: generated programs have not been saved
 extern std::int16_t retcode;                         // the code last returned by the menu engine

@@ -34,7 +34,7 @@ class Session {
     testing_support::reset_program();
     pc_ = std::make_unique<platform::HeadlessPc>(script);
     testing_support::load_menus(dir, definitions);
-    loaded_ = machine().stdout_bytes().size();
+    machine().clear_stdout();
   }
   ~Session() { reset_menu_engine(); }
   // The code returned, or nothing when the keys ran out while it waited.
@@ -48,7 +48,7 @@ class Session {
   platform::Pc& machine() { return **pc_; }
   platform::ScriptBackend& keys() { return pc_->keys(); }
   // What the menus sent to standard output after loading.
-  std::string output() { return machine().stdout_bytes().substr(loaded_); }
+  std::string output() { return machine().stdout_bytes(); }
   std::string text(int column, int row, int width) {
     return platform::screen_text(machine(), column, row, width);
   }
@@ -70,7 +70,6 @@ class Session {
 
  private:
   std::unique_ptr<platform::HeadlessPc> pc_;
-  std::size_t loaded_ = 0;
 };
 
 inline int count_of(const std::string& haystack, const std::string& needle) {

@@ -1,6 +1,8 @@
 // Help screens: F1 in a menu, the help references, the help file's box and
 // text, the failure messages, and help files beyond the screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -242,6 +244,29 @@ TEST_F(Help, AHelpBaseNameIsCutToEightCharacters) {
 }
 
 // ---------------------------------------------------------------- failures
+
+// A help file that is no regular file is one that cannot be opened: its
+// message at once, without waiting on a FIFO or showing a directory as an
+// empty help file.
+TEST_F(Help, AHelpFileThatIsNoRegularFileIsOneThatCannotBeOpened) {
+  struct Case {
+    const char* label;
+    int (*make)(const char* path);
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const char* p) { return mkfifo(p, 0644); }},
+      {"a directory", [](const char* p) { return mkdir(p, 0755); }},
+      {"a link to /dev/zero", [](const char* p) { return symlink("/dev/zero", p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir odd;
+    ASSERT_EQ(c.make((odd.path() / "odd.hlp").c_str()), 0);
+    Session session(odd, helped({help_ref("31", "odd")}), "{F1}");
+    EXPECT_FALSE(session.show(0, "helped"));
+    EXPECT_TRUE(session.text_is(19, 23, kHelpFileMissing, kMessageAttr));
+  }
+}
 
 TEST_F(Help, AMissingHelpFileShowsItsMessageUntilAKeyThenBlanks) {
   const std::string marks = line(2, 23, 67, "|");

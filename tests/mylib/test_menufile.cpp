@@ -1,8 +1,11 @@
 // Reading the menu-definition file into the line chain, and finding menus in it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,68 @@ TEST_F(MenuFile, MissingFileReturns98AndResetsTheColours) {
   EXPECT_EQ(dispmenu(1, "TIMBRALE"), kMenuFileMissing);
   EXPECT_EQ(startab, nullptr);
   EXPECT_EQ(pc->stdout_bytes(), "\x1b[37;40;0m");
+}
+
+// A menu-definition file that is no regular file is one that cannot be
+// opened, the outcome of a missing file: at once, without waiting on a FIFO
+// or reading a device without end. The search goes on to the next directory.
+TEST_F(MenuFile, OnlyARegularFileIsTaken) {
+  struct Case {
+    const char* label;
+    std::function<void(const std::string&)> make;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false},
+      {"a directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }, false},
+      {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+       false},
+      {"a link to a regular file",
+       [](const std::string& p) {
+         std::FILE* file = std::fopen((p + ".real").c_str(), "wb");
+         std::fputs(kDemo, file);
+         std::fclose(file);
+         ASSERT_EQ(symlink((p + ".real").c_str(), p.c_str()), 0);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir odd;
+    c.make((odd.path() / "TIMBRALE.h").string());
+    set_menu_directories({odd.path().string()});
+    EXPECT_EQ(dispmenu(1, "TIMBRALE"), c.taken ? 0 : kMenuFileMissing);
+    EXPECT_EQ(startab != nullptr, c.taken);
+    reset_menu_engine();
+
+    TempDir fallback;
+    fallback.write("TIMBRALE.h", "03744313344014next04Next\n");
+    set_menu_directories({odd.path().string(), fallback.path().string()});
+    ASSERT_NE(dispmenu(1, "TIMBRALE"), kMenuFileMissing);
+    EXPECT_EQ(find_menu("next"), !c.taken) << "the next directory's file is read";
+    EXPECT_EQ(find_menu("demo"), c.taken);
+    reset_menu_engine();
+  }
+}
+
+// Only the first kTextFileLimit bytes of a file are read: a menu whose
+// header ends there is found, one that starts there is not.
+TEST_F(MenuFile, ReadingStopsAtTheLimit) {
+  const std::string first = "03744313344014frst04Frst\n";
+  const std::string late = "03744313344014late04Late\n";
+  const std::string filler = "7" + std::string(78, 'x') + "\n";  // a text line outside every menu
+  for (const long late_at : {kTextFileLimit - static_cast<long>(late.size()), kTextFileLimit}) {
+    std::string text = first;
+    while (static_cast<long>(text.size() + filler.size()) <= late_at) text += filler;
+    const std::size_t rest = static_cast<std::size_t>(late_at) - text.size();
+    if (rest > 0) text += std::string(rest - 1, '7') + "\n";
+    ASSERT_EQ(static_cast<long>(text.size()), late_at);
+    text += late + "1050503One\n";
+    load(text);
+    EXPECT_TRUE(find_menu("frst"));
+    EXPECT_EQ(find_menu("late"), late_at < kTextFileLimit) << "the late menu at byte " << late_at;
+    reset_menu_engine();
+  }
 }
 
 TEST_F(MenuFile, LoadingBuildsTheChainOfLinesAndHeaders) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,17 @@ std::vector<std::string> item_lines(const char* name) {
        node = node->line)
     lines.emplace_back(node->text());
   return lines;
+}
+
+// The help file F1 shows for a selection (1 for the first item): the first
+// help reference of the menu that serves it, or of all (31).
+std::string help_for(const char* name, int selection) {
+  for (const std::string& text : item_lines(name)) {
+    if (line_kind(text.c_str()) != 5) continue;
+    const int serves = field(text, 7, 2);
+    if (serves == selection || serves == 31) return text.substr(9, field(text, 5, 2) - 2);
+  }
+  return "";
 }
 
 std::vector<std::string> help_files(const char* name) {
@@ -231,6 +243,70 @@ bool shows(const platform::Cell& cell) {
 }
 bool is_frame_glyph(std::uint8_t ch) {
   return ch >= 0xB3 && ch <= 0xDA;
+}
+
+int background(const platform::Cell& cell) {
+  return (cell.attr >> 4) & 0x07;
+}
+
+// Every help screen is one whole panel: its frame unbroken, and every cell
+// inside it, the title's too, on the background of the help text (the
+// engine clears the inside grey on black and writes the text in the menu's
+// colours, so the two must agree), in every item's help.
+TEST(ShippedMenus, EveryHelpScreenIsOneWholePanel) {
+  struct Case {
+    const char* name;
+    int items;
+  };
+  for (const Case& c : {Case{"tmbrmain", 4}, Case{"tmbrdoit", 5}}) {
+    for (int item = 1; item <= c.items; ++item) {
+      std::string keys;
+      for (int k = 1; k < item; ++k) keys += "{Down}";
+      Shipped menus(keys + "{F1}");
+      const std::string base = help_for(c.name, item);
+      ASSERT_FALSE(base.empty()) << c.name << " item " << item;
+      const std::vector<std::string> lines = file_lines(data_dir() / (base + ".hlp"));
+      ASSERT_FALSE(lines.empty()) << base;
+      const int top = field(lines[0], 0, 2);
+      const int bottom = top + field(lines[0], 2, 2) - 1;
+      const int length = static_cast<int>(lines[0].size()) + 1;  // with its line end
+      const int title_left = 39 - (length - 4) / 2;
+      const int title_right = title_left + length - 3;
+      ASSERT_TRUE(top >= 1 && bottom <= 25 && bottom > top + 3) << base;
+      EXPECT_FALSE(menus.show(0, c.name));  // waits on the help screen
+      const platform::Pc& pc = menus.machine();
+      const std::string where = c.name + std::string(" item ") + std::to_string(item) + ", " + base + ".hlp";
+
+      for (int column = 1; column <= 80; ++column)
+        for (int row : {top, bottom})
+          EXPECT_TRUE(is_frame_glyph(pc.cell(column, row).ch)) << where << ": frame broken at " << column << ","
+                                                               << row << "\n"
+                                                               << screen_dump(pc);
+      for (int row = top; row <= bottom; ++row)
+        for (int column : {1, 80})
+          EXPECT_TRUE(is_frame_glyph(pc.cell(column, row).ch)) << where << ": frame broken at " << column << ","
+                                                               << row;
+
+      std::set<int> text_backgrounds;
+      for (int row = top + 3; row < bottom; ++row)
+        for (int column = 2; column < 80; ++column)
+          if (pc.cell(column, row).ch != ' ') text_backgrounds.insert(background(pc.cell(column, row)));
+      ASSERT_EQ(text_backgrounds.size(), 1u) << where << ": the text stands on more than one background";
+      const int panel = *text_backgrounds.begin();
+      int off_panel = 0;
+      std::string first_off;
+      for (int row = top + 1; row < bottom; ++row)
+        for (int column = 2; column < 80; ++column) {
+          const bool title_frame = row <= top + 2 && column >= title_left && column <= title_right &&
+                                   (row == top + 2 || column == title_left || column == title_right);
+          if (title_frame || background(pc.cell(column, row)) == panel) continue;
+          if (off_panel++ == 0) first_off = std::to_string(column) + "," + std::to_string(row);
+        }
+      EXPECT_EQ(off_panel, 0) << where << ": cells off the panel's background, the first at " << first_off
+                              << "\n"
+                              << screen_dump(pc);
+    }
+  }
 }
 
 std::string program_name(int i) {

@@ -1,6 +1,8 @@
 // The emulated PC: the ANSI console driver, the BIOS services, the keyboard.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "tests/support/support.h"
@@ -86,6 +88,30 @@ TEST(ConsoleDriver, BellsAndOutputAreKeptAsBytes) {
   EXPECT_EQ(pc->bells(), 1);
 }
 
+// A long session keeps a bounded tail of its output; a reader that takes it
+// gets all since it last took it and starts afresh.
+TEST(ConsoleDriver, KeepsABoundedTailOfTheOutputForReaders) {
+  HeadlessPc pc;
+  std::string written;
+  for (int i = 0; written.size() < 5 * platform::kStdoutKept; ++i) {
+    const std::string piece = "line " + std::to_string(i) + "\n";
+    pc->write_stdout(piece);
+    written += piece;
+    ASSERT_LE(pc->stdout_bytes().size(), 2 * platform::kStdoutKept) << "after " << written.size() << " bytes";
+  }
+  const std::string& kept = pc->stdout_bytes();
+  ASSERT_GE(kept.size(), platform::kStdoutKept);
+  EXPECT_EQ(kept, written.substr(written.size() - kept.size()));
+
+  pc->write_stdout(std::string(platform::kStdoutKept + 10, 'x') + "end");
+  EXPECT_EQ(pc->stdout_bytes(), std::string(platform::kStdoutKept - 3, 'x') + "end");
+
+  EXPECT_EQ(pc->take_stdout().size(), platform::kStdoutKept);
+  EXPECT_EQ(pc->stdout_bytes(), "");
+  pc->write_stdout("\x1b[2J");
+  EXPECT_EQ(pc->take_stdout(), "\x1b[2J");
+}
+
 TEST(Bios, WriteCharAttrDoesNotMoveTheCursorAndReadsBack) {
   HeadlessPc pc;
   pc->int10_set_cursor_position(0, 2, 3);
@@ -147,6 +173,31 @@ TEST(Keyboard, BufferedReadEchoesTheLineAndReturnsItsFirstCharacter) {
 
   HeadlessPc empty("{Enter}");
   EXPECT_EQ(empty->read_stdin_char(), '\n');
+}
+
+// Told to end on Ctrl+C, every key read throws for it, the buffered line
+// read in the middle of a line too; until then it is the key code 3.
+TEST(Keyboard, CtrlCEndsEveryKeyReadOnlyWhenToldTo) {
+  const std::function<void(platform::Pc&)> reads[] = {
+      [](platform::Pc& pc) { pc.dos_direct_input(); },
+      [](platform::Pc& pc) { pc.int16_read_key(); },
+      [](platform::Pc& pc) { pc.read_stdin_char(); },
+  };
+  for (const auto& read : reads) {
+    HeadlessPc pc("ab{Ctrl+C}");
+    pc->set_end_on_ctrl_c(true);
+    if (&read != &reads[2]) {
+      read(*pc);
+      read(*pc);
+    }
+    EXPECT_THROW(read(*pc), platform::EndRequested);
+  }
+  HeadlessPc pc("{Ctrl+C}{Ctrl+C}{Ctrl+C}");
+  EXPECT_EQ(pc->dos_direct_input(), platform::kCtrlC);
+  EXPECT_EQ(pc->int16_read_key(), platform::ordinary(platform::kCtrlC));
+  pc->set_end_on_ctrl_c(true);
+  pc->set_end_on_ctrl_c(false);
+  EXPECT_EQ(pc->dos_direct_input(), platform::kCtrlC);
 }
 
 TEST(KeyScript, NamesAndCodes) {

@@ -51,8 +51,9 @@ text "é"
 wait_for 'Foundabé *$'
 # Keys that have no place in a line leave nothing behind: cursor and function
 # keys, a sequence no PC key has (Shift+F1), Tab, and the control keys that a
-# terminal in its usual modes would turn into signals or flow control.
-keys Up F1 S-F1 Home C-Left Tab C-c C-z 'C-\' C-s
+# terminal in its usual modes would turn into signals or flow control, but
+# Ctrl+C, which ends the program (test_ctrl_c.sh).
+keys Up F1 S-F1 Home C-Left Tab C-z 'C-\' C-s
 text "d"
 wait_for 'Foundabéd *$'
 expect_row 4 '^   TIMBRALE  Menu File Not Foundabéd *$'

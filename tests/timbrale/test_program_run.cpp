@@ -132,9 +132,9 @@ const FlagCase kFlagCases[] = {
     {"ALoadAfterARunStillAsks", kLoad + kGenerate + kLoad + kEnd, false, "Unsaved", 1},
     {"ARunAfterASaveAsksAgain", kLoad + kGenerate + kSave + kGenerate + kEnd, false, "Unsaved", 1},
     // A failed load keeps the loaded banks usable: item 2 opens the set-up
-    // screen, which shows the name typed last.
+    // screen, which names the file they came from.
     {"AFailedLoadKeepsTheBank", kLoad + "1{Enter}" + deletes() + "absent.syx{Enter} 2{Enter}", false,
-     "File = absent.syx", 0},
+     "File = tempfile.syx", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, DriverFlags, ::testing::ValuesIn(kFlagCases),

@@ -1,6 +1,10 @@
 // The save screen: the offered name, every outcome text with its place and
 // colours, the file written, and what must never happen: an existing file
 // overwritten, or a cut-off dump file or a temporary file left behind.
+// These tests run twice: with the unnamed temporary file the file system
+// offers here, and, with TIMBRALE_TEST_NAMED_TEMPORARY=1 in the environment
+// (a second run of CTest's), with the named one that is the fallback where
+// it offers none.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,15 +14,18 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/leftover.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
 #include "timbrale/files.h"
+#include "timbrale/savehooks.h"
 #include "timbrale/state.h"
 
 namespace {
@@ -36,21 +43,35 @@ const std::string kExists = "File Exists - Select Another Name!!!";
 const std::string kCannotOpen = "Could Not Open Output File!!!";
 const std::string kCannotWrite = "Could Not Write Output File!!!";
 
-// Stands in for link() while set: a file system without hard links, or
-// another process that creates the name meanwhile.
+// Stands in for link() and linkat() while set: a file system without hard
+// links, or another process that creates the name meanwhile.
 std::function<int(const char*, const char*)> link_hook;
+// Called before each fsync() while set.
+std::function<void(int)> fsync_hook;
 
+// The link as the save makes it: an unnamed file is linked through its
+// /proc/self/fd name, which is followed; a named one is no link to follow.
 int real_link(const char* from, const char* to) {
-  return static_cast<int>(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+  return static_cast<int>(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW));
 }
 
 }  // namespace
 
-// The program's link(), replaced in this test program (it forwards to the
-// system call unless a test has set a hook).
+// The program's link(), linkat() and fsync(), replaced in this test program
+// (they forward to the system calls unless a test has set a hook).
 extern "C" int link(const char* from, const char* to) noexcept {
   if (link_hook) return link_hook(from, to);
   return real_link(from, to);
+}
+
+extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) noexcept {
+  if (link_hook && from_dir == AT_FDCWD && to_dir == AT_FDCWD) return link_hook(from, to);
+  return static_cast<int>(syscall(SYS_linkat, from_dir, from, to_dir, to, flags));
+}
+
+extern "C" int fsync(int fd) noexcept {
+  if (fsync_hook) fsync_hook(fd);
+  return static_cast<int>(syscall(SYS_fsync, fd));
 }
 
 namespace {
@@ -82,11 +103,19 @@ std::string typing(const std::string& name) {
   return dump_testing::deletes() + name + "{Enter}";
 }
 
+// The temporary file these tests' saves take unless a test chooses.
+bool named_temporary_by_default() {
+  const char* named = std::getenv("TIMBRALE_TEST_NAMED_TEMPORARY");
+  return named != nullptr && std::string(named) == "1";
+}
+
 class Save : public ::testing::Test {
  protected:
   // State as after a good load of a file with its own header, and a
   // generation run that changed some programs.
   void SetUp() override {
+    save_hooks() = SaveHooks{};
+    save_hooks().named_temporary_only = named_temporary_by_default();
     testing_support::reset_program();
     fill_bank(loaded, 1);
     loaded_image = image_of(loaded);
@@ -100,6 +129,10 @@ class Save : public ::testing::Test {
     saveflag = 1;
     expected_image = loaded_image;
     pack_bank(parm2, expected_image.data());
+  }
+  void TearDown() override {
+    save_hooks() = SaveHooks{};
+    fsync_hook = nullptr;
   }
 
   // Runs the save screen; the keys run out at the wait after the outcome.
@@ -248,6 +281,24 @@ TEST_F(Save, UnwritableDirectoryCannotTakeTheFile) {
   dump_testing::check_unprivileged(dir, save_into_it);
 }
 
+// A directory the user may write to but not list (a drop box) takes the
+// file, though it cannot be opened to be synced.
+TEST_F(Save, ADirectoryThatCannotBeListedTakesTheFileAllTheSame) {
+  const auto sub = dir.path() / "box";
+  testing_support::fs::create_directory(sub);
+  ASSERT_EQ(chmod(sub.c_str(), 0333), 0);
+  const auto save_into_it = [&] {
+    auto pc = save_with(typing("box/x.syx"));
+    EXPECT_TRUE(outcome_shown(**pc, kWritten));
+    EXPECT_EQ(saveflag, 0);
+  };
+  dump_testing::check_unprivileged(dir, save_into_it);
+  ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+  if (!IsSkipped()) {
+    EXPECT_EQ(dir.read("box/x.syx"), expected_image);
+  }
+}
+
 // The size signal at its default would end the program (and this test)
 // at the write that crosses the limit.
 class DefaultSizeSignal {
@@ -336,6 +387,9 @@ TEST_P(SaveWithoutLinks, WritesTheFileAllTheSame) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+  // The file made under the name is no longer one to remove on a signal.
+  platform::leftover::remove_now();
+  EXPECT_EQ(dir.entries(), Names{"nolink.syx"});
 }
 
 TEST_P(SaveWithoutLinks, AWriteCutShortRemovesTheFileAgain) {
@@ -393,6 +447,76 @@ TEST_F(Save, ANameTakenMeanwhileWithoutLinksIsNotReplacedEither) {
   EXPECT_TRUE(outcome_shown(**pc, kExists));
   EXPECT_EQ(dir.entries(), Names{"race.syx"});
   EXPECT_EQ(dir.read("race.syx"), Image({'t', 'h', 'e', 'i', 'r', 's'}));
+}
+
+// What the directory holds at a step of the save, for the hooks.
+Names entries_at_step = {"not reached"};
+Names entries_when_named = {"not reached"};
+const TempDir* watched = nullptr;
+
+void watch_steps(SaveStep step, const char*) {
+  (step == SaveStep::BeforeSync ? entries_at_step : entries_when_named) = watched->entries();
+}
+
+// Where the file system offers unnamed files, nothing but the complete file
+// under its name ever appears in the directory.
+TEST_F(Save, AnUnnamedFileIsWrittenWhereTheFileSystemOffers) {
+  const int probe = open(dir.path().c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files here: " << std::strerror(errno);
+  close(probe);
+  save_hooks().named_temporary_only = false;
+  entries_at_step = entries_when_named = {"not reached"};
+  save_hooks().at = watch_steps;
+  watched = &dir;
+  auto pc = save_with(typing("unnamed.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kWritten));
+  EXPECT_EQ(entries_at_step, Names{}) << "before the sync";
+  EXPECT_EQ(entries_when_named, Names{"unnamed.syx"});
+  EXPECT_EQ(dir.read("unnamed.syx"), expected_image);
+}
+
+// The hidden named file is the one an ending signal removes; once the name
+// is given, nothing is left to remove.
+TEST_F(Save, TheNamedTemporaryIsKeptForTheEndingSignals) {
+  save_hooks().named_temporary_only = true;
+  entries_at_step = {"not reached"};
+  save_hooks().at = [](SaveStep step, const char* temporary) {
+    // Once only: with its file gone, the save goes on under the name itself.
+    if (step != SaveStep::BeforeSync || entries_at_step != Names{"not reached"}) return;
+    entries_at_step = watched->entries();
+    platform::leftover::remove_now();  // as the handler of an ending signal does
+    entries_when_named = watched->entries();
+    EXPECT_NE(std::string(temporary).find(".signal.syx."), std::string::npos) << temporary;
+  };
+  watched = &dir;
+  save_with(typing("signal.syx"));
+  ASSERT_EQ(entries_at_step.size(), 1u);
+  EXPECT_EQ(entries_at_step[0].rfind(".signal.syx.", 0), 0u) << entries_at_step[0];
+  EXPECT_EQ(entries_when_named, Names{}) << "the hidden file was not removed";
+
+  save_hooks().at = nullptr;
+  auto pc = save_with(typing("kept.syx"));
+  EXPECT_TRUE(outcome_shown(**pc, kWritten));
+  platform::leftover::remove_now();
+  EXPECT_TRUE(dir.exists("kept.syx"));
+  EXPECT_EQ(dir.read("kept.syx"), expected_image);
+}
+
+// A name given survives a crash of the machine: the directory that holds it
+// is synced once the name is there.
+TEST_F(Save, TheDirectoryIsSyncedOnceTheNameIsThere) {
+  testing_support::fs::create_directory(dir.path() / "sub");
+  std::vector<std::string> syncs;
+  fsync_hook = [&](int fd) {
+    struct stat info {};
+    const bool directory = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    syncs.push_back(std::string(directory ? "directory" : "file") +
+                    (dir.exists("sub/s.syx") ? " with the name" : ""));
+  };
+  auto pc = save_with(typing("sub/s.syx"));
+  fsync_hook = nullptr;
+  EXPECT_TRUE(outcome_shown(**pc, kWritten));
+  EXPECT_EQ(syncs, (std::vector<std::string>{"file", "directory with the name"}));
 }
 
 }  // namespace

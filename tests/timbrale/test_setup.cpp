@@ -145,6 +145,7 @@ class Setup : public ::testing::Test {
     std::memcpy(parm, bank, sizeof parm);
     std::memcpy(parm2, bank, sizeof parm2);
     loadflag = 1;
+    std::strcpy(bankname, fname);  // as the load of tempfile.syx leaves it
   }
   virtual std::string menus() const { return kMenus; }
 
@@ -174,8 +175,11 @@ TEST_F(Setup, StatusLineForModel3From10To12) {
   EXPECT_TRUE(cells_are(*pc, 62, 22, "STAT", 0x1F)) << "tmbrstat is drawn";
 }
 
-TEST_F(Setup, StatusLineShowsTheCurrentFileName) {
-  std::strcpy(fname, "mine.syx");
+// The file the banks came from, not the name typed last (a load that failed
+// keeps the banks).
+TEST_F(Setup, StatusLineShowsTheBanksFileName) {
+  std::strcpy(bankname, "mine.syx");
+  std::strcpy(fname, "typed.syx");
   platform::HeadlessPc pc("");
   ASSERT_TRUE(still_on_screen());
   EXPECT_TRUE(cells_are(*pc, 2, 24, "File = mine.syx", kListAttribute));
