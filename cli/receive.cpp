@@ -120,12 +120,11 @@ int receive(int argc, char* argv[]) {
   }
   std::string port_name;
   int status = kFault;
-  const std::unique_ptr<midi::Stream> port =
+  std::unique_ptr<midi::Stream> port =
       open_chosen_port(settings.port, midi::Direction::In, port_name, status);
   if (!port) return status;
 
   const midi::ReceiveLimits limits{std::chrono::seconds(settings.timeout), midi::ReceiveLimits{}.silence};
-  const midi::StopOnInterrupt stop;
   midi::Framer framer;
   std::fprintf(
       stderr,
@@ -135,12 +134,22 @@ int receive(int argc, char* argv[]) {
   const Try attempt{path, port_name, limits};
   for (;;) {
     midi::Received received;
+    int stop_signal = 0;
     {
+      // Only while it waits and receives: a write is never cut short.
+      const midi::StopOnInterrupt stop;
       ProgressBar bar(kDumpBytes);
       received = midi::receive_message(*port, framer, limits, stop.fd(),
                                        [&](std::int32_t done) { bar.update(done); });
+      stop_signal = stop.signal();
     }
-    if (const std::optional<int> ended = outcome_of(received, framer, attempt)) return *ended;
+    if (const std::optional<int> ended = outcome_of(received, framer, attempt)) {
+      if (received == midi::Received::Stopped) {
+        port.reset();  // a terminal's settings are given back first
+        midi::end_as_signalled(stop_signal);
+      }
+      return *ended;
+    }
     std::fprintf(stderr,
                  "Nothing written. For another try, start the dump on the instrument (waiting up to %s). "
                  "Ctrl+C stops.\n",

@@ -62,11 +62,10 @@ int send(int argc, char* argv[]) {
   if (!read_checked(path, dump)) return kFault;
   std::string port_name;
   int status = kFault;
-  const std::unique_ptr<midi::Stream> port =
+  std::unique_ptr<midi::Stream> port =
       open_chosen_port(settings.port, midi::Direction::Out, port_name, status);
   if (!port) return status;
 
-  const midi::StopOnInterrupt stop;
   const int duration = (kDumpBytes + settings.pace - 1) / settings.pace;
   std::fprintf(
       stderr,
@@ -76,13 +75,16 @@ int send(int argc, char* argv[]) {
   const auto start = std::chrono::steady_clock::now();
   midi::Sent sent;
   std::int32_t done = 0;
+  int stop_signal = 0;
   {
+    const midi::StopOnInterrupt stop;
     ProgressBar bar(kDumpBytes);
     sent = midi::send_message(*port, dump.image, kDumpBytes, midi::SendSettings{settings.pace}, stop.fd(),
                               [&](std::int32_t so_far) {
                                 done = so_far;
                                 bar.update(so_far);
                               });
+    stop_signal = stop.signal();
   }
   switch (sent) {
     case midi::Sent::Done: {
@@ -93,6 +95,8 @@ int send(int argc, char* argv[]) {
     }
     case midi::Sent::Stopped:
       fail(port_name, "stopped after " + sent_so_far(done) + "; the message was ended there");
+      port.reset();  // a terminal's settings are given back first
+      midi::end_as_signalled(stop_signal);
       break;
     case midi::Sent::Stalled:
       fail(port_name, "the MIDI port took nothing for " +

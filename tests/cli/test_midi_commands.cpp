@@ -164,10 +164,16 @@ class Running {
     run.out = read_rest(out_);
     run.err = err_text_ + read_rest(err_);
     int status = 0;
-    if (waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (waitpid(pid_, &status, 0) == pid_) {
+      if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) ended_by_ = WTERMSIG(status);
+    }
     ended_ = true;
     return run;
   }
+
+  // The signal that ended the program, 0 if it exited.
+  int ended_by() const { return ended_by_; }
 
  private:
   static std::string read_rest(int fd) {
@@ -181,6 +187,7 @@ class Running {
   int out_ = -1;
   int err_ = -1;
   bool ended_ = false;
+  int ended_by_ = 0;
   std::string err_text_;
 };
 
@@ -362,8 +369,10 @@ TEST(Receive, CtrlCEndsTheWaitWithNothingWritten) {
   std::this_thread::sleep_for(200ms);
   program.signal(SIGINT);
   const CommandRun run = program.finish();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(contains(run.err, "timbrale: new.syx: stopped: nothing written\n")) << run.err;
+  // It says so and ends as stopped by the signal, so that a shell's loop
+  // stops too.
+  EXPECT_EQ(program.ended_by(), SIGINT);
+  EXPECT_TRUE(run.err.ends_with("timbrale: new.syx: stopped: nothing written\n")) << run.err;
   EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -428,7 +437,8 @@ TEST(Send, CtrlCEndsTheMessageBegun) {
   TempDir dir;
   const Image dump = the_dump();
   dir.write("bank.syx", dump);
-  PortPair port;
+  PortPair port(false);  // as the system sets up a serial port
+  const termios before = port.settings();
   Running program(dir, {"send", "--port", port.name(), "--pace", "1000", "bank.syx"});
   ASSERT_TRUE(program.wait_for("Ctrl+C stops."));
   const Image first = port.take(500, 5s);
@@ -437,12 +447,15 @@ TEST(Send, CtrlCEndsTheMessageBegun) {
   Image arrived = first;
   const Image rest = port.take(dump.size(), 500ms);
   arrived.insert(arrived.end(), rest.begin(), rest.end());
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(program.ended_by(), SIGINT);
   EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() + ": stopped after ")) << run.err;
   ASSERT_GE(arrived.size(), 500u);
   ASSERT_LT(arrived.size(), dump.size());
   EXPECT_TRUE(std::equal(arrived.begin(), arrived.end() - 1, dump.begin()));
   EXPECT_EQ(arrived.back(), 0xF7);
+  // Given back as it was, before the signal ended the program.
+  EXPECT_EQ(port.settings().c_lflag, before.c_lflag);
+  EXPECT_EQ(port.settings().c_oflag, before.c_oflag);
 }
 
 TEST(Send, ShowsProgressOnATerminal) {
