@@ -73,8 +73,9 @@ package: build
 	cd $(BUILD) && cpack
 
 # Fuzzes everything that comes from outside (menu definitions, help files,
-# dump files, the terminal's key bytes, what the program prints, a whole
-# load, set-up, run and save session) with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
+# dump files, the bytes a MIDI port brings, the terminal's key bytes, what
+# the program prints, a whole load, set-up, run and save session) with
+# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
 # FUZZ_SECONDS per target, the targets side by side; fails on any finding.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
@@ -82,5 +83,5 @@ FUZZ_BUILD ?= build-fuzz
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_keys fuzz_console fuzz_session
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

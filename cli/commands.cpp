@@ -16,6 +16,16 @@ const Command kCommands[] = {
      "--seed S    the clock value that seeds the run, 0 to 65535 (default: now)"},
     {"diff", diff, "diff A B",
      "which programs of two dump files differ, and in which bytes"},
+    {"ports", ports, "ports",
+     "list the MIDI ports, with the name to pass as --port"},
+    {"receive", receive, "receive [--port P] [--timeout S] FILE",
+     "take the instrument's dump, check it and write it to the new FILE\n"
+     "--port P      from 'timbrale ports', or a device file (default: the only one)\n"
+     "--timeout S   seconds to wait for the dump to begin, 1 to 86400 (default 60)"},
+    {"send", send, "send [--port P] [--pace N] FILE",
+     "check a dump file and send it to the instrument\n"
+     "--port P      from 'timbrale ports', or a device file (default: the only one)\n"
+     "--pace N      bytes a second at most, 1 to 3125 (default 3125: a MIDI cable)"},
 };
 // clang-format on
 

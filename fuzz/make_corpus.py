@@ -156,6 +156,23 @@ def dump_seeds():
     write("fuzz_dump", "tiny", b"\xf0\xf7")
 
 
+def midi_seeds():
+    rng = random.Random(2)
+    good = pack(bytes(rng.randrange(256) for _ in range(12400)))
+    write("fuzz_midi", "dump", good)
+    # Other bytes before it, clock and active sensing between its bytes.
+    busy = bytearray(b"\x90\x3c\x40\xfe\x80\x3c\x00\xf7")
+    for i, byte in enumerate(good):
+        busy.append(byte)
+        if i % 97 == 0:
+            busy.append(0xF8 if i % 2 else 0xFE)
+    write("fuzz_midi", "busy_cable", busy)
+    write("fuzz_midi", "cut_short", good[:5000])
+    write("fuzz_midi", "no_end", b"\xf0" + bytes(14400))
+    write("fuzz_midi", "note_inside", good[:700] + b"\x90" + good[701:])
+    write("fuzz_midi", "tiny", b"\xfe\xf0\xf8\xf7")
+
+
 # ---------------------------------------------------------------- key bytes
 
 # The first byte: bit 0 a single-byte character set, bits 1 to 3 the number
@@ -221,3 +238,4 @@ if __name__ == "__main__":
     key_seeds()
     console_seeds()
     session_seeds()
+    midi_seeds()

@@ -1,0 +1,40 @@
+// timbrale ports: the MIDI ports there are, one a line: the name to pass
+// as --port, which ways it goes, and what ALSA calls it.
+#include "midi/ports.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/support.h"
+
+namespace cli {
+
+namespace {
+
+const char* ways(const midi::Port& port) {
+  if (port.input && port.output) return "in+out";
+  return port.input ? "in" : "out";
+}
+
+}  // namespace
+
+int ports(int argc, char* argv[]) {
+  if (const std::optional<int> status = plain_command_line(argc, argv, 0, "no operands")) return *status;
+  const midi::PortList list = midi::list_ports();
+  if (list.cards == 0) {
+    fail("", "no MIDI system here: ALSA finds no sound card or MIDI interface");
+    return kFault;
+  }
+  if (list.ports.empty()) {
+    fail("", "no MIDI ports: ALSA finds " + std::to_string(list.cards) +
+                 (list.cards == 1 ? " sound card" : " sound cards") + " without MIDI");
+    return kFault;
+  }
+  for (const midi::Port& port : list.ports)
+    std::printf("%-12s  %-6s  %s\n", port.name.c_str(), ways(port), shown_name(port.description).c_str());
+  return kDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,48 @@
+// Finding one system-exclusive message in the bytes that arrive from a
+// port: everything before its 0xF0 is ignored, the MIDI real-time bytes
+// (0xF8 to 0xFF) that may come between its bytes are dropped, and every
+// other byte is kept up to and with the 0xF7 that ends it. Whether what was
+// kept is a dump is for the dump checks to say.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "timbrale/state.h"
+
+namespace midi {
+
+constexpr std::uint8_t kMessageStart = 0xF0;
+constexpr std::uint8_t kMessageEnd = 0xF7;
+
+// A real-time byte may come at any moment, inside a message too.
+constexpr bool is_real_time(std::uint8_t byte) {
+  return byte >= 0xF8;
+}
+
+enum class Feed {
+  Ignored,  // before the message, or a real-time byte inside it
+  Kept,     // a byte of the message
+  Ended,    // the end byte: the message is whole
+  Full,     // the message is longer than the buffer; the byte was not kept
+};
+
+class Framer {
+ public:
+  // At most as many bytes as a dump file is read with.
+  static constexpr std::int32_t kCapacity = kBufferBytes;
+
+  Feed feed(std::uint8_t byte);
+  // Back to waiting for a message, with nothing kept.
+  void reset() { count_ = 0; }
+
+  bool started() const { return count_ > 0; }
+  std::int32_t count() const { return count_; }
+  const std::uint8_t* data() const { return bytes_.data(); }
+
+ private:
+  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::int32_t count_ = 0;
+};
+
+}  // namespace midi

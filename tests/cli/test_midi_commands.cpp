@@ -1,0 +1,512 @@
+// receive, send and ports as a user runs them, without MIDI hardware: a
+// pseudo-terminal pair in raw mode stands for the port, the program holds
+// its far end (the name given to --port) and the test plays the instrument
+// at the near end.
+#include <fcntl.h>
+#include <glob.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/command_run.h"
+#include "tests/support/support.h"
+#include "tests/timbrale/dump_fixtures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using cli_testing::CommandRun;
+using dump_testing::Image;
+using testing_support::TempDir;
+using Clock = std::chrono::steady_clock;
+
+// ------------------------------------------------------------ the port
+
+// A pseudo-terminal pair, in raw mode unless asked otherwise. The test
+// keeps the far end open too, so that the pair lives on when the program
+// closes it.
+class PortPair {
+ public:
+  explicit PortPair(bool raw_mode = true) {
+    near_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(near_, 0);
+    EXPECT_EQ(grantpt(near_), 0);
+    EXPECT_EQ(unlockpt(near_), 0);
+    name_ = ptsname(near_);
+    far_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(far_, 0);
+    if (!raw_mode) return;
+    termios raw{};
+    EXPECT_EQ(tcgetattr(far_, &raw), 0);
+    cfmakeraw(&raw);
+    EXPECT_EQ(tcsetattr(far_, TCSANOW, &raw), 0);
+  }
+  ~PortPair() {
+    close(far_);
+    close(near_);
+  }
+  PortPair(const PortPair&) = delete;
+  PortPair& operator=(const PortPair&) = delete;
+
+  const std::string& name() const { return name_; }
+  int far_end() const { return far_; }
+  termios settings() const {
+    termios now{};
+    EXPECT_EQ(tcgetattr(far_, &now), 0);
+    return now;
+  }
+
+  // What the instrument sends.
+  void play(const Image& bytes) const {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(near_, bytes.data() + done, bytes.size() - done);
+      ASSERT_GT(n, 0);
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  // What arrives at the instrument: count bytes, or what came before
+  // nothing came for the given time.
+  Image take(std::size_t count, std::chrono::milliseconds quiet) const {
+    Image bytes;
+    std::uint8_t chunk[1024];
+    while (bytes.size() < count) {
+      pollfd fd{near_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(quiet.count())) <= 0) break;
+      const ssize_t n = read(near_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+  }
+
+ private:
+  int near_ = -1;
+  int far_ = -1;
+  std::string name_;
+};
+
+// ------------------------------------------------------------ the program
+
+// The program running in the background, its output read through pipes.
+class Running {
+ public:
+  // With a terminal, standard error goes to it instead of a pipe.
+  Running(const TempDir& dir, const std::vector<std::string>& args, int terminal = -1) {
+    int out[2];
+    int err[2];
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+    std::string program = cli_testing::program_path();
+    std::vector<std::string> words = args;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(terminal >= 0 ? terminal : err[1], 2) < 0)
+        _exit(126);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Running() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(out_);
+    close(err_);
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Reads standard error until it holds text; false if it does not within
+  // the time given.
+  bool wait_for(const std::string& text, std::chrono::seconds limit = 10s) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (err_text_.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{err_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
+      char chunk[512];
+      const ssize_t n = read(err_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      err_text_.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  void signal(int number) const { kill(pid_, number); }
+
+  // Waits for the end; its status and everything it wrote.
+  CommandRun finish() {
+    CommandRun run;
+    run.out = read_rest(out_);
+    run.err = err_text_ + read_rest(err_);
+    int status = 0;
+    if (waitpid(pid_, &status, 0) == pid_) {
+      if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) ended_by_ = WTERMSIG(status);
+    }
+    ended_ = true;
+    return run;
+  }
+
+  // The signal that ended the program, 0 if it exited.
+  int ended_by() const { return ended_by_; }
+
+ private:
+  static std::string read_rest(int fd) {
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    return text;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool ended_ = false;
+  int ended_by_ = 0;
+  std::string err_text_;
+};
+
+const std::string kWaiting = "on the instrument, start its MIDI data dump of all programs";
+const std::string kTryAgain = "Nothing written. For another try, start the dump on the instrument";
+
+Image the_dump() {
+  return cli_testing::named_image();
+}
+
+// The dump as a busy cable brings it: a note and a stray end byte first,
+// then pieces of a few bytes with clock and active-sensing bytes between.
+std::vector<Image> in_pieces(const Image& dump) {
+  std::vector<Image> pieces = {{0x90, 0x3C, 0x40, 0xFE, 0x80, 0x3C, 0x00, 0xF7, 0x33}};
+  for (std::size_t at = 0; at < dump.size(); at += 11) {
+    Image piece(dump.begin() + static_cast<long>(at),
+                dump.begin() + static_cast<long>(std::min(at + 11, dump.size())));
+    piece.insert(piece.begin() + 3, at % 3 ? 0xF8 : 0xFE);
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// ------------------------------------------------------------ receive
+
+TEST(Receive, WritesTheDumpSentInPiecesWithOtherBytesAround) {
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  const Image dump = the_dump();
+  for (const Image& piece : in_pieces(dump)) {
+    port.play(piece);
+    std::this_thread::sleep_for(100us);
+  }
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "received new.syx: 14179 bytes from " + port.name() + "\n");
+  EXPECT_TRUE(run.err.starts_with("Waiting up to 60 seconds for the dump on " + port.name())) << run.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.syx"});
+  EXPECT_EQ(dir.read("new.syx"), dump);
+}
+
+TEST(Receive, ShowsProgressOnATerminal) {
+  TempDir dir;
+  PortPair port;
+  PortPair terminal;
+  Running program(dir, {"receive", "--port", port.name(), "new.syx"}, terminal.far_end());
+  std::string shown;
+  while (!contains(shown, kWaiting)) {
+    const Image bytes = terminal.take(1, 10s);
+    ASSERT_FALSE(bytes.empty()) << shown;
+    shown.append(bytes.begin(), bytes.end());
+  }
+  const Image dump = the_dump();
+  for (std::size_t at = 0; at < dump.size(); at += 1000) {
+    port.play(Image(dump.begin() + static_cast<long>(at),
+                    dump.begin() + static_cast<long>(std::min(at + 1000, dump.size()))));
+    std::this_thread::sleep_for(30ms);
+  }
+  const CommandRun run = program.finish();
+  const Image rest = terminal.take(1 << 20, 500ms);
+  shown.append(rest.begin(), rest.end());
+  EXPECT_EQ(run.status, 0);
+  // Redrawn as the pieces come, a bar partly filled among them.
+  EXPECT_GE(std::count(shown.begin(), shown.end(), '\r'), 3) << shown;
+  EXPECT_TRUE(contains(shown, " of 14179 bytes [#")) << shown;
+  EXPECT_TRUE(contains(shown, "#.")) << shown;
+  EXPECT_TRUE(shown.ends_with("\r14179 of 14179 bytes [" + std::string(30, '#') + "]  0:00 left\n")) << shown;
+  EXPECT_EQ(dir.read("new.syx"), dump);
+}
+
+TEST(Receive, ADumpCutShortTimesOutAndWritesNothing) {
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "--timeout", "1", "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  const Image dump = the_dump();
+  port.play(Image(dump.begin(), dump.begin() + 5000));
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(
+      contains(run.err, "timbrale: " + port.name() +
+                            ": the dump stopped after 5000 of 14179 bytes: nothing came for 3 seconds\n"))
+      << run.err;
+  EXPECT_TRUE(
+      contains(run.err, "timbrale: " + port.name() + ": no dump began within 1 second; nothing written\n"))
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+struct RefusedDump {
+  const char* label;
+  Image dump;
+  std::string text;  // the load screen's
+};
+
+class Refused : public ::testing::TestWithParam<RefusedDump> {};
+
+TEST_P(Refused, WithTheLoadScreensTextAndNothingWritten) {
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "--timeout", "1", "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  port.play(GetParam().dump);
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() + ": " + GetParam().text + "\n" + kTryAgain))
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+Image with_byte(Image image, std::size_t offset, std::uint8_t value) {
+  image[offset] = value;
+  return image;
+}
+
+Image without(Image image, std::size_t offset) {
+  image.erase(image.begin() + static_cast<long>(offset));
+  return image;
+}
+
+// A message without an end, longer than any dump file is read.
+Image endless() {
+  Image bytes(kBufferBytes + 100, 0x11);
+  bytes[0] = 0xF0;
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, Refused,
+                         ::testing::Values(RefusedDump{"EightBitByte", with_byte(the_dump(), 700, 0x90),
+                                                       "SYSEX FILE INVALID - FOUND 8-BIT DATA!!!"},
+                                           RefusedDump{"OneByteShort", without(the_dump(), 700),
+                                                       "Not a Valid M1 SYSEX file -- Wrong File Length!!!"},
+                                           RefusedDump{"NoEndByte", endless(),
+                                                       "Not a Valid M1 SYSEX file -- Wrong File Length!!!"}),
+                         dump_testing::label_name<RefusedDump>);
+
+TEST(Receive, TakesAGoodDumpAfterABadOne) {
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  port.play(with_byte(the_dump(), 700, 0x90));
+  ASSERT_TRUE(program.wait_for(kTryAgain));
+  port.play(the_dump());
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("new.syx"), the_dump());
+}
+
+TEST(Receive, AFileThatAppearsMeanwhileIsLeftUntouched) {
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  dir.write("new.syx", std::string("mine"));
+  port.play(the_dump());
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.err, "timbrale: new.syx: File Exists - Select Another Name!!!\n")) << run.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.syx"});
+  EXPECT_EQ(dir.read("new.syx"), (Image{'m', 'i', 'n', 'e'}));
+}
+
+TEST(Receive, CtrlCEndsTheWaitWithNothingWritten) {
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  const Image dump = the_dump();
+  port.play(Image(dump.begin(), dump.begin() + 3000));
+  std::this_thread::sleep_for(200ms);
+  program.signal(SIGINT);
+  const CommandRun run = program.finish();
+  // It says so and ends as stopped by the signal, so that a shell's loop
+  // stops too.
+  EXPECT_EQ(program.ended_by(), SIGINT);
+  EXPECT_TRUE(run.err.ends_with("timbrale: new.syx: stopped: nothing written\n")) << run.err;
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// ------------------------------------------------------------ send
+
+TEST(Send, TheSameBytesArriveNoFasterThanACable) {
+  TempDir dir;
+  const Image dump = the_dump();
+  dir.write("bank.syx", dump);
+  PortPair port;
+  const Clock::time_point start = Clock::now();
+  Running program(dir, {"send", "--port", port.name(), "bank.syx"});
+  const Image arrived = port.take(dump.size(), 5s);
+  const CommandRun run = program.finish();
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(arrived, dump);
+  EXPECT_TRUE(run.out.starts_with("sent bank.syx: 14179 bytes to " + port.name() + " in ")) << run.out;
+  EXPECT_GE(took, 0.9 * kDumpBytes / 3125.0);
+  // Off a terminal, no progress: only the line that says what to do.
+  EXPECT_FALSE(contains(run.err, "\r")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// A serial port comes as the system set it up, for a terminal: the program
+// puts it in raw mode while it uses it (no line ends changed, no bytes held
+// back for a line, no echo) and gives the settings back afterwards.
+TEST(Send, ATerminalPortIsUsedInRawModeAndGivenBack) {
+  TempDir dir;
+  const Image dump = the_dump();
+  ASSERT_NE(std::find(dump.begin(), dump.end(), '\n'), dump.end());
+  ASSERT_NE(std::find(dump.begin(), dump.end(), '\r'), dump.end());
+  dir.write("bank.syx", dump);
+  PortPair port(false);
+  const termios before = port.settings();
+  ASSERT_NE(before.c_lflag & ICANON, 0u);
+  ASSERT_NE(before.c_oflag & OPOST, 0u);
+  Running program(dir, {"send", "--port", port.name(), "bank.syx"});
+  const Image arrived = port.take(dump.size() + 100, 2s);
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(arrived, dump);
+  const termios after = port.settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(Receive, ATerminalPortIsUsedInRawMode) {
+  TempDir dir;
+  PortPair port(false);
+  Running program(dir, {"receive", "--port", port.name(), "--timeout", "5", "new.syx"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  port.play(the_dump());
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("new.syx"), the_dump());
+  EXPECT_NE(port.settings().c_lflag & ICANON, 0u);
+}
+
+TEST(Send, CtrlCEndsTheMessageBegun) {
+  TempDir dir;
+  const Image dump = the_dump();
+  dir.write("bank.syx", dump);
+  PortPair port(false);  // as the system sets up a serial port
+  const termios before = port.settings();
+  Running program(dir, {"send", "--port", port.name(), "--pace", "1000", "bank.syx"});
+  ASSERT_TRUE(program.wait_for("Ctrl+C stops."));
+  const Image first = port.take(500, 5s);
+  program.signal(SIGINT);
+  const CommandRun run = program.finish();
+  Image arrived = first;
+  const Image rest = port.take(dump.size(), 500ms);
+  arrived.insert(arrived.end(), rest.begin(), rest.end());
+  EXPECT_EQ(program.ended_by(), SIGINT);
+  EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() + ": stopped after ")) << run.err;
+  ASSERT_GE(arrived.size(), 500u);
+  ASSERT_LT(arrived.size(), dump.size());
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end() - 1, dump.begin()));
+  EXPECT_EQ(arrived.back(), 0xF7);
+  // Given back as it was, before the signal ended the program.
+  EXPECT_EQ(port.settings().c_lflag, before.c_lflag);
+  EXPECT_EQ(port.settings().c_oflag, before.c_oflag);
+}
+
+TEST(Send, ShowsProgressOnATerminal) {
+  TempDir dir;
+  const Image dump = the_dump();
+  dir.write("bank.syx", dump);
+  PortPair port;
+  PortPair terminal;
+  std::string shown;
+  Running program(dir, {"send", "--port", port.name(), "bank.syx"}, terminal.far_end());
+  std::thread screen([&] {
+    const Image bytes = terminal.take(1 << 20, 2s);
+    shown.assign(bytes.begin(), bytes.end());
+  });
+  const Image arrived = port.take(dump.size(), 5s);
+  const CommandRun run = program.finish();
+  screen.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(arrived, dump);
+  // Redrawn in place, ended with a line end, the result on standard output only.
+  EXPECT_GT(std::count(shown.begin(), shown.end(), '\r'), 10) << shown;
+  EXPECT_TRUE(contains(shown, " of 14179 bytes [" + std::string(15, '#') + std::string(15, '.') + "]  0:0"))
+      << shown;
+  EXPECT_TRUE(shown.ends_with("\r14179 of 14179 bytes [" + std::string(30, '#') + "]  0:00 left\n")) << shown;
+  EXPECT_FALSE(contains(shown, "sent bank.syx")) << shown;
+  EXPECT_TRUE(run.out.starts_with("sent bank.syx: ")) << run.out;
+}
+
+// ------------------------------------------------------------ ports
+
+bool alsa_sees_a_card() {
+  glob_t found{};
+  const bool any = glob("/dev/snd/controlC*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any;
+}
+
+TEST(Ports, WithoutAMidiSystemSaysSo) {
+  if (alsa_sees_a_card()) GTEST_SKIP() << "this machine has a sound card";
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ports"}, {"receive", "new.syx"}, {"send", "bank.syx"}}) {
+    dir.write("bank.syx", the_dump());
+    const CommandRun run = cli_testing::run_command(dir, args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_TRUE(
+        run.err.starts_with("timbrale: no MIDI system here: ALSA finds no sound card or MIDI interface"))
+        << run.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"bank.syx"});
+  }
+}
+
+}  // namespace

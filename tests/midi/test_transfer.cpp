@@ -1,0 +1,236 @@
+// Receiving and sending over a byte stream: a pipe stands for the port.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "midi/stream.h"
+#include "midi/transfer.h"
+#include "tests/timbrale/dump_fixtures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+// A pipe; the ends are closed when it goes unless taken.
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    read_end = ends[0];
+    write_end = ends[1];
+  }
+  ~Pipe() {
+    if (read_end >= 0) close(read_end);
+    if (write_end >= 0) close(write_end);
+  }
+  int take_read() { return std::exchange(read_end, -1); }
+  int take_write() { return std::exchange(write_end, -1); }
+  void close_write() { close(take_write()); }
+};
+
+void write_bytes(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ASSERT_GT(n, 0);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+Bytes valid_dump() {
+  Bank bank;
+  dump_testing::fill_bank(bank, 2);
+  return dump_testing::image_of(bank);
+}
+
+// The dump as an instrument and a busy cable may deliver it: other bytes
+// first, then pieces of a few bytes with clock and active-sensing bytes
+// between them.
+std::vector<Bytes> dump_in_pieces(const Bytes& dump) {
+  std::vector<Bytes> pieces = {{0x90, 0x3C, 0x40, 0xFE, 0x80, 0x3C, 0x00, 0xF7, 0x12}};
+  for (std::size_t at = 0; at < dump.size(); at += 7) {
+    Bytes piece(dump.begin() + static_cast<long>(at),
+                dump.begin() + static_cast<long>(std::min(at + 7, dump.size())));
+    piece.insert(piece.begin() + static_cast<long>(piece.size() / 2), at % 2 ? 0xF8 : 0xFE);
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+const midi::ReceiveLimits kShortLimits{2000ms, 300ms};
+
+Bytes kept(const midi::Framer& framer) {
+  return Bytes(framer.data(), framer.data() + framer.count());
+}
+
+TEST(Receive, KeepsTheDumpFromPiecesWithRealTimeBytesBetweenThem) {
+  const Bytes dump = valid_dump();
+  Pipe pipe;
+  midi::FdStream port(pipe.take_read());
+  std::thread instrument([&, fd = pipe.write_end] {
+    for (const Bytes& piece : dump_in_pieces(dump)) write_bytes(fd, piece);
+  });
+  midi::Framer framer;
+  std::vector<std::int32_t> progress;
+  const midi::Received received = midi::receive_message(port, framer, kShortLimits, -1,
+                                                        [&](std::int32_t done) { progress.push_back(done); });
+  instrument.join();
+  EXPECT_EQ(received, midi::Received::Message);
+  EXPECT_EQ(kept(framer), dump);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), kDumpBytes);
+}
+
+TEST(Receive, ASilenceInsideTheMessageEndsItAsIncomplete) {
+  const Bytes dump = valid_dump();
+  Pipe pipe;
+  midi::FdStream port(pipe.take_read());
+  write_bytes(pipe.write_end, Bytes(dump.begin(), dump.begin() + 5000));
+  midi::Framer framer;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Incomplete);
+  EXPECT_LT(Clock::now() - start, kShortLimits.first_byte);  // the silence limit ended it
+  EXPECT_EQ(framer.count(), 5000);
+}
+
+TEST(Receive, RealTimeBytesDoNotKeepAMessageAlive) {
+  Pipe pipe;
+  midi::FdStream port(pipe.take_read());
+  std::thread sensing([fd = pipe.write_end] {
+    write_bytes(fd, {0xF0, 0x42, 0x30});
+    for (int i = 0; i < 10; ++i) {
+      write_bytes(fd, {0xFE});
+      std::this_thread::sleep_for(60ms);
+    }
+  });
+  midi::Framer framer;
+  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Incomplete);
+  sensing.join();
+  EXPECT_EQ(kept(framer), (Bytes{0xF0, 0x42, 0x30}));
+}
+
+TEST(Receive, NoStartWithinTheFirstByteLimitIsNoMessage) {
+  Pipe pipe;
+  midi::FdStream port(pipe.take_read());
+  // Active sensing and stray notes, but no message, do not extend the wait.
+  std::thread sensing([fd = pipe.write_end] {
+    for (int i = 0; i < 8; ++i) {
+      write_bytes(fd, {0xFE, 0x90, 0x3C, 0x40});
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  midi::Framer framer;
+  EXPECT_EQ(midi::receive_message(port, framer, {300ms, 2000ms}, -1, {}), midi::Received::NoMessage);
+  sensing.join();
+  EXPECT_FALSE(framer.started());
+}
+
+TEST(Receive, AStreamWithoutAnEndIsCutAtTheCapacity) {
+  Pipe pipe;
+  midi::FdStream port(pipe.take_read());
+  Bytes lots(20000, 0x11);  // fits in the pipe
+  lots[0] = 0xF0;
+  write_bytes(pipe.write_end, lots);
+  midi::Framer framer;
+  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::TooLong);
+  EXPECT_EQ(framer.count(), midi::Framer::kCapacity);
+}
+
+TEST(Receive, APortClosedAtTheOtherEndFails) {
+  Pipe pipe;
+  midi::FdStream port(pipe.take_read());
+  write_bytes(pipe.write_end, {0xF0, 0x42});
+  pipe.close_write();
+  midi::Framer framer;
+  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::PortFailed);
+}
+
+TEST(Receive, AStopEndsTheWaitAtOnce) {
+  Pipe pipe;
+  Pipe stop;
+  midi::FdStream port(pipe.take_read());
+  std::thread user([fd = stop.write_end] {
+    std::this_thread::sleep_for(100ms);
+    write_bytes(fd, {1});
+  });
+  midi::Framer framer;
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(midi::receive_message(port, framer, {10000ms, 10000ms}, stop.read_end, {}),
+            midi::Received::Stopped);
+  EXPECT_LT(Clock::now() - start, 10000ms);
+  user.join();
+}
+
+// Everything that arrives at fd until it closes.
+Bytes read_all(int fd) {
+  Bytes all;
+  std::uint8_t chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) all.insert(all.end(), chunk, chunk + n);
+  return all;
+}
+
+TEST(Send, SendsEveryByteNoFasterThanThePace) {
+  const Bytes dump = valid_dump();
+  Pipe pipe;
+  Bytes arrived;
+  std::thread instrument([&, fd = pipe.read_end] { arrived = read_all(fd); });
+  std::int32_t last_progress = 0;
+  const midi::SendSettings settings{20000, 3000ms};
+  const Clock::time_point start = Clock::now();
+  midi::Sent sent;
+  {
+    midi::FdStream port(pipe.take_write());
+    sent = midi::send_message(port, dump.data(), static_cast<std::int32_t>(dump.size()), settings, -1,
+                              [&](std::int32_t done) { last_progress = done; });
+  }
+  const auto took = std::chrono::duration<double>(Clock::now() - start).count();
+  instrument.join();
+  EXPECT_EQ(sent, midi::Sent::Done);
+  EXPECT_EQ(arrived, dump);
+  EXPECT_EQ(last_progress, kDumpBytes);
+  EXPECT_GE(took, 0.9 * static_cast<double>(dump.size()) / settings.pace);
+}
+
+TEST(Send, APortThatTakesNothingStalls) {
+  const Bytes dump = valid_dump();
+  Pipe pipe;
+  ASSERT_GT(fcntl(pipe.write_end, F_SETPIPE_SZ, 4096), 0);
+  midi::FdStream port(pipe.take_write());
+  EXPECT_EQ(midi::send_message(port, dump.data(), kDumpBytes, {100000, 200ms}, -1, {}), midi::Sent::Stalled);
+}
+
+TEST(Send, AStopEndsTheMessageBegun) {
+  const Bytes dump = valid_dump();
+  Pipe pipe;
+  Pipe stop;
+  Bytes arrived;
+  std::thread instrument([&, fd = pipe.read_end] { arrived = read_all(fd); });
+  std::thread user([fd = stop.write_end] {
+    std::this_thread::sleep_for(200ms);
+    write_bytes(fd, {1});
+  });
+  midi::Sent sent;
+  {
+    midi::FdStream port(pipe.take_write());
+    sent = midi::send_message(port, dump.data(), kDumpBytes, {3125, 3000ms}, stop.read_end, {});
+  }
+  user.join();
+  instrument.join();
+  EXPECT_EQ(sent, midi::Sent::Stopped);
+  ASSERT_GE(arrived.size(), 2u);
+  EXPECT_LT(arrived.size(), dump.size());
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end() - 1, dump.begin()));
+  EXPECT_EQ(arrived.back(), 0xF7);
+}
+
+}  // namespace
