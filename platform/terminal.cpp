@@ -312,7 +312,7 @@ bool TerminalBackend::submit_changes(const Pc& pc) {
   Cursor cursor{std::clamp(pc.cursor_row(), 1, kRows) - 1, std::clamp(pc.cursor_column(), 1, kColumns) - 1,
                 pc.cursor_visible()};
   if (!cursor.visible) cursor.row = cursor.column = -1;
-  if (everything || !(cursor == shown_cursor_)) {
+  if (everything || cursor != shown_cursor_) {
     changed = true;
     shown_cursor_ = cursor;
     // A hidden cursor stays wherever the update leaves it.

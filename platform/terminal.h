@@ -10,8 +10,10 @@ namespace platform {
 
 // Takes over the terminal: the alternate screen, raw keys, the colours, and
 // handlers that restore the terminal on SIGTERM, SIGHUP, SIGQUIT and crash
-// signals. Returns nullptr, with the reason in why, when standard input or
-// output is not a terminal.
+// signals. Returns nullptr, with the reason in why (one line), when standard
+// input or output is not a terminal, or the terminal's type is unknown or
+// cannot show the PC's screen (no cursor addressing, or neither colours nor
+// reverse video); the terminal is then left as it was.
 std::unique_ptr<Backend> open_terminal(std::string& why);
 
 // Gives the terminal back as it was. Safe to call more than once; the
