@@ -16,6 +16,7 @@ Prints the medians and the ratios to the reference.
 """
 import fcntl
 import os
+import platform
 import select
 import shutil
 import statistics
@@ -28,8 +29,8 @@ import time
 
 DOWN = b"\x1bOB"
 UP = b"\x1bOA"
-# System calls a program waits for a key in (x86_64 and aarch64 numbers).
-WAITING_CALLS = {0, 7, 23, 270, 271, 63, 73, 72}
+# System calls a program waits for a key in: read, poll, select, pselect6, ppoll.
+WAITING_CALLS = {"x86_64": {0, 7, 23, 270, 271}, "aarch64": {63, 72, 73}}[platform.machine()]
 
 
 def waiting_for_key(pid):

@@ -10,6 +10,7 @@ Usage: stopped_reader.py PROGRAM
 """
 import fcntl
 import os
+import platform
 import select
 import signal
 import struct
@@ -20,7 +21,9 @@ import termios
 import time
 
 F1 = b"\x1bOP"
-WRITE, WAITING_CALLS = 1, {7, 271}  # x86_64: write; poll, ppoll
+# System call numbers: write, and the waits of the key wait and the restore
+# (poll, ppoll).
+WRITE, WAITING_CALLS = {"x86_64": (1, {7, 271}), "aarch64": (64, {73})}[platform.machine()]
 
 
 def fail(message):
