@@ -42,7 +42,7 @@ namespace {
 namespace signals = terminal_signals;
 
 // The one key that passes the too-small notice: Ctrl+C, which ends the program.
-constexpr Key kCtrlC = ordinary(3);
+constexpr Key kCtrlCKey = ordinary(kCtrlC);
 
 // The screen of ncurses and the stream it writes to: a descriptor of its
 // own on the terminal, so that what ncurses has queued can be dropped when
@@ -251,7 +251,7 @@ TerminalBackend::TerminalBackend(bool utf8) : palette_(palette_of_terminal()) {
 // were waiting before it).
 bool TerminalBackend::key_ready() const {
   if (keys_.empty()) return false;
-  return !too_small() || std::find(keys_.begin(), keys_.end(), kCtrlC) != keys_.end();
+  return !too_small() || std::find(keys_.begin(), keys_.end(), kCtrlCKey) != keys_.end();
 }
 
 Key TerminalBackend::wait_key(const Pc& pc) {
@@ -487,7 +487,7 @@ void TerminalBackend::wait_for_input() {
 // but for Ctrl+C.
 void TerminalBackend::take_keys(const std::vector<Key>& keys) {
   if (too_small()) {
-    std::copy_if(keys.begin(), keys.end(), std::back_inserter(keys_), [](Key key) { return key == kCtrlC; });
+    std::copy_if(keys.begin(), keys.end(), std::back_inserter(keys_), [](Key key) { return key == kCtrlCKey; });
     return;
   }
   keys_.insert(keys_.end(), keys.begin(), keys.end());
