@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -22,6 +23,10 @@ const char* ways(const midi::Port& port) {
 
 int ports(int argc, char* argv[]) {
   if (const std::optional<int> status = plain_command_line(argc, argv, 0, "no operands")) return *status;
+  if (const std::string missing = midi::alsa_missing(); !missing.empty()) {
+    fail("", "no MIDI system here: " + missing);
+    return kFault;
+  }
   const midi::PortList list = midi::list_ports();
   if (list.cards == 0) {
     fail("", "no MIDI system here: ALSA finds no sound card or MIDI interface");

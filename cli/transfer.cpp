@@ -31,6 +31,12 @@ const char* way(midi::Direction direction) {
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status) {
   status = kFault;
+  if (given == nullptr || !midi::is_device_path(given)) {
+    if (const std::string missing = midi::alsa_missing(); !missing.empty()) {
+      fail("", "no MIDI system here: " + missing + "; give a device file with --port");
+      return nullptr;
+    }
+  }
   if (given != nullptr) {
     name = given;
   } else {

@@ -3,11 +3,11 @@
 // would hand them over as events and split a long message.
 #include "midi/ports.h"
 
-#include <alsa/asoundlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "midi/alsa.h"
 
 namespace midi {
 
@@ -15,112 +15,129 @@ namespace {
 
 using InfoPtr = std::unique_ptr<snd_rawmidi_info_t, decltype(&snd_rawmidi_info_free)>;
 
-InfoPtr new_info() {
+InfoPtr new_info(const alsa::Library& alsa) {
   snd_rawmidi_info_t* info = nullptr;
-  if (snd_rawmidi_info_malloc(&info) != 0) info = nullptr;
-  return InfoPtr(info, &snd_rawmidi_info_free);
+  if (alsa.snd_rawmidi_info_malloc(&info) != 0) info = nullptr;
+  return InfoPtr(info, alsa.snd_rawmidi_info_free);
 }
 
 // The number of subdevices of a device in one direction, 0 if it has none.
-int subdevices(snd_ctl_t* control, snd_rawmidi_info_t* info, int device, snd_rawmidi_stream_t stream) {
-  snd_rawmidi_info_set_device(info, static_cast<unsigned>(device));
-  snd_rawmidi_info_set_subdevice(info, 0);
-  snd_rawmidi_info_set_stream(info, stream);
-  if (snd_ctl_rawmidi_info(control, info) != 0) return 0;
-  return static_cast<int>(snd_rawmidi_info_get_subdevices_count(info));
+int subdevices(const alsa::Library& alsa, snd_ctl_t* control, snd_rawmidi_info_t* info, int device, snd_rawmidi_stream_t stream) {
+  alsa.snd_rawmidi_info_set_device(info, static_cast<unsigned>(device));
+  alsa.snd_rawmidi_info_set_subdevice(info, 0);
+  alsa.snd_rawmidi_info_set_stream(info, stream);
+  if (alsa.snd_ctl_rawmidi_info(control, info) != 0) return 0;
+  return static_cast<int>(alsa.snd_rawmidi_info_get_subdevices_count(info));
 }
 
 // The name ALSA gives one subdevice, or its device's name.
-std::string subdevice_name(snd_ctl_t* control, snd_rawmidi_info_t* info, int device, int subdevice,
+std::string subdevice_name(const alsa::Library& alsa, snd_ctl_t* control, snd_rawmidi_info_t* info, int device, int subdevice,
                            snd_rawmidi_stream_t stream) {
-  snd_rawmidi_info_set_device(info, static_cast<unsigned>(device));
-  snd_rawmidi_info_set_subdevice(info, static_cast<unsigned>(subdevice));
-  snd_rawmidi_info_set_stream(info, stream);
-  if (snd_ctl_rawmidi_info(control, info) != 0) return "";
-  const char* name = snd_rawmidi_info_get_subdevice_name(info);
-  if (name == nullptr || *name == '\0') name = snd_rawmidi_info_get_name(info);
+  alsa.snd_rawmidi_info_set_device(info, static_cast<unsigned>(device));
+  alsa.snd_rawmidi_info_set_subdevice(info, static_cast<unsigned>(subdevice));
+  alsa.snd_rawmidi_info_set_stream(info, stream);
+  if (alsa.snd_ctl_rawmidi_info(control, info) != 0) return "";
+  const char* name = alsa.snd_rawmidi_info_get_subdevice_name(info);
+  if (name == nullptr || *name == '\0') name = alsa.snd_rawmidi_info_get_name(info);
   return name == nullptr ? "" : name;
 }
 
-void list_card(int card, std::vector<Port>& ports) {
+void list_card(const alsa::Library& alsa, int card, std::vector<Port>& ports) {
   snd_ctl_t* control = nullptr;
   const std::string card_name = "hw:" + std::to_string(card);
-  if (snd_ctl_open(&control, card_name.c_str(), 0) != 0) return;
-  const InfoPtr info = new_info();
+  if (alsa.snd_ctl_open(&control, card_name.c_str(), 0) != 0) return;
+  const InfoPtr info = new_info(alsa);
   char* long_name = nullptr;
-  snd_card_get_name(card, &long_name);
+  alsa.snd_card_get_name(card, &long_name);
   const std::string card_text = long_name == nullptr ? card_name : long_name;
   std::free(long_name);
 
   int device = -1;
-  while (info && snd_ctl_rawmidi_next_device(control, &device) == 0 && device >= 0) {
-    const int inputs = subdevices(control, info.get(), device, SND_RAWMIDI_STREAM_INPUT);
-    const int outputs = subdevices(control, info.get(), device, SND_RAWMIDI_STREAM_OUTPUT);
+  while (info && alsa.snd_ctl_rawmidi_next_device(control, &device) == 0 && device >= 0) {
+    const int inputs = subdevices(alsa, control, info.get(), device, SND_RAWMIDI_STREAM_INPUT);
+    const int outputs = subdevices(alsa, control, info.get(), device, SND_RAWMIDI_STREAM_OUTPUT);
     for (int sub = 0; sub < std::max(inputs, outputs); ++sub) {
       Port port;
       port.name = card_name + "," + std::to_string(device) + "," + std::to_string(sub);
       port.input = sub < inputs;
       port.output = sub < outputs;
       const snd_rawmidi_stream_t stream = port.input ? SND_RAWMIDI_STREAM_INPUT : SND_RAWMIDI_STREAM_OUTPUT;
-      port.description = card_text + ": " + subdevice_name(control, info.get(), device, sub, stream);
+      port.description = card_text + ": " + subdevice_name(alsa, control, info.get(), device, sub, stream);
       ports.push_back(port);
     }
   }
-  snd_ctl_close(control);
+  alsa.snd_ctl_close(control);
 }
 
 // ALSA's own error lines on standard error say what the error line of the
 // command says again, in other words; they are not shown.
 extern "C" void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
-void quiet_alsa() {
-  static const bool quiet = snd_lib_error_set_handler(ignore_alsa_error) == 0;
-  static_cast<void>(quiet);
+// ALSA's library, loaded on first use, with its error lines silenced; null
+// when it cannot be loaded, and then why says what is missing.
+const alsa::Library* quiet_alsa(std::string& why) {
+  std::string missing;
+  const alsa::Library* alsa = alsa::library(missing);
+  if (alsa == nullptr) {
+    why = "ALSA's library cannot be loaded (" + missing + ")";
+    return nullptr;
+  }
+  alsa->snd_lib_error_set_handler(ignore_alsa_error);
+  return alsa;
 }
 
 // A raw MIDI port opened through ALSA.
 class AlsaStream : public Stream {
  public:
-  explicit AlsaStream(snd_rawmidi_t* handle) : handle_(handle) {}
-  ~AlsaStream() override { snd_rawmidi_close(handle_); }
+  AlsaStream(const alsa::Library& alsa, snd_rawmidi_t* handle) : alsa_(alsa), handle_(handle) {}
+  ~AlsaStream() override { alsa_.snd_rawmidi_close(handle_); }
   AlsaStream(const AlsaStream&) = delete;
   AlsaStream& operator=(const AlsaStream&) = delete;
 
   std::vector<pollfd> poll_fds(Direction) override {
-    const int count = snd_rawmidi_poll_descriptors_count(handle_);
+    const int count = alsa_.snd_rawmidi_poll_descriptors_count(handle_);
     std::vector<pollfd> fds(static_cast<std::size_t>(std::max(count, 0)));
-    const int filled = snd_rawmidi_poll_descriptors(handle_, fds.data(), static_cast<unsigned>(fds.size()));
+    const int filled = alsa_.snd_rawmidi_poll_descriptors(handle_, fds.data(), static_cast<unsigned>(fds.size()));
     fds.resize(static_cast<std::size_t>(std::max(filled, 0)));
     return fds;
   }
 
   long read_some(std::uint8_t* data, std::size_t size) override {
-    const ssize_t n = snd_rawmidi_read(handle_, data, size);
+    const ssize_t n = alsa_.snd_rawmidi_read(handle_, data, size);
     if (n == -EAGAIN) return 0;
     return n < 0 ? -1 : static_cast<long>(n);
   }
 
   long write_some(const std::uint8_t* data, std::size_t size) override {
-    const ssize_t n = snd_rawmidi_write(handle_, data, size);
+    const ssize_t n = alsa_.snd_rawmidi_write(handle_, data, size);
     if (n == -EAGAIN) return 0;
     return n < 0 ? -1 : static_cast<long>(n);
   }
 
-  bool drain() override { return snd_rawmidi_drain(handle_) == 0; }
+  bool drain() override { return alsa_.snd_rawmidi_drain(handle_) == 0; }
 
  private:
+  const alsa::Library& alsa_;
   snd_rawmidi_t* handle_;
 };
 
 }  // namespace
 
+std::string alsa_missing() {
+  std::string why;
+  quiet_alsa(why);
+  return why;
+}
+
 PortList list_ports() {
-  quiet_alsa();
   PortList list;
+  std::string why;
+  const alsa::Library* alsa = quiet_alsa(why);
+  if (alsa == nullptr) return list;
   int card = -1;
-  while (snd_card_next(&card) == 0 && card >= 0) {
+  while (alsa->snd_card_next(&card) == 0 && card >= 0) {
     ++list.cards;
-    list_card(card, list.ports);
+    list_card(*alsa, card, list.ports);
   }
   return list;
 }
@@ -138,16 +155,17 @@ bool is_device_path(const std::string& name) {
 
 std::unique_ptr<Stream> open_port(const std::string& name, Direction direction, std::string& why) {
   if (is_device_path(name)) return open_device(name, direction, why);
-  quiet_alsa();
+  const alsa::Library* alsa = quiet_alsa(why);
+  if (alsa == nullptr) return nullptr;
   snd_rawmidi_t* handle = nullptr;
   snd_rawmidi_t** input = direction == Direction::In ? &handle : nullptr;
   snd_rawmidi_t** output = direction == Direction::Out ? &handle : nullptr;
-  const int error = snd_rawmidi_open(input, output, name.c_str(), SND_RAWMIDI_NONBLOCK);
+  const int error = alsa->snd_rawmidi_open(input, output, name.c_str(), SND_RAWMIDI_NONBLOCK);
   if (error < 0) {
-    why = snd_strerror(error);
+    why = alsa->snd_strerror(error);
     return nullptr;
   }
-  return std::make_unique<AlsaStream>(handle);
+  return std::make_unique<AlsaStream>(*alsa, handle);
 }
 
 }  // namespace midi

@@ -22,6 +22,12 @@ struct PortList {
   std::vector<Port> ports;
 };
 
+// What keeps ALSA's ports from being used here (its library cannot be
+// loaded), empty when nothing does. ALSA's library is loaded the first time
+// this, list_ports or open_port with an ALSA name needs it.
+std::string alsa_missing();
+
+// ALSA's raw MIDI ports; none (and no cards) when ALSA cannot be used.
 PortList list_ports();
 
 // The ports of list that go the given way.
@@ -30,8 +36,8 @@ std::vector<Port> ports_for(const PortList& list, Direction direction);
 // A name with a slash in it is a device file; any other is an ALSA name.
 bool is_device_path(const std::string& name);
 
-// Opens the port for the given direction, without waiting on it. On
-// failure returns null and says why in why.
+// Opens the port for the given direction, without waiting on it; a device
+// file needs no ALSA. On failure returns null and says why in why.
 std::unique_ptr<Stream> open_port(const std::string& name, Direction direction, std::string& why);
 
 }  // namespace midi

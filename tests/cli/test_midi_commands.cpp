@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +160,7 @@ class Running {
   }
 
   void signal(int number) const { kill(pid_, number); }
+  pid_t pid() const { return pid_; }
 
   // Waits for the end; its status and everything it wrote.
   CommandRun finish() {
@@ -506,6 +510,78 @@ TEST(Ports, WithoutAMidiSystemSaysSo) {
         run.err.starts_with("timbrale: no MIDI system here: ALSA finds no sound card or MIDI interface"))
         << run.err;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"bank.syx"});
+  }
+}
+
+// ------------------------------------------------------------ without ALSA
+
+// LD_LIBRARY_PATH, for the programs started while it lives, names the
+// folder of a libasound.so.2 that holds none of ALSA's functions.
+class UnusableAlsa {
+ public:
+  UnusableAlsa() {
+    if (const char* before = std::getenv("LD_LIBRARY_PATH")) before_ = before;
+    setenv("LD_LIBRARY_PATH", TIMBRALE_NOT_ALSA_DIR, 1);
+  }
+  ~UnusableAlsa() {
+    if (before_) {
+      setenv("LD_LIBRARY_PATH", before_->c_str(), 1);
+    } else {
+      unsetenv("LD_LIBRARY_PATH");
+    }
+  }
+  UnusableAlsa(const UnusableAlsa&) = delete;
+  UnusableAlsa& operator=(const UnusableAlsa&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+TEST(Ports, WithAnUnusableAlsaLibrarySaysWhatIsMissing) {
+  const UnusableAlsa no_alsa;
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"ports"},
+        {"receive", "new.syx"},
+        {"send", "bank.syx"},
+        {"receive", "--port", "hw:1,0,0", "new.syx"},
+        {"send", "--port", "hw:1", "bank.syx"}}) {
+    dir.write("bank.syx", the_dump());
+    const CommandRun run = cli_testing::run_command(dir, args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_TRUE(run.err.starts_with("timbrale: no MIDI system here: ALSA's library cannot be loaded ("))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "libasound.so.2: undefined symbol: snd_")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"bank.syx"});
+  }
+}
+
+// Whether the process has a libasound mapped.
+bool maps_alsa(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(text.empty());
+  return contains(text, "libasound");
+}
+
+// A device file is a port without ALSA: whether its library is there to
+// use or not, it is not loaded.
+TEST(Receive, FromADeviceFileLeavesAlsaAlone) {
+  for (const bool alsa_usable : {true, false}) {
+    std::optional<UnusableAlsa> no_alsa;
+    if (!alsa_usable) no_alsa.emplace();
+    TempDir dir;
+    PortPair port;
+    Running program(dir, {"receive", "--port", port.name(), "new.syx"});
+    ASSERT_TRUE(program.wait_for(kWaiting));
+    EXPECT_FALSE(maps_alsa(program.pid())) << alsa_usable;
+    const Image dump = the_dump();
+    port.play(dump);
+    const CommandRun run = program.finish();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.read("new.syx"), dump);
   }
 }
 
