@@ -20,6 +20,8 @@ set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# libasound2 is opened with dlopen by the MIDI commands, not linked, so
+# dpkg-shlibdeps cannot see it: it is named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libasound2")
 find_program(TIMBRALE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(TIMBRALE_DPKG_SHLIBDEPS)

@@ -22,7 +22,9 @@ struct Function {
 };
 
 // The name looked up is the member's own name.
+// clang-format off
 #define TIMBRALE_ALSA_FUNCTION(name) Function{#name, &store<&Library::name>}
+// clang-format on
 
 constexpr Function kFunctions[] = {
     TIMBRALE_ALSA_FUNCTION(snd_strerror),

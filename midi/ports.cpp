@@ -22,7 +22,8 @@ InfoPtr new_info(const alsa::Library& alsa) {
 }
 
 // The number of subdevices of a device in one direction, 0 if it has none.
-int subdevices(const alsa::Library& alsa, snd_ctl_t* control, snd_rawmidi_info_t* info, int device, snd_rawmidi_stream_t stream) {
+int subdevices(const alsa::Library& alsa, snd_ctl_t* control, snd_rawmidi_info_t* info, int device,
+               snd_rawmidi_stream_t stream) {
   alsa.snd_rawmidi_info_set_device(info, static_cast<unsigned>(device));
   alsa.snd_rawmidi_info_set_subdevice(info, 0);
   alsa.snd_rawmidi_info_set_stream(info, stream);
@@ -31,8 +32,8 @@ int subdevices(const alsa::Library& alsa, snd_ctl_t* control, snd_rawmidi_info_t
 }
 
 // The name ALSA gives one subdevice, or its device's name.
-std::string subdevice_name(const alsa::Library& alsa, snd_ctl_t* control, snd_rawmidi_info_t* info, int device, int subdevice,
-                           snd_rawmidi_stream_t stream) {
+std::string subdevice_name(const alsa::Library& alsa, snd_ctl_t* control, snd_rawmidi_info_t* info,
+                           int device, int subdevice, snd_rawmidi_stream_t stream) {
   alsa.snd_rawmidi_info_set_device(info, static_cast<unsigned>(device));
   alsa.snd_rawmidi_info_set_subdevice(info, static_cast<unsigned>(subdevice));
   alsa.snd_rawmidi_info_set_stream(info, stream);
@@ -97,7 +98,8 @@ class AlsaStream : public Stream {
   std::vector<pollfd> poll_fds(Direction) override {
     const int count = alsa_.snd_rawmidi_poll_descriptors_count(handle_);
     std::vector<pollfd> fds(static_cast<std::size_t>(std::max(count, 0)));
-    const int filled = alsa_.snd_rawmidi_poll_descriptors(handle_, fds.data(), static_cast<unsigned>(fds.size()));
+    const int filled =
+        alsa_.snd_rawmidi_poll_descriptors(handle_, fds.data(), static_cast<unsigned>(fds.size()));
     fds.resize(static_cast<std::size_t>(std::max(filled, 0)));
     return fds;
   }

@@ -540,12 +540,11 @@ class UnusableAlsa {
 TEST(Ports, WithAnUnusableAlsaLibrarySaysWhatIsMissing) {
   const UnusableAlsa no_alsa;
   TempDir dir;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"ports"},
-        {"receive", "new.syx"},
-        {"send", "bank.syx"},
-        {"receive", "--port", "hw:1,0,0", "new.syx"},
-        {"send", "--port", "hw:1", "bank.syx"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"ports"},
+                                               {"receive", "new.syx"},
+                                               {"send", "bank.syx"},
+                                               {"receive", "--port", "hw:1,0,0", "new.syx"},
+                                               {"send", "--port", "hw:1", "bank.syx"}}) {
     dir.write("bank.syx", the_dump());
     const CommandRun run = cli_testing::run_command(dir, args);
     EXPECT_EQ(run.status, 1) << args[0];
