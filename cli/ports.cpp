@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/support.h"
+#include "cli/transfer.h"
 
 namespace cli {
 
@@ -24,7 +25,7 @@ int ports(int argc, char* argv[]) {
   if (const std::optional<int> status = plain_command_line(argc, argv, 0, "no operands")) return *status;
   const midi::PortList list = midi::list_ports();
   if (list.cards == 0) {
-    fail("", "no MIDI system here: ALSA finds no sound card or MIDI interface");
+    fail("", "no MIDI system here: " + no_midi_reason(list));
     return kFault;
   }
   if (list.ports.empty()) {

@@ -28,6 +28,10 @@ const char* way(midi::Direction direction) {
 
 }  // namespace
 
+std::string no_midi_reason(const midi::PortList& list) {
+  return list.missing.empty() ? "ALSA finds no sound card or MIDI interface" : list.missing;
+}
+
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status) {
   status = kFault;
@@ -37,8 +41,7 @@ std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Directio
     const midi::PortList list = midi::list_ports();
     const std::vector<midi::Port> ports = midi::ports_for(list, direction);
     if (list.cards == 0) {
-      fail("",
-           "no MIDI system here: ALSA finds no sound card or MIDI interface; give a device file with --port");
+      fail("", "no MIDI system here: " + no_midi_reason(list) + "; give a device file with --port");
       return nullptr;
     }
     if (ports.empty()) {

@@ -6,9 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "midi/ports.h"
 #include "midi/stream.h"
 
 namespace cli {
+
+// Why there are no MIDI ports at all: ALSA's library is missing, or it
+// finds no card.
+std::string no_midi_reason(const midi::PortList& list);
 
 // Opens the port given with --port (null: the one port there is that goes
 // the given way). On failure prints the error line, sets status and

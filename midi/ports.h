@@ -18,7 +18,8 @@ struct Port {
 };
 
 struct PortList {
-  int cards = 0;  // sound cards (MIDI interfaces among them) ALSA sees; 0: no MIDI system here
+  int cards = 0;        // sound cards (MIDI interfaces among them) ALSA sees; 0: no MIDI system here
+  std::string missing;  // why ALSA could not be asked at all, when it could not
   std::vector<Port> ports;
 };
 
