@@ -27,7 +27,8 @@ InfoPtr new_info(const Alsa& lib) {
 }
 
 // The number of subdevices of a device in one direction, 0 if it has none.
-int subdevices(const Alsa& lib, snd_ctl_t* control, snd_rawmidi_info_t* info, int device, snd_rawmidi_stream_t stream) {
+int subdevices(const Alsa& lib, snd_ctl_t* control, snd_rawmidi_info_t* info, int device,
+               snd_rawmidi_stream_t stream) {
   lib.rawmidi_info_set_device(info, static_cast<unsigned>(device));
   lib.rawmidi_info_set_subdevice(info, 0);
   lib.rawmidi_info_set_stream(info, stream);
@@ -36,8 +37,8 @@ int subdevices(const Alsa& lib, snd_ctl_t* control, snd_rawmidi_info_t* info, in
 }
 
 // The name ALSA gives one subdevice, or its device's name.
-std::string subdevice_name(const Alsa& lib, snd_ctl_t* control, snd_rawmidi_info_t* info, int device, int subdevice,
-                           snd_rawmidi_stream_t stream) {
+std::string subdevice_name(const Alsa& lib, snd_ctl_t* control, snd_rawmidi_info_t* info, int device,
+                           int subdevice, snd_rawmidi_stream_t stream) {
   lib.rawmidi_info_set_device(info, static_cast<unsigned>(device));
   lib.rawmidi_info_set_subdevice(info, static_cast<unsigned>(subdevice));
   lib.rawmidi_info_set_stream(info, stream);

@@ -1,8 +1,8 @@
-#include "midi/alsa.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "midi/alsa.h"
 
 namespace {
 
