@@ -2,8 +2,8 @@
 // --version; and the program's error lines.
 #include "cli/cli.h"
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -19,7 +19,8 @@ namespace cli {
 
 namespace {
 
-constexpr const char* kExample = "timbrale generate --model 3 --start 10 --end 19 --seed 4242 bank.syx new.syx";
+constexpr const char* kExample =
+    "timbrale generate --model 3 --start 10 --end 19 --seed 4242 bank.syx new.syx";
 
 // The lines of a command's summary after the first: its options.
 std::string_view options_of(const Command& command) {

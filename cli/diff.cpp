@@ -21,7 +21,8 @@ namespace {
 enum class Group { Name, EffectTypes, FirstEffect, SecondEffect, Tone, Other };
 constexpr int kGroups = 6;
 
-const char* const kGroupNames[kGroups] = {"name", "effect types", "first effect", "second effect", "tone", "other"};
+const char* const kGroupNames[kGroups] = {"name",          "effect types", "first effect",
+                                          "second effect", "tone",         "other"};
 
 // The group of byte y: the name, else by the generator's class of it.
 Group group_of(int y) {
@@ -64,7 +65,8 @@ int header_differences(const Dump& a, const Dump& b) {
 }  // namespace
 
 int diff(int argc, char* argv[]) {
-  if (const std::optional<int> status = plain_command_line(argc, argv, 2, "two files, A and B")) return *status;
+  if (const std::optional<int> status = plain_command_line(argc, argv, 2, "two files, A and B"))
+    return *status;
   Dump a;
   Dump b;
   if (!read_checked(argv[optind], a) || !read_checked(argv[optind + 1], b)) return kTrouble;

@@ -107,8 +107,9 @@ int generate(int argc, char* argv[]) {
     fail(out, outcome_text(saved));
     return kFault;
   }
-  std::printf("generated programs %d to %d from model %d with seed %d (--model %d --start %d --end %d --seed %d)\n",
-              first, last, *settings.model, seed_used, *settings.model, first, last, seed_used);
+  std::printf(
+      "generated programs %d to %d from model %d with seed %d (--model %d --start %d --end %d --seed %d)\n",
+      first, last, *settings.model, seed_used, *settings.model, first, last, seed_used);
   return kDone;
 }
 

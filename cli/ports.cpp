@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <optional>
-#include <string>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/support.h"
+#include "cli/transfer.h"
 
 namespace cli {
 
@@ -23,13 +23,9 @@ const char* ways(const midi::Port& port) {
 
 int ports(int argc, char* argv[]) {
   if (const std::optional<int> status = plain_command_line(argc, argv, 0, "no operands")) return *status;
-  if (const std::string missing = midi::alsa_missing(); !missing.empty()) {
-    fail("", "no MIDI system here: " + missing);
-    return kFault;
-  }
   const midi::PortList list = midi::list_ports();
   if (list.cards == 0) {
-    fail("", "no MIDI system here: ALSA finds no sound card or MIDI interface");
+    fail("", "no MIDI system here: " + no_midi_reason(list));
     return kFault;
   }
   if (list.ports.empty()) {

@@ -21,37 +21,7 @@ namespace {
 constexpr int kDefaultTimeout = 60;     // seconds to wait for the dump to begin
 constexpr int kLongestTimeout = 86400;  // a day
 
-struct Settings {
-  const char* port = nullptr;
-  int timeout = kDefaultTimeout;
-};
-
-enum Option : int { kHelp = 'h', kPort = 256, kTimeout };
-
-const option kOptions[] = {
-    {"port", required_argument, nullptr, kPort},
-    {"timeout", required_argument, nullptr, kTimeout},
-    {"help", no_argument, nullptr, kHelp},
-    {nullptr, 0, nullptr, 0},
-};
-
-std::optional<int> read_command_line(int argc, char* argv[], Settings& settings) {
-  optind = 0;
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    if (c == kHelp) return command_help(argv[0]);
-    if (c == kPort) {
-      settings.port = optarg;
-    } else if (c == kTimeout) {
-      const std::optional<int> seconds = option_number("--timeout", optarg, 1, kLongestTimeout);
-      if (!seconds) return kTrouble;
-      settings.timeout = *seconds;
-    } else {
-      return option_error(c, argv, kOptions);
-    }
-  }
-  return operands_error(argc, argv, 1, "a FILE to write");
-}
+const NumberRange kTimeout{"timeout", 1, kLongestTimeout};
 
 std::string seconds(long long count) {
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
@@ -111,9 +81,11 @@ std::optional<int> outcome_of(midi::Received received, const midi::Framer& frame
 }  // namespace
 
 int receive(int argc, char* argv[]) {
-  Settings settings;
-  if (const std::optional<int> status = read_command_line(argc, argv, settings)) return *status;
+  TransferSettings settings{nullptr, kDefaultTimeout};
+  if (const std::optional<int> status = read_transfer_line(argc, argv, kTimeout, "a FILE to write", settings))
+    return *status;
   const char* path = argv[optind];
+  const int timeout = settings.number;
   if (name_exists(path)) {
     fail(path, outcome_text(SaveOutcome::Exists));
     return kFault;
@@ -124,13 +96,13 @@ int receive(int argc, char* argv[]) {
       open_chosen_port(settings.port, midi::Direction::In, port_name, status);
   if (!port) return status;
 
-  const midi::ReceiveLimits limits{std::chrono::seconds(settings.timeout), midi::ReceiveLimits{}.silence};
+  const midi::ReceiveLimits limits{std::chrono::seconds(timeout), midi::ReceiveLimits{}.silence};
   midi::Framer framer;
   std::fprintf(
       stderr,
       "Waiting up to %s for the dump on %s: on the instrument, start its MIDI data dump of all programs. "
       "Ctrl+C stops.\n",
-      seconds(settings.timeout).c_str(), shown_name(port_name).c_str());
+      seconds(timeout).c_str(), shown_name(port_name).c_str());
   const Try attempt{path, port_name, limits};
   for (;;) {
     midi::Received received;
@@ -153,7 +125,7 @@ int receive(int argc, char* argv[]) {
     std::fprintf(stderr,
                  "Nothing written. For another try, start the dump on the instrument (waiting up to %s). "
                  "Ctrl+C stops.\n",
-                 seconds(settings.timeout).c_str());
+                 seconds(timeout).c_str());
   }
 }
 

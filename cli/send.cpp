@@ -15,38 +15,8 @@ namespace cli {
 
 namespace {
 
-struct Settings {
-  const char* port = nullptr;
-  int pace = midi::kWireBytesPerSecond;
-};
-
-enum Option : int { kHelp = 'h', kPort = 256, kPace };
-
-const option kOptions[] = {
-    {"port", required_argument, nullptr, kPort},
-    {"pace", required_argument, nullptr, kPace},
-    {"help", no_argument, nullptr, kHelp},
-    {nullptr, 0, nullptr, 0},
-};
-
-std::optional<int> read_command_line(int argc, char* argv[], Settings& settings) {
-  optind = 0;
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    if (c == kHelp) return command_help(argv[0]);
-    if (c == kPort) {
-      settings.port = optarg;
-    } else if (c == kPace) {
-      // Faster than the cable is never right: the instrument's input takes no more.
-      const std::optional<int> pace = option_number("--pace", optarg, 1, midi::kWireBytesPerSecond);
-      if (!pace) return kTrouble;
-      settings.pace = *pace;
-    } else {
-      return option_error(c, argv, kOptions);
-    }
-  }
-  return operands_error(argc, argv, 1, "a FILE to send");
-}
+// Faster than the cable is never right: the instrument's input takes no more.
+const NumberRange kPace{"pace", 1, midi::kWireBytesPerSecond};
 
 std::string sent_so_far(std::int32_t done) {
   return std::to_string(done) + " of " + std::to_string(kDumpBytes) + " bytes";
@@ -55,9 +25,11 @@ std::string sent_so_far(std::int32_t done) {
 }  // namespace
 
 int send(int argc, char* argv[]) {
-  Settings settings;
-  if (const std::optional<int> status = read_command_line(argc, argv, settings)) return *status;
+  TransferSettings settings{nullptr, midi::kWireBytesPerSecond};
+  if (const std::optional<int> status = read_transfer_line(argc, argv, kPace, "a FILE to send", settings))
+    return *status;
   const char* path = argv[optind];
+  const int pace = settings.number;
   Dump dump;
   if (!read_checked(path, dump)) return kFault;
   std::string port_name;
@@ -66,7 +38,7 @@ int send(int argc, char* argv[]) {
       open_chosen_port(settings.port, midi::Direction::Out, port_name, status);
   if (!port) return status;
 
-  const int duration = (kDumpBytes + settings.pace - 1) / settings.pace;
+  const int duration = (kDumpBytes + pace - 1) / pace;
   std::fprintf(
       stderr,
       "Sending %s to %s, %d bytes in about %d seconds: the instrument must be ready to take a MIDI data "
@@ -79,7 +51,7 @@ int send(int argc, char* argv[]) {
   {
     const midi::StopOnInterrupt stop;
     ProgressBar bar(kDumpBytes);
-    sent = midi::send_message(*port, dump.image, kDumpBytes, midi::SendSettings{settings.pace}, stop.fd(),
+    sent = midi::send_message(*port, dump.image, kDumpBytes, midi::SendSettings{pace}, stop.fd(),
                               [&](std::int32_t so_far) {
                                 done = so_far;
                                 bar.update(so_far);

@@ -25,8 +25,8 @@ std::optional<int> parse_number(const char* text, int low, int high) {
 std::optional<int> option_number(const char* option, const char* text, int low, int high) {
   const std::optional<int> value = parse_number(text, low, high);
   if (!value)
-    usage_error(std::string(option) + " '" + shown_name(text) + "': not a number from " + std::to_string(low) +
-                " to " + std::to_string(high));
+    usage_error(std::string(option) + " '" + shown_name(text) + "': not a number from " +
+                std::to_string(low) + " to " + std::to_string(high));
   return value;
 }
 
@@ -51,12 +51,14 @@ int option_error(int result, char* argv[], const option* options) {
   const std::string text = shown_name(argv[optind - 1]);
   if (!text.starts_with("--")) {
     const std::string name = shown_name(std::string("-") + static_cast<char>(optopt));
-    return usage_error(result == ':' ? "option '" + name + "' needs a value" : "unknown option '" + name + "'");
+    return usage_error(result == ':' ? "option '" + name + "' needs a value"
+                                     : "unknown option '" + name + "'");
   }
   if (result == ':') return usage_error("option '" + text.substr(0, text.find('=')) + "' needs a value");
   const char* exact = nullptr;
   const int count = matches(text, options, exact);
-  if (count > 1 && exact == nullptr) return usage_error("option '" + text.substr(0, text.find('=')) + "' is ambiguous");
+  if (count > 1 && exact == nullptr)
+    return usage_error("option '" + text.substr(0, text.find('=')) + "' is ambiguous");
   if (exact != nullptr || count == 1)
     return usage_error("option '" + text.substr(0, text.find('=')) + "' takes no value");
   return usage_error("unknown option '" + text + "'");
@@ -104,7 +106,8 @@ bool read_checked(const char* path, Dump& dump) {
 std::optional<int> operands_error(int argc, char* argv[], int count, const char* operands) {
   const int given = argc - optind;
   if (given == count) return std::nullopt;
-  if (given > count) return usage_error(std::string(argv[0]) + ": extra operand '" + shown_name(argv[optind + count]) + "'");
+  if (given > count)
+    return usage_error(std::string(argv[0]) + ": extra operand '" + shown_name(argv[optind + count]) + "'");
   return usage_error(std::string(argv[0]) + " needs " + operands);
 }
 

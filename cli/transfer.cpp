@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/support.h"
 #include "midi/ports.h"
 
 namespace cli {
@@ -28,23 +29,52 @@ const char* way(midi::Direction direction) {
 
 }  // namespace
 
+std::optional<int> read_transfer_line(int argc, char* argv[], const NumberRange& range, const char* operand,
+                                      TransferSettings& settings) {
+  enum Option : int { kHelp = 'h', kPort = 256, kNumber };
+  const option options[] = {
+      {"port", required_argument, nullptr, kPort},
+      {range.name, required_argument, nullptr, kNumber},
+      {"help", no_argument, nullptr, kHelp},
+      {nullptr, 0, nullptr, 0},
+  };
+  const std::string number_name = std::string("--") + range.name;
+  optind = 0;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+    if (c == kHelp) return command_help(argv[0]);
+    if (c == kPort) {
+      settings.port = optarg;
+    } else if (c == kNumber) {
+      const std::optional<int> value = option_number(number_name.c_str(), optarg, range.low, range.high);
+      if (!value) return kTrouble;
+      settings.number = *value;
+    } else {
+      return option_error(c, argv, options);
+    }
+  }
+  return operands_error(argc, argv, 1, operand);
+}
+
+std::string no_midi_reason(const midi::PortList& list) {
+  return list.missing.empty() ? "ALSA finds no sound card or MIDI interface" : list.missing;
+}
+
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status) {
   status = kFault;
-  if (given == nullptr || !midi::is_device_path(given)) {
-    if (const std::string missing = midi::alsa_missing(); !missing.empty()) {
+  if (given != nullptr) {
+    name = given;
+    const std::string missing = midi::is_device_path(name) ? "" : midi::alsa_missing();
+    if (!missing.empty()) {
       fail("", "no MIDI system here: " + missing + "; give a device file with --port");
       return nullptr;
     }
-  }
-  if (given != nullptr) {
-    name = given;
   } else {
     const midi::PortList list = midi::list_ports();
     const std::vector<midi::Port> ports = midi::ports_for(list, direction);
     if (list.cards == 0) {
-      fail("",
-           "no MIDI system here: ALSA finds no sound card or MIDI interface; give a device file with --port");
+      fail("", "no MIDI system here: " + no_midi_reason(list) + "; give a device file with --port");
       return nullptr;
     }
     if (ports.empty()) {

@@ -4,11 +4,33 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "midi/ports.h"
 #include "midi/stream.h"
 
 namespace cli {
+
+// Why there are no MIDI ports at all: ALSA's library is missing, or it
+// finds no card.
+std::string no_midi_reason(const midi::PortList& list);
+
+// The command line of receive and send: --port P, one number option with
+// its range, --help, and one FILE operand. settings.number keeps its
+// default when the option is not given. Returns the status to end with
+// when the command is not to run; otherwise argv[optind] is the FILE.
+struct TransferSettings {
+  const char* port = nullptr;  // null: the one port there is
+  int number;                  // the number option's value
+};
+struct NumberRange {
+  const char* name;  // "timeout", "pace"
+  int low;
+  int high;
+};
+std::optional<int> read_transfer_line(int argc, char* argv[], const NumberRange& range, const char* operand,
+                                      TransferSettings& settings);
 
 // Opens the port given with --port (null: the one port there is that goes
 // the given way). On failure prints the error line, sets status and

@@ -9,7 +9,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "synthesizer, generates new programs from a chosen model program with\n"
     "random effect types, effect parameters and tone parameters, and saves\n"
     "the result as a new dump file to send back to the instrument.\n"
-    "It runs full-screen in an 80x25 terminal.")
+    "It runs full-screen in an 80x25 terminal; its commands list, generate\n"
+    "and compare dump files from the shell and move them to and from the\n"
+    "instrument over MIDI.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ DEB)

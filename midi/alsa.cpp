@@ -2,101 +2,65 @@
 
 #include <dlfcn.h>
 
-#include <iterator>
-#include <type_traits>
-
-namespace midi::alsa {
+namespace midi {
 
 namespace {
 
-// Stores the address dlsym found as the function pointer it is.
-template <auto member>
-void store(Library& library, void* address) {
-  using Pointer = std::remove_reference_t<decltype(library.*member)>;
-  library.*member = reinterpret_cast<Pointer>(address);
+constexpr const char* kLibrary = "libasound.so.2";  // the run-time name of Debian's libasound2
+
+// One function of the library into slot; false, with why, when it lacks it.
+template <typename Function>
+bool take(void* library, const char* name, Function& slot, std::string& why) {
+  slot = reinterpret_cast<Function>(dlsym(library, name));
+  if (slot == nullptr) why = std::string("ALSA's library lacks ") + name;
+  return slot != nullptr;
 }
-
-struct Function {
-  const char* name;
-  void (*store)(Library&, void*);
-};
-
-// The name looked up is the member's own name.
-// clang-format off
-#define TIMBRALE_ALSA_FUNCTION(name) Function{#name, &store<&Library::name>}
-// clang-format on
-
-constexpr Function kFunctions[] = {
-    TIMBRALE_ALSA_FUNCTION(snd_strerror),
-    TIMBRALE_ALSA_FUNCTION(snd_lib_error_set_handler),
-    TIMBRALE_ALSA_FUNCTION(snd_card_next),
-    TIMBRALE_ALSA_FUNCTION(snd_card_get_name),
-    TIMBRALE_ALSA_FUNCTION(snd_ctl_open),
-    TIMBRALE_ALSA_FUNCTION(snd_ctl_close),
-    TIMBRALE_ALSA_FUNCTION(snd_ctl_rawmidi_next_device),
-    TIMBRALE_ALSA_FUNCTION(snd_ctl_rawmidi_info),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_malloc),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_free),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_set_device),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_set_subdevice),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_set_stream),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_get_subdevices_count),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_get_subdevice_name),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_info_get_name),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_open),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_close),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_poll_descriptors_count),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_poll_descriptors),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_read),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_write),
-    TIMBRALE_ALSA_FUNCTION(snd_rawmidi_drain),
-};
-
-#undef TIMBRALE_ALSA_FUNCTION
-
-// Every member of Library is a function pointer found through the table.
-static_assert(sizeof(Library) == std::size(kFunctions) * sizeof(void (*)()));
-
-std::string last_error() {
-  const char* text = dlerror();
-  return text == nullptr ? "unknown error" : text;
-}
-
-struct Loaded {
-  std::optional<Library> library;
-  std::string why;
-};
 
 }  // namespace
 
-std::optional<Library> load(const char* file, std::string& why) {
-  void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+std::optional<Alsa> load_alsa(const char* library, std::string& why) {
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    why = last_error();
+    why = std::string("cannot load ALSA's library ") + library + " (package libasound2)";
     return std::nullopt;
   }
-  Library library{};
-  for (const Function& function : kFunctions) {
-    dlerror();
-    void* address = dlsym(handle, function.name);
-    if (address == nullptr) {
-      why = last_error();
-      dlclose(handle);
-      return std::nullopt;
-    }
-    function.store(library, address);
+  Alsa a{};
+  const bool complete =
+      take(handle, "snd_card_next", a.card_next, why) &&
+      take(handle, "snd_card_get_name", a.card_get_name, why) &&
+      take(handle, "snd_ctl_open", a.ctl_open, why) && take(handle, "snd_ctl_close", a.ctl_close, why) &&
+      take(handle, "snd_ctl_rawmidi_next_device", a.ctl_rawmidi_next_device, why) &&
+      take(handle, "snd_ctl_rawmidi_info", a.ctl_rawmidi_info, why) &&
+      take(handle, "snd_rawmidi_info_malloc", a.rawmidi_info_malloc, why) &&
+      take(handle, "snd_rawmidi_info_free", a.rawmidi_info_free, why) &&
+      take(handle, "snd_rawmidi_info_set_device", a.rawmidi_info_set_device, why) &&
+      take(handle, "snd_rawmidi_info_set_subdevice", a.rawmidi_info_set_subdevice, why) &&
+      take(handle, "snd_rawmidi_info_set_stream", a.rawmidi_info_set_stream, why) &&
+      take(handle, "snd_rawmidi_info_get_subdevices_count", a.rawmidi_info_get_subdevices_count, why) &&
+      take(handle, "snd_rawmidi_info_get_subdevice_name", a.rawmidi_info_get_subdevice_name, why) &&
+      take(handle, "snd_rawmidi_info_get_name", a.rawmidi_info_get_name, why) &&
+      take(handle, "snd_rawmidi_open", a.rawmidi_open, why) &&
+      take(handle, "snd_rawmidi_close", a.rawmidi_close, why) &&
+      take(handle, "snd_rawmidi_read", a.rawmidi_read, why) &&
+      take(handle, "snd_rawmidi_write", a.rawmidi_write, why) &&
+      take(handle, "snd_rawmidi_drain", a.rawmidi_drain, why) &&
+      take(handle, "snd_rawmidi_poll_descriptors_count", a.rawmidi_poll_descriptors_count, why) &&
+      take(handle, "snd_rawmidi_poll_descriptors", a.rawmidi_poll_descriptors, why) &&
+      take(handle, "snd_strerror", a.strerror, why) &&
+      take(handle, "snd_lib_error_set_handler", a.lib_error_set_handler, why);
+  if (!complete) {
+    dlclose(handle);
+    return std::nullopt;
   }
-  return library;
+  // The library stays loaded for the rest of the run: its functions are kept.
+  return a;
 }
 
-const Library* library(std::string& why) {
-  static const Loaded loaded = [] {
-    Loaded result;
-    result.library = load(kLibrary, result.why);
-    return result;
-  }();
-  if (!loaded.library) why = loaded.why;
-  return loaded.library ? &*loaded.library : nullptr;
+const Alsa* alsa(std::string& why) {
+  static std::string missing;
+  static const std::optional<Alsa> loaded = load_alsa(kLibrary, missing);
+  if (!loaded) why = missing;
+  return loaded ? &*loaded : nullptr;
 }
 
-}  // namespace midi::alsa
+}  // namespace midi

@@ -418,8 +418,8 @@ cchar_t TerminalBackend::cell_of(std::uint8_t ch, std::uint8_t attr) {
   const wchar_t text[2] = {shape.ch, L'\0'};
   int pair = style.pair;
   cchar_t cell{};
-  setcchar(&cell, text, (shape.line_drawing ? A_ALTCHARSET : A_NORMAL) | style.attrs, static_cast<short>(pair),
-           &pair);
+  setcchar(&cell, text, (shape.line_drawing ? A_ALTCHARSET : A_NORMAL) | style.attrs,
+           static_cast<short>(pair), &pair);
   return cell;
 }
 
@@ -487,7 +487,8 @@ void TerminalBackend::wait_for_input() {
 // but for Ctrl+C.
 void TerminalBackend::take_keys(const std::vector<Key>& keys) {
   if (too_small()) {
-    std::copy_if(keys.begin(), keys.end(), std::back_inserter(keys_), [](Key key) { return key == kCtrlCKey; });
+    std::copy_if(keys.begin(), keys.end(), std::back_inserter(keys_),
+                 [](Key key) { return key == kCtrlCKey; });
     return;
   }
   keys_.insert(keys_.end(), keys.begin(), keys.end());

@@ -42,8 +42,8 @@ LoadOutcome check_dump(const std::uint8_t* data, std::int32_t count, Bank& bank)
 // on anything that is not a regular file) and checks it. count is the
 // number of bytes read, or -1 when the read failed; handle is the
 // descriptor the file was read through.
-LoadOutcome read_dump(const char* path, std::uint8_t (&buffer)[kBufferBytes], std::int32_t& count, int& handle,
-                      Bank& bank);
+LoadOutcome read_dump(const char* path, std::uint8_t (&buffer)[kBufferBytes], std::int32_t& count,
+                      int& handle, Bank& bank);
 
 // Writes the 14179 bytes of image as a new file at path, never over an
 // existing one: the image is written beside it (in an unnamed file where the

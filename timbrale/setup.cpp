@@ -64,12 +64,14 @@ void take_name(int program) {
 // Name bytes go out as they are, except the control codes (below 32, and
 // 127), which are shown as blanks: the console driver would act on them (an
 // ESC would start an escape sequence and swallow text) and move the list and
-// the status line out of place. The stored name is not changed.
-void print_shown(const char* text) {
-  static_assert(kFileNameChars > kNameBytes);
-  char shown[kFileNameChars];  // room for a file name or a program name
+// the status line out of place. The stored name is not changed. Reads no
+// further than the text's array, terminated or not.
+template <std::size_t N>
+void print_shown(const char (&text)[N]) {
+  static_assert(N <= kFileNameChars, "a file name or a program name");
+  char shown[N + 1];
   std::size_t i = 0;
-  for (; text[i] != '\0' && i + 1 < sizeof shown; ++i) {
+  for (; i < N && text[i] != '\0'; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     shown[i] = (byte < 32 || byte == 127) ? ' ' : text[i];
   }

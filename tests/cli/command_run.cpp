@@ -74,7 +74,8 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
   if (child < 0) return run;
   if (child == 0) exec_program(dir, argv, out_path, err_path, locale);
   int wait_status = 0;
-  if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+  if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
+    run.status = WEXITSTATUS(wait_status);
   if (stdout_path == nullptr) run.out = read_file(out_path);
   run.err = read_file(err_path);
   return run;

@@ -343,7 +343,8 @@ TEST_P(Invocations, StatusOutputAndFiles) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir.entries(), expected);
   for (const std::string& name : c.files) EXPECT_EQ(dir.read(name), fixture_files().at(name)) << name;
-  for (const std::string& name : c.made) EXPECT_EQ(dir.read(name).size(), static_cast<std::size_t>(kDumpBytes)) << name;
+  for (const std::string& name : c.made)
+    EXPECT_EQ(dir.read(name).size(), static_cast<std::size_t>(kDumpBytes)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Invocations, ::testing::ValuesIn(kInvocations),
@@ -357,7 +358,8 @@ TEST(Help, ShowsEveryCommandOfTheTable) {
   const cli_testing::CommandRun run = run_command(dir, {"--help"});
   ASSERT_EQ(run.status, 0);
   for (const cli::Command& command : cli::commands()) {
-    EXPECT_NE(run.out.find(std::string("timbrale ") + command.usage + "\n"), std::string::npos) << command.name;
+    EXPECT_NE(run.out.find(std::string("timbrale ") + command.usage + "\n"), std::string::npos)
+        << command.name;
     const std::string summary(command.summary, std::strcspn(command.summary, "\n"));
     EXPECT_NE(run.out.find(summary), std::string::npos) << command.name;
   }

@@ -65,8 +65,8 @@ std::time_t clock_at_seed() {
 }
 
 TEST_F(Generate, EqualsTheFullScreenRunWithTheClockAtTheSeed) {
-  const Image from_command =
-      generate({"--model", "3", "--start", "10", "--end", "19", "--seed", std::to_string(kSeed)}, "command.syx");
+  const Image from_command = generate(
+      {"--model", "3", "--start", "10", "--end", "19", "--seed", std::to_string(kSeed)}, "command.syx");
 
   // The same run on the screens: load bank.syx, model 3, programs 10 to 19,
   // one run, save as screen.syx.

@@ -549,9 +549,7 @@ TEST(Ports, WithAnUnusableAlsaLibrarySaysWhatIsMissing) {
     const CommandRun run = cli_testing::run_command(dir, args);
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
-    EXPECT_TRUE(run.err.starts_with("timbrale: no MIDI system here: ALSA's library cannot be loaded ("))
-        << run.err;
-    EXPECT_TRUE(contains(run.err, "libasound.so.2: undefined symbol: snd_")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("timbrale: no MIDI system here: ALSA's library lacks snd_")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"bank.syx"});
   }

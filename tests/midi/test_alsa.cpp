@@ -1,39 +1,32 @@
-// Loading ALSA's library on first use: every function found, or what is
-// missing named.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-#include <optional>
 #include <string>
 
 #include "midi/alsa.h"
 
 namespace {
 
-using midi::alsa::load;
-
-// The build needs ALSA's headers, whose package brings the library too.
-TEST(AlsaLibrary, LoadsWithEveryFunctionCallable) {
-  std::string why;
-  const std::optional<midi::alsa::Library> alsa = load(midi::alsa::kLibrary, why);
-  ASSERT_TRUE(alsa) << why;
-  EXPECT_STREQ(alsa->snd_strerror(-ENOENT), std::strerror(ENOENT));
-}
-
-TEST(AlsaLibrary, SaysWhatIsMissing) {
+// The library is loaded when asked for; a library file that is missing, or
+// one that is not ALSA's, gives nothing and says what is missing.
+TEST(AlsaLibrary, LoadedOnlyWhenComplete) {
   struct Case {
-    const char* file;
-    const char* missing;  // part of why
+    const char* library;
+    bool loads;
+    const char* why;
   };
   const Case cases[] = {
-      {"libasound-not-here.so.2", "libasound-not-here.so.2: cannot open shared object file"},
-      {TIMBRALE_NOT_ALSA, "undefined symbol: snd_"},
+      {"libasound.so.2", true, ""},
+      {"libasound-not-there.so.9", false, "cannot load ALSA's library libasound-not-there.so.9"},
+      {"libc.so.6", false, "ALSA's library lacks snd_card_next"},
   };
   for (const Case& c : cases) {
     std::string why;
-    EXPECT_FALSE(load(c.file, why)) << c.file;
-    EXPECT_NE(why.find(c.missing), std::string::npos) << why;
+    const std::optional<midi::Alsa> alsa = midi::load_alsa(c.library, why);
+    EXPECT_EQ(alsa.has_value(), c.loads) << c.library;
+    EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.library << ": " << why;
+    if (alsa) {
+      EXPECT_NE(alsa->rawmidi_open, nullptr);
+    }
   }
 }
 

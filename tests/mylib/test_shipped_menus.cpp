@@ -279,13 +279,13 @@ TEST(ShippedMenus, EveryHelpScreenIsOneWholePanel) {
 
       for (int column = 1; column <= 80; ++column)
         for (int row : {top, bottom})
-          EXPECT_TRUE(is_frame_glyph(pc.cell(column, row).ch)) << where << ": frame broken at " << column << ","
-                                                               << row << "\n"
-                                                               << screen_dump(pc);
+          EXPECT_TRUE(is_frame_glyph(pc.cell(column, row).ch))
+              << where << ": frame broken at " << column << "," << row << "\n"
+              << screen_dump(pc);
       for (int row = top; row <= bottom; ++row)
         for (int column : {1, 80})
-          EXPECT_TRUE(is_frame_glyph(pc.cell(column, row).ch)) << where << ": frame broken at " << column << ","
-                                                               << row;
+          EXPECT_TRUE(is_frame_glyph(pc.cell(column, row).ch))
+              << where << ": frame broken at " << column << "," << row;
 
       std::set<int> text_backgrounds;
       for (int row = top + 3; row < bottom; ++row)

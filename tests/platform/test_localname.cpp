@@ -1,9 +1,9 @@
-#include "platform/localname.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
+
+#include "platform/localname.h"
 
 namespace {
 

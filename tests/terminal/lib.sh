@@ -129,6 +129,7 @@ program_pid() {
   pgrep -t "${tty#/dev/}" -x "$PROGRAM_NAME"
 }
 program_running() { program_pid >/dev/null; }
+program_gone() { ! program_running; }
 
 # terminal_has <capability>: whether the shell's kind of terminal has it
 # (e.g. smcup for an alternate screen, civis for hiding the cursor).
@@ -220,4 +221,29 @@ expect_terminal_restored() {
   done
   expect_pane '#{alternate_on}' 0
   expect_pane '#{cursor_flag}' 1
+}
+
+# start_under_sh [program] [assignments]: runs the program (the one under
+# test unless given) under sh, which, unlike an interactive shell, leaves the
+# terminal as the program left it; sh records the modes before and after and
+# prints the exit status as EXIT=N.
+start_under_sh() {
+  rm -f "$WORK/modes-before" "$WORK/modes-after" "$WORK/stty-after"
+  type_line "sh -c 'ulimit -c 0; stty -g >$WORK/modes-before; ${2:-} \"${1:-$PROGRAM}\"; echo \"EXIT=\$?\"; stty -g >$WORK/modes-after; stty -a >$WORK/stty-after'"
+  wait_for_program
+}
+
+# expect_given_back <status>: a program started with start_under_sh, after
+# the shell printed SHELLTEXT-BEFORE, has ended with that status, and the
+# terminal is as it was before it started, the shell's text back and none of
+# the program's screens ($MAIN_PATTERN is the main menu's title) left.
+expect_given_back() {
+  wait_for '^EXIT=[0-9]+ *$'
+  local status
+  status=$(screen_text | grep -Eo '^EXIT=[0-9]+' | tail -n 1 | cut -d= -f2)
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+  wait_until 20 program_gone || fail "the program is still running"
+  expect_terminal_restored
+  screen_matches '^SHELLTEXT-BEFORE$' || fail "the shell's text is not back"
+  screen_lacks "$MAIN_PATTERN|Enter File -->|Menu File Not Found" || fail "the program's screen is still shown"
 }

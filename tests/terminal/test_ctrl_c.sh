@@ -15,26 +15,6 @@ cp "$BUILD_DIR/demo/tempfile.syx" "$RUN/" || fail "no demo bank in $BUILD_DIR/de
 MAIN_PATTERN='TIMBRALE  Main Menu'
 EXIT_PATTERN='New Programs Are Not Saved Yet!'
 
-program_gone() { ! program_running; }
-
-# start_under_sh [before]: runs the program under sh, which leaves the
-# terminal as the program left it, and records the modes before and after.
-start_under_sh() {
-  rm -f "$WORK/modes-before" "$WORK/modes-after" "$WORK/stty-after"
-  type_line "sh -c 'stty -g >$WORK/modes-before; ${1:-} \"$PROGRAM\"; echo \"EXIT=\$?\"; stty -g >$WORK/modes-after; stty -a >$WORK/stty-after'"
-  wait_for_program
-}
-
-expect_given_back() {
-  wait_for '^EXIT=[0-9]+ *$'
-  local status
-  status=$(screen_text | grep -Eo '^EXIT=[0-9]+' | tail -n 1 | cut -d= -f2)
-  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
-  wait_until 20 program_gone || fail "the program is still running"
-  expect_terminal_restored
-  screen_matches '^SHELLTEXT-BEFORE$' || fail "the shell's text is not back"
-  screen_lacks "$MAIN_PATTERN|Enter File -->|Menu File Not Found" || fail "the program's screen is still shown"
-}
 
 fresh_shell() {
   start_shell 80 25 "$RUN"
@@ -98,7 +78,7 @@ expect_given_back 0
 
 echo "-- Ctrl+C at the Menu File Not Found wait"
 fresh_shell
-start_under_sh "TIMBRALE_DATADIR=$WORK/nodata"
+start_under_sh "$PROGRAM" "TIMBRALE_DATADIR=$WORK/nodata"
 wait_for 'Menu File Not Found'
 text ab
 wait_for 'Foundab *$'

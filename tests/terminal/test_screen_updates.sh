@@ -144,7 +144,6 @@ keys Enter
 expect_snapshot "$main_menu" "the main menu after the set-up screen"
 text 4
 keys Enter
-program_gone() { ! program_running; }
 wait_until 20 program_gone || fail "the program did not end"
 type_line 'echo EXIT=$?'
 status=$(exit_status)

@@ -25,7 +25,6 @@ MAIN_TITLE=$(tr -d '\r' <"$DATA/TIMBRALE.h" | awk '
 MAIN_PATTERN=$(printf '%s' "$MAIN_TITLE" | sed 's/[][\.*^$(){}+?|/]/\\&/g')
 
 cursor_at() { [ "$(pane_value '#{cursor_x},#{cursor_y}')" = "$1" ]; }
-program_gone() { ! program_running; }
 
 # The states the program is brought to before it is ended.
 reach_main_menu() { wait_for "$MAIN_PATTERN"; }
@@ -36,28 +35,6 @@ reach_load_prompt() {
   wait_for 'Enter File -->'
   # The cursor in the name field (column 27 of row 17): the field waits.
   wait_until 20 cursor_at 26,16 || fail "the cursor is at $(pane_value '#{cursor_x},#{cursor_y}'), not in the name field"
-}
-
-# start_under_sh <program>: runs the program under sh, which, unlike an
-# interactive shell, leaves the terminal as the program left it; sh records
-# the modes before and after and prints the exit status.
-start_under_sh() {
-  rm -f "$WORK/modes-before" "$WORK/modes-after" "$WORK/stty-after"
-  type_line "sh -c 'ulimit -c 0; stty -g >$WORK/modes-before; \"$1\"; echo \"EXIT=\$?\"; stty -g >$WORK/modes-after; stty -a >$WORK/stty-after'"
-  wait_for_program
-}
-
-# expect_given_back <status>: the program has ended with that status, and
-# the terminal is as it was before it started.
-expect_given_back() {
-  wait_for '^EXIT=[0-9]+ *$'
-  local status
-  status=$(screen_text | grep -Eo '^EXIT=[0-9]+' | tail -n 1 | cut -d= -f2)
-  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
-  wait_until 20 program_gone || fail "the program is still running"
-  expect_terminal_restored
-  screen_matches '^SHELLTEXT-BEFORE$' || fail "the shell's text is not back"
-  screen_lacks "$MAIN_PATTERN|Enter File -->" || fail "the program's screen is still shown"
 }
 
 # The program, the state it waits in, what ends it (a signal, or F10 for

@@ -107,7 +107,8 @@ TEST_P(CtrlCWithProgramsUnsaved, AsksThroughTheExitMenu) {
     ASSERT_TRUE(run.ended) << leave << "\n" << screen_dump(run.machine());
     EXPECT_EQ(run.ending, Ending::Normal);
     EXPECT_TRUE(screen_blank(run.machine())) << leave;
-    EXPECT_EQ(run.machine().console_attribute(), 0x07) << leave << ": the screen is cleared in normal colours";
+    EXPECT_EQ(run.machine().console_attribute(), 0x07)
+        << leave << ": the screen is cleared in normal colours";
     EXPECT_TRUE(dir.entries() == std::vector<std::string>{"tempfile.syx"}) << "nothing saved";
   }
 }

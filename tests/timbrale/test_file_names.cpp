@@ -99,16 +99,37 @@ TEST_P(FileNames, ReachTheFileSystemInTheLocale) {
 }
 
 const NameCase kNameCases[] = {
-    {"Utf8SaveWritesTheNameInUtf8", "C.UTF-8", {"tempfile.syx"}, kLoadOffered + save_as(kTypedNe), kWritten,
+    {"Utf8SaveWritesTheNameInUtf8",
+     "C.UTF-8",
+     {"tempfile.syx"},
+     kLoadOffered + save_as(kTypedNe),
+     kWritten,
      {kUtf8Ne, "tempfile.syx"}},
     {"Utf8LoadFindsAShellMadeName", "C.UTF-8", {kUtf8Cafe}, load_as("caf{#130}.syx"), kLoaded, {kUtf8Cafe}},
-    {"Utf8SaveRefusesAnExistingUtf8Name", "C.UTF-8", {"tempfile.syx", kUtf8Ne},
-     kLoadOffered + save_as(kTypedNe), kExists, {kUtf8Ne, "tempfile.syx"}},
-    {"Utf8TheCodePageBytesAreAnotherName", "C.UTF-8", {"n\x82.syx"}, load_as(kTypedNe), kNoFile, {"n\x82.syx"}},
+    {"Utf8SaveRefusesAnExistingUtf8Name",
+     "C.UTF-8",
+     {"tempfile.syx", kUtf8Ne},
+     kLoadOffered + save_as(kTypedNe),
+     kExists,
+     {kUtf8Ne, "tempfile.syx"}},
+    {"Utf8TheCodePageBytesAreAnotherName",
+     "C.UTF-8",
+     {"n\x82.syx"},
+     load_as(kTypedNe),
+     kNoFile,
+     {"n\x82.syx"}},
     {"PlainLocaleLoadsAnAsciiName", "C", {"save_1.syx"}, load_as("save_1.syx"), kLoaded, {"save_1.syx"}},
-    {"PlainLocaleSavesAnAsciiName", "C", {"tempfile.syx"}, kLoadOffered + save_as("save_1.syx"), kWritten,
+    {"PlainLocaleSavesAnAsciiName",
+     "C",
+     {"tempfile.syx"},
+     kLoadOffered + save_as("save_1.syx"),
+     kWritten,
      {"save_1.syx", "tempfile.syx"}},
-    {"PlainLocaleCannotSaveAnAccent", "C", {"tempfile.syx"}, kLoadOffered + save_as(kTypedNe), kNoOutput,
+    {"PlainLocaleCannotSaveAnAccent",
+     "C",
+     {"tempfile.syx"},
+     kLoadOffered + save_as(kTypedNe),
+     kNoOutput,
      {"tempfile.syx"}},
     {"PlainLocaleCannotLoadAnAccent", "C", {kUtf8Ne}, load_as(kTypedNe), kNoInput, {kUtf8Ne}},
 };
@@ -130,7 +151,8 @@ TEST(FileNameShown, ALoadedUtf8NameIsShownOnTheSetUpScreen) {
   ASSERT_FALSE(run.ended);
   EXPECT_EQ(loadflag, 1);
   EXPECT_TRUE(dump_testing::bank_equals(parm, bank));
-  EXPECT_EQ(platform::screen_text(run.machine(), 2, 24, 15), "File = caf\xC3\xA9.syx") << screen_dump(run.machine());
+  EXPECT_EQ(platform::screen_text(run.machine(), 2, 24, 15), "File = caf\xC3\xA9.syx")
+      << screen_dump(run.machine());
 }
 
 // A save the locale cannot spell changes nothing: the programs stay unsaved.
@@ -153,9 +175,9 @@ TEST(FileNameShown, AnUnspellableSaveLeavesTheProgramsUnsaved) {
 
 struct BankNameCase {
   const char* label;
-  std::string keys;      // they end on the set-up screen, or at the load prompt
-  int row;               // where to look: 24 (the status line) or 17 (the load prompt)
-  std::string shown;     // from column 2 of row 24, or column 12 of row 17
+  std::string keys;       // they end on the set-up screen, or at the load prompt
+  int row;                // where to look: 24 (the status line) or 17 (the load prompt)
+  std::string shown;      // from column 2 of row 24, or column 12 of row 17
   const char* bank_from;  // bankname afterwards
 };
 
@@ -194,8 +216,9 @@ const BankNameCase kBankNameCases[] = {
      "File = tempfile.syx    MODEL", "tempfile.syx"},
     {"ButTheLoadPromptOffersTheNameTyped", kLoadOffered + load_as("notes.txt") + " 1{Enter}", 17,
      "Enter File --> notes.txt", "tempfile.syx"},
-    {"ALaterGoodLoadTakesItsName", kLoadOffered + load_as("notes.txt") + " " + load_as("other.syx") + " " + kSetUp,
-     24, "File = other.syx    ", "other.syx"},
+    {"ALaterGoodLoadTakesItsName",
+     kLoadOffered + load_as("notes.txt") + " " + load_as("other.syx") + " " + kSetUp, 24,
+     "File = other.syx    ", "other.syx"},
     {"ASaveNamesTheSavedFile", kLoadOffered + save_as("out.syx") + " " + kSetUp, 24, "File = out.syx    ",
      "out.syx"},
     {"ARefusedSaveKeepsTheName", kLoadOffered + save_as("other.syx") + " " + kSetUp, 24,
