@@ -1,12 +1,31 @@
 # The two commands of the README, and the rest of the project's chores.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Ninja where there is one (looked for when a build directory is first
+# configured, after tools/deps), Make otherwise.
+GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+# -G for a build directory not configured yet: one configured keeps its generator.
+generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)")
 
-.PHONY: all build run test test-fast test-asan bench bench-tty fuzz package install clean format
+.PHONY: all build run test test-fast test-asan bench bench-tty fuzz package install clean format deps deps-check
 
 all: build
+
+# What the project needs from Debian is listed in tools/packages; tools/deps
+# installs what is missing, for the groups the goals given need, once before
+# anything is configured, and says nothing when all is there.
+# TIMBRALE_NO_DEPS=1 skips it. `make deps` installs every group.
+DEPS_GROUPS := $(strip build $(if $(filter test test-fast test-asan bench bench-tty,$(MAKECMDGOALS)),test) \
+               $(if $(filter fuzz,$(MAKECMDGOALS)),fuzz))
+
+deps:
+	@tools/deps
+
+deps-check:
+	@tools/deps $(DEPS_GROUPS)
+
+build run test-fast test-asan bench bench-tty fuzz $(BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeCache.txt: | deps-check
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -48,7 +67,7 @@ clean:
 
 # Benchmarks, kept out of make test.
 bench:
-	cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
+	cmake -S . -B build-bench $(call generator_for,build-bench) -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target timbrale_bench
 	./build-bench/bench/timbrale_bench
 
@@ -57,7 +76,7 @@ bench:
 # screen, memory and CPU, medians of TTY_RUNS interleaved runs each.
 TTY_RUNS ?= 50
 bench-tty:
-	cmake -S . -B build-bench -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
+	cmake -S . -B build-bench $(call generator_for,build-bench) -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	python3 bench/tty_bench.py build-bench/timbrale build-bench/bench/tty_reference build-bench/demo $(TTY_RUNS)
 
@@ -81,7 +100,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
 
 fuzz:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator_for,$(FUZZ_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
