@@ -14,6 +14,7 @@ import json
 import os
 import pty
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -152,8 +153,6 @@ class Machine:
             json.dump(self.state, f)
 
     def run(self, args, env=None, terminal=False, answer=b"y\n"):
-        import subprocess
-
         environment = {"PATH": self.bin, "STANDIN_STATE": self.root, "LC_ALL": "C"}
         environment.update(env or {})
         command = [shutil.which("bash"), SCRIPT] + list(args)
@@ -202,7 +201,10 @@ class Deps(unittest.TestCase):
     def test_cases(self):
         alsa = "libasound2-dev"
         installing_alsa = f"tools/deps: installing {alsa} ({self.reason(alsa)})"
-        without = lambda *names: self.everything - set(names)  # noqa: E731
+
+        def without(*names):
+            return self.everything - set(names)
+
         # Each case: the machine, the arguments, the environment, whether standard input is a terminal;
         # then the exit status, the lines tools/deps prints, the package tools run (tool, arguments, as
         # uid), the packages installed afterwards, and text apt-get's stand-in printed that must show.
