@@ -4,7 +4,7 @@
 Every case gets a directory of its own with a bin/ that holds stand-ins for
 dpkg-query, apt-get, sudo and id (one Python program under four names, which
 records each call with its arguments) and links to the only real tools the
-script uses (bash, tee): no real package tool can be reached, so nothing is
+script uses (bash): no real package tool can be reached, so nothing is
 ever installed. The stand-ins keep the machine's packages in a JSON file,
 which apt-get's stand-in changes as a real install would.
 
@@ -137,8 +137,7 @@ class Machine:
         self.root = root
         self.bin = os.path.join(root, "bin")
         os.mkdir(self.bin)
-        for tool in ("bash", "tee"):
-            os.symlink(shutil.which(tool), os.path.join(self.bin, tool))
+        os.symlink(shutil.which("bash"), os.path.join(self.bin, "bash"))
         standin = os.path.join(root, "standin")
         with open(standin, "w") as f:
             f.write(STANDIN.format(python=sys.executable))
@@ -152,11 +151,17 @@ class Machine:
         with open(os.path.join(root, "state.json"), "w") as f:
             json.dump(self.state, f)
 
-    def run(self, args, env=None, terminal=False, answer=b"y\n"):
+    def run(self, args, env=None, terminal=False, answer=b"y\n", to_file=False):
         environment = {"PATH": self.bin, "STANDIN_STATE": self.root, "LC_ALL": "C"}
         environment.update(env or {})
         command = [shutil.which("bash"), SCRIPT] + list(args)
-        if not terminal:
+        if to_file:  # both outputs into one log file, as in `tools/deps >log 2>&1`
+            with open(os.path.join(self.root, "log"), "w+") as log:
+                done = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                      timeout=60)
+                log.seek(0)
+                return done.returncode, "", log.read()
+        elif not terminal:
             done = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
                                   timeout=60)
         else:
@@ -217,6 +222,17 @@ class Deps(unittest.TestCase):
                  status=0, said=[installing_alsa],
                  ran=[("apt-get", ["install", "-y", alsa], 0)], installed=self.everything,
                  frontend="noninteractive"),
+            dict(name="as in CI, both outputs into one log file: it keeps every line",
+                 machine=dict(installed=without(alsa), after_update=[alsa]), args=["build"], to_file=True,
+                 status=0,
+                 said=[installing_alsa,
+                       "tools/deps: apt-get update first (apt-get's package lists lack what is needed)"],
+                 ran=[("apt-get", ["install", "-y", alsa], 0), ("apt-get", ["update"], 0),
+                      ("apt-get", ["install", "-y", alsa], 0)],
+                 installed=self.everything,
+                 shown=f"{installing_alsa}\nE: Unable to locate package {alsa}\n"
+                       "tools/deps: apt-get update first (apt-get's package lists lack what is needed)\n"
+                       f"Setting up {alsa} ...\n"),
             dict(name="only the optional package missing: nothing installed",
                  machine=dict(installed=without("ninja-build")), args=["build"],
                  status=0, said=[], ran=[], installed=without("ninja-build")),
@@ -312,7 +328,7 @@ class Deps(unittest.TestCase):
             with self.subTest(case["name"]):
                 machine = self.machine(**case["machine"])
                 status, out, err = machine.run(case["args"], env=case.get("env"), terminal=case.get("terminal", False),
-                                               answer=case.get("answer", b"y\n"))
+                                               answer=case.get("answer", b"y\n"), to_file=case.get("to_file", False))
                 detail = f"\nstdout: {out}\nstderr: {err}"
                 self.assertEqual(status, case["status"], detail)
                 said = [line for line in err.splitlines() if line.startswith("tools/deps:")]
