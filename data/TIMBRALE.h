@@ -34,8 +34,8 @@
 8 tmbrstat: the panel on rows 21 to 23; the status line goes on row 24.
 03740313340018tmbrstat
 62101040380
-8 tmbrdoit: model, start, end, generate, return.
-03740313340088tmbrdoit
+8 tmbrdoit: model, start, end, generate, return, each with its own help.
+03740313340128tmbrdoit
 62101040380
 1220413 1  Model    
 1221913 2  Start    
@@ -43,7 +43,11 @@
 1224913 4  Generate 
 1226413 5  Return   
 32523361 - 5 or Arrows + Enter   F1 = Help 
-500000731setup
+500001001setmodel
+500001002setstart
+500000803setend
+500000804setgen
+500000905setback
 8 Shown above the number entry on row 24.
 03740313340048tmbrmodl
 62101040380

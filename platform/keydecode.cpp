@@ -1,5 +1,7 @@
 #include "platform/keydecode.h"
 
+#include <optional>
+
 #include "platform/cp437.h"
 
 namespace platform {
@@ -140,6 +142,8 @@ std::vector<Key> KeyDecoder::feed(std::string_view bytes) {
 std::vector<Key> KeyDecoder::timed_out() {
   std::vector<Key> keys;
   if (pending_.size() == 1 && static_cast<std::uint8_t>(pending_[0]) == kEsc) keys.push_back(ordinary(kEsc));
+  if (!pending_.empty() && static_cast<std::uint8_t>(pending_[0]) != kEsc)
+    keys.push_back(ordinary(kUntypable));
   pending_.clear();
   discarding_ = false;
   return keys;
@@ -172,8 +176,9 @@ void KeyDecoder::take_plain(std::uint8_t byte, std::vector<Key>& keys) {
     character(high_half_[byte - 0x80], keys);
   } else if (utf8_length(byte) != 0) {
     pending_.push_back(static_cast<char>(byte));
+  } else {
+    keys.push_back(ordinary(kUntypable));  // no start of a UTF-8 character
   }
-  // Any other byte of 128 and above is no start of a UTF-8 character: dropped.
 }
 
 void KeyDecoder::take_escape(std::uint8_t byte, std::vector<Key>& keys) {
@@ -203,6 +208,7 @@ void KeyDecoder::take_escape(std::uint8_t byte, std::vector<Key>& keys) {
 void KeyDecoder::take_utf8(std::uint8_t byte, std::vector<Key>& keys) {
   if (!in(byte, 0x80, 0xBF)) {
     pending_.clear();  // the character was cut off
+    keys.push_back(ordinary(kUntypable));
     take_plain(byte, keys);
     return;
   }
@@ -219,9 +225,12 @@ void KeyDecoder::take_discarded(std::uint8_t byte, std::vector<Key>& keys) {
   take_plain(byte, keys);
 }
 
+// A character typed beyond ASCII (0 for bytes that are none): its
+// code-page-437 code, or kUntypable, so that a key the PC cannot type is
+// never lost unseen.
 void KeyDecoder::character(char32_t ch, std::vector<Key>& keys) {
-  if (ch < 0x80) return;  // only characters beyond ASCII come this way
-  if (const auto code = unicode_to_cp437(ch)) keys.push_back(ordinary(*code));
+  const std::optional<std::uint8_t> code = ch != 0 ? unicode_to_cp437(ch) : std::nullopt;
+  keys.push_back(ordinary(code ? *code : kUntypable));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends for key presses into the PC's keys: plain
 // characters, control keys, UTF-8 typed characters as their code-page-437
-// codes, and the escape sequences of cursor, editing and function keys.
+// codes (kUntypable for those it lacks), and the escape sequences of cursor,
+// editing and function keys.
 #pragma once
 
 #include <array>
@@ -13,6 +14,12 @@
 #include "platform/pc.h"
 
 namespace platform {
+
+// What a character that code page 437 lacks (or bytes that are no character)
+// arrive as: ASCII's substitute character, which is also Ctrl+Z. It is a
+// control key, so the line editor refuses it with the bell and the menus take
+// it as an invalid entry, as they do any key the PC could not type.
+constexpr std::uint8_t kUntypable = 26;
 
 // How long a lone ESC waits for the rest of a sequence before it counts as
 // the Esc key.
@@ -43,7 +50,8 @@ class KeyDecoder {
   std::vector<Key> feed(std::string_view bytes);
 
   // Called when nothing has arrived for kEscapeTimeoutMs while waiting():
-  // a lone ESC becomes the Esc key, anything else unfinished is dropped.
+  // a lone ESC becomes the Esc key, a cut-off character kUntypable, and an
+  // unfinished escape sequence is dropped.
   std::vector<Key> timed_out();
 
   // Whether bytes are held for the rest of a sequence or a character.

@@ -327,15 +327,20 @@ bool TerminalBackend::submit_changes(const Pc& pc) {
 // the same) shows only its background: it goes out as a space, and in the
 // colours of the cell before it where that has the same background, so that
 // no colour switch comes between them. A blinking blank keeps its own
-// colours; on a terminal without colours, whose attributes stand for the
-// colours, every cell stays as it is.
+// colours. On a terminal without colours, whose attributes stand for the
+// colours, a space keeps its attributes (an underlined highlight is
+// underlined from end to end); a cell in one colour on the same is a space
+// with its background alone.
 void TerminalBackend::visible_row(const std::uint8_t* cells, VisibleRow& row) const {
   for (int c = 0; c < kColumns; ++c) {
     const std::uint8_t ch = cells[c * 2];
     const std::uint8_t attr = cells[c * 2 + 1];
     const int background = (attr >> 4) & 0x07;
-    const bool blank = ch == ' ' || (attr & 0x0F) == background;
-    if (palette_ == Palette::None || !blank) {
+    const bool one_colour = (attr & 0x0F) == background;
+    const bool blank = ch == ' ' || one_colour;
+    if (palette_ == Palette::None) {
+      row[c] = one_colour ? Cell{' ', static_cast<std::uint8_t>(attr & 0x70)} : Cell{ch, attr};
+    } else if (!blank) {
       row[c] = {ch, attr};
     } else if ((attr & 0x80) == 0 && c > 0 && (row[c - 1].attr >> 4) == background) {
       row[c] = {' ', row[c - 1].attr};
@@ -436,8 +441,10 @@ TerminalBackend::Style TerminalBackend::style_of(std::uint8_t attr) {
   const int background = (attr >> 4) & 0x07;
   Style style{(attr & 0x80) != 0 ? A_BLINK : A_NORMAL, 0};
   if (palette_ == Palette::None) {
-    if (background != 0) style.attrs |= A_REVERSE;
-    if ((foreground & 8) != 0) style.attrs |= A_BOLD;
+    const MonochromeLook look = monochrome_look(attr);
+    if (look.reverse) style.attrs |= A_REVERSE;
+    if (look.underline) style.attrs |= A_UNDERLINE;
+    if (look.bold) style.attrs |= A_BOLD;
   } else {
     if (palette_ == Palette::Eight && (foreground & 8) != 0) style.attrs |= A_BOLD;
     style.pair = pair_of(terminal_colour(palette_, foreground), terminal_colour(palette_, background));

@@ -57,6 +57,16 @@ static_assert(kPcToXterm[7] == 248 && kPcToXterm[0] == 16);
 
 }  // namespace
 
+MonochromeLook monochrome_look(std::uint8_t attr) {
+  const int foreground = attr & 0x0F;
+  const int colour = foreground & 0x07;  // 0 for black and dark grey, 7 for grey and white
+  MonochromeLook look;
+  look.reverse = (attr & 0x70) != 0;
+  look.underline = colour != 0 && colour != 7;
+  look.bold = foreground > 8;  // dark grey is no brighter than grey
+  return look;
+}
+
 int terminal_colour(Palette palette, int pc_colour) {
   const Rgb rgb = kPcColours[pc_colour];
   switch (palette) {

@@ -40,6 +40,7 @@ struct RestoreBytes {
 struct State {
   volatile std::sig_atomic_t active = 0;
   volatile std::sig_atomic_t restoring = 0;
+  volatile std::sig_atomic_t giving_back = 0;  // a handler is giving the terminal back
   termios saved{};
   RestoreBytes restore[2]{};
   volatile std::sig_atomic_t restore_slot = 0;
@@ -87,12 +88,19 @@ void write_within(const char* bytes, std::size_t length, int limit_ms) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
+void give_modes_back() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
+}
+
+// The modes first: they take no time, whereas the bytes may wait for a
+// terminal that has stopped reading, and a second signal may end the wait.
 void restore_from_signal() {
   if (state.active == 0) return;
   state.active = 0;
+  state.giving_back = 1;
+  give_modes_back();
   const RestoreBytes& restore = state.restore[state.restore_slot];
   write_within(restore.bytes, restore.length, kRestoreGiveUpMs);
-  tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
 }
 
 [[noreturn]] void end_with(int signal_number) {
@@ -111,12 +119,15 @@ void restore_from_signal() {
 // Gives the terminal back, then ends the program as the signal does by
 // default, so that the exit status tells which signal it was. Nothing is
 // masked meanwhile: a second ending signal during the restore ends the
-// program at once, with its own status.
+// program at once, with its own status, and the modes given back (again,
+// should the first have been cut short before it reached them).
 void on_ending_signal(int signal_number) {
   leftover::remove_now();  // a save cut short leaves no temporary file
   if (state.restoring == 0) {
     state.restoring = 1;
     restore_from_signal();
+  } else if (state.giving_back != 0) {
+    give_modes_back();
   }
   end_with(signal_number);
 }
@@ -152,6 +163,7 @@ void close_descriptor(int& fd) {
 bool prepare(const termios& saved, std::string& why) {
   state.saved = saved;
   state.restoring = 0;
+  state.giving_back = 0;
   if (pipe2(state.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     why = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +294,10 @@ struct RefusedDump {
   Image dump;
   std::string text;  // the load screen's
 };
+// Test names and failure messages show the label, not the bytes.
+void PrintTo(const RefusedDump& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class Refused : public ::testing::TestWithParam<RefusedDump> {};
 

@@ -1,6 +1,7 @@
 // The progress line of receive and send: bytes so far, the bar, the time left.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "cli/transfer.h"
@@ -14,6 +15,10 @@ struct ProgressCase {
   int seconds_left;
   std::string line;
 };
+// Test names and failure messages show the label.
+void PrintTo(const ProgressCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class Progress : public ::testing::TestWithParam<ProgressCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "midi/framing.h"
@@ -19,6 +20,10 @@ struct FramingCase {
   Feed last;   // what the last byte of the stream gave
   Bytes kept;  // what the framer holds afterwards
 };
+// Test names and failure messages show the label, not the bytes.
+void PrintTo(const FramingCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class Framing : public ::testing::TestWithParam<FramingCase> {};
 

@@ -157,6 +157,48 @@ TEST(ShippedMenus, EveryHelpFileNamedIsShippedAndShownOnF1) {
   }
 }
 
+// F1 follows the highlight: each item of the set-up menu, and items 1 to 3
+// of the main menu, have a page of their own, whose title F1 shows; and
+// every help file shipped is one a menu names.
+TEST(ShippedMenus, HelpFollowsTheHighlight) {
+  std::set<std::string> named;
+  {
+    Shipped loaded("");
+    for (const char* name : kMenuNames)
+      for (const std::string& base : help_files(name)) named.insert(base);
+  }
+  struct Case {
+    const char* name;
+    int own_pages;  // items 1 to this have a page each
+  };
+  for (const Case& c : {Case{"tmbrmain", 3}, Case{"tmbrdoit", 5}}) {
+    std::set<std::string> pages;
+    for (int item = 1; item <= c.own_pages; ++item) {
+      std::string keys;
+      for (int k = 1; k < item; ++k) keys += "{Down}";
+      Shipped menus(keys + "{F1}");
+      const std::string base = help_for(c.name, item);
+      EXPECT_TRUE(pages.insert(base).second) << c.name << " item " << item << " shares " << base << ".hlp";
+      const std::vector<std::string> lines = file_lines(data_dir() / (base + ".hlp"));
+      ASSERT_FALSE(lines.empty()) << base;
+      const std::string title = lines[0].substr(5);
+      const int top = field(lines[0], 0, 2);
+      const int length = static_cast<int>(lines[0].size()) + 1;  // with its line end
+      const int title_column = 39 - (length - 4) / 2 + 1;
+      EXPECT_FALSE(menus.show(0, c.name));  // waits on the help screen
+      EXPECT_EQ(
+          platform::screen_text(menus.machine(), title_column + 1, top + 1, static_cast<int>(title.size())),
+          title)
+          << c.name << " item " << item << "\n"
+          << screen_dump(menus.machine());
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(data_dir())) {
+    if (entry.path().extension() != ".hlp") continue;
+    EXPECT_EQ(named.count(entry.path().stem().string()), 1u) << entry.path() << " is named by no menu";
+  }
+}
+
 // The lengths and places written in the file match the texts, and every text
 // and box lies on the screen (inside the frame for a full-screen menu).
 TEST(ShippedMenus, FieldsAreCountedExactlyAndEverythingFitsTheScreen) {

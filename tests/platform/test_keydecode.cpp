@@ -28,6 +28,7 @@ using platform::KeyDecoder;
 using platform::ordinary;
 namespace scan = platform::scan;
 using Keys = std::vector<Key>;
+constexpr Key untypable = ordinary(platform::kUntypable);
 
 // Everything the bytes give once the terminal has gone quiet.
 Keys decode_all(KeyDecoder& decoder, std::string_view bytes) {
@@ -106,13 +107,20 @@ const std::vector<Case>& cases() {
       {"UTF-8 characters to code page 437",
        "\xc3\xa9\xc3\x87\xc3\xbc\xc2\xa3\xc3\x9f\xc2\xbd",
        {ordinary(0x82), ordinary(0x80), ordinary(0x81), ordinary(0x9C), ordinary(0xE1), ordinary(0xAB)}},
-      {"a character with no code page 437 code is dropped",
-       "a\xe2\x82\xac\xf0\x9f\x98\x80z",
-       {ordinary('a'), ordinary('z')}},
-      {"malformed UTF-8 is dropped",
-       "\x80"
-       "a\xc0\xa9\xe0\x83\xa9\xed\xa0\x80\xc3z\xff",
-       {ordinary('a'), ordinary('z')}},
+      {"each character code page 437 lacks is the untypable key: euro, emoji, a C1 control",
+       "a\xe2\x82\xac\xf0\x9f\x98\x80\xc2\x85z",
+       {ordinary('a'), untypable, untypable, untypable, ordinary('z')}},
+      {"Japanese in a file name",
+       "\xe6\x97\xa5\xe6\x9c\xac.s",
+       {untypable, untypable, ordinary('.'), ordinary('s')}},
+      {"malformed UTF-8 is the untypable key, once for each piece that is no character",
+       "\x80"          // a continuation byte alone
+       "a\xc0\xa9"     // a byte that starts nothing, then a continuation byte
+       "\xe0\x83\xa9"  // an overlong form
+       "\xed\xa0\x80"  // a surrogate
+       "\xc3z\xff",    // a character cut off by a letter; a byte that starts nothing
+       {untypable, ordinary('a'), untypable, untypable, untypable, untypable, untypable, ordinary('z'),
+        untypable}},
       {"unknown sequences are dropped whole",
        "a\x1b[1;2P\x1b[24~\x1b[1;5A\x1b[200~\x1b[?1;2c\x1bOq\x1b[99zb",
        {ordinary('a'), ordinary('b')}},
@@ -154,13 +162,21 @@ TEST(KeyDecoder, EscTwiceIsTwoEscKeys) {
   EXPECT_EQ(decoder.timed_out(), Keys{ordinary(27)});
 }
 
-TEST(KeyDecoder, UnfinishedInputAtTheTimeoutIsDropped) {
-  for (const std::string bytes : {"\x1b[1;5", "\x1bO", "\x1b[", "\x1b[[", "\xe2\x82"}) {
+TEST(KeyDecoder, UnfinishedInputAtTheTimeout) {
+  // An unfinished sequence is dropped; an unfinished character was typed,
+  // and is the untypable key.
+  const struct {
+    std::string bytes;
+    Keys at_timeout;
+  } cases[] = {{"\x1b[1;5", {}},          {"\x1bO", {}},        {"\x1b[", {}}, {"\x1b[[", {}},
+               {"\xe2\x82", {untypable}}, {"\xf0", {untypable}}};
+  for (const auto& c : cases) {
     KeyDecoder decoder;
-    EXPECT_EQ(decoder.feed(bytes), Keys{});
-    EXPECT_TRUE(decoder.waiting()) << bytes;
-    EXPECT_EQ(decoder.timed_out(), Keys{}) << bytes;
-    EXPECT_EQ(decoder.feed("a"), Keys{ordinary('a')}) << bytes;
+    EXPECT_EQ(decoder.feed(c.bytes), Keys{});
+    EXPECT_TRUE(decoder.waiting()) << c.bytes;
+    EXPECT_EQ(decoder.timed_out(), c.at_timeout) << c.bytes;
+    EXPECT_FALSE(decoder.waiting()) << c.bytes;
+    EXPECT_EQ(decoder.feed("a"), Keys{ordinary('a')}) << c.bytes;
   }
 }
 
@@ -210,13 +226,14 @@ TEST(KeyDecoder, SingleByteCharacterSet) {
   latin1[0xE0 - 0x80] = 0;  // a byte that is no character
   KeyDecoder decoder;
   decoder.use_single_byte_charset(latin1);
-  // é, Ç and £ in ISO 8859-1. The UTF-8 form of é is two such characters
-  // here, Ã and ©, which code page 437 lacks.
+  // é, Ç and £ in ISO 8859-1, and a byte that is no character there. The
+  // UTF-8 form of é is two such characters here, Ã and ©, which code page
+  // 437 lacks.
   EXPECT_EQ(decode_all(decoder,
                        "\xe9\xc7\xa3\xe0"
                        "a"),
-            (Keys{ordinary(0x82), ordinary(0x80), ordinary(0x9C), ordinary('a')}));
-  EXPECT_EQ(decode_all(decoder, "\xc3\xa9"), Keys{});
+            (Keys{ordinary(0x82), ordinary(0x80), ordinary(0x9C), untypable, ordinary('a')}));
+  EXPECT_EQ(decode_all(decoder, "\xc3\xa9"), (Keys{untypable, untypable}));
   EXPECT_EQ(decode_all(decoder, "\x1b[A\r"), (Keys{extended(scan::Up), ordinary(13)}));
 }
 

@@ -184,6 +184,39 @@ colours_at() {
   echo "$fg/$bg"
 }
 
+# renditions_at <text>: the attributes in which the text is first shown on
+# the screen, of bold, underline, blink and reverse, as a comma-separated
+# list ("" for none; "absent" when the text is not on the screen). Follows
+# the SGR sequences of a capture up to the text.
+renditions_at() {
+  local before params p bold="" underline="" blink="" reverse=""
+  before=$(screen_with_attributes | tr '\n' ' ')
+  [[ $before == *"$1"* ]] || { echo "absent"; return; }
+  before=${before%%"$1"*}
+  while read -r params; do
+    IFS=';' read -ra p <<<"${params:-0}"
+    local i=0
+    while [ "$i" -lt "${#p[@]}" ]; do
+      case ${p[$i]:-0} in
+        0) bold="" underline="" blink="" reverse="" ;;
+        1) bold=bold ;;
+        4) underline=underline ;;
+        5) blink=blink ;;
+        7) reverse=reverse ;;
+        22) bold="" ;;
+        24) underline="" ;;
+        25) blink="" ;;
+        27) reverse="" ;;
+        38 | 48) [ "${p[$((i + 1))]:-}" = 5 ] && i=$((i + 2)) ;;
+      esac
+      i=$((i + 1))
+    done
+  done < <(grep -Eo $'\e\\[[0-9;]*m' <<<"$before" | sed $'s/^\e\\[//; s/m$//')
+  local list
+  list=$(printf '%s\n' $bold $underline $blink $reverse | paste -sd, -)
+  echo "$list"
+}
+
 # colours_used: every colour the screen shows, as terminal colour numbers
 # (0 to 255), one per line, sorted; "bold" too when bold text is shown.
 colours_used() {

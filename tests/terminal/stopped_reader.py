@@ -4,7 +4,7 @@ the screen are typed until the program blocks writing to the full terminal.
 Then an ending signal must end it within a short time, with that signal's
 status and the terminal's modes given back; and a second ending signal
 while it is still trying to give the terminal back ends it at once, with
-the second signal's status.
+the second signal's status and the modes given back all the same.
 
 Usage: stopped_reader.py PROGRAM
 """
@@ -125,6 +125,8 @@ def main():
                     status = run.ended_by(10)
                     if status != second:
                         fail(f"ended by {status}, expected {second.name}")
+                    if termios.tcgetattr(run.slave) != run.modes_before:
+                        fail("the second signal ended the program before the terminal's modes were given back")
             finally:
                 run.close()
     print("PASS")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's first session, as `make run` starts it (tools/demo-session.sh):
-# load the offered tempfile.syx, generate, save under the offered
-# savefile.syx, end. Twice in a row it goes the same way, because each
+# load the offered tempfile.syx, generate from model 3 into programs 90 to
+# 99 (and no others), save under the offered savefile.syx, end. Twice in a row it goes the same way, because each
 # session starts in a fresh copy of the demo directory; each keeps its
 # savefile.syx where the line after the end says. A session that saves
 # nothing leaves nothing behind.
@@ -29,6 +29,14 @@ first_session() {
   wait_for "$MAIN_PATTERN"
   keys 2 Enter
   wait_for 'File = tempfile\.syx'
+  keys 1 Enter
+  wait_for 'Type the Number of the Model Program'
+  keys 3 Enter
+  wait_for 'MODEL =  3\) Dark Pad'
+  keys 2 Enter
+  wait_for 'Type the Number of the First Program'
+  keys 9 0 Enter
+  wait_for 'START = 90 +END = 99'
   keys 4 Enter
   wait_for 'Programs Generated'
   keys Enter
@@ -59,6 +67,10 @@ for run in 1 2; do
   dir=$(sed -E 's/^what you saved is in (.*): savefile\.syx *$/\1/' <<<"$line")
   [ -f "$dir/savefile.syx" ] || fail "session $run: no savefile.syx in '$dir' ($line)"
   [ "$(stat -c %s "$dir/savefile.syx")" -eq 14179 ] || fail "session $run: savefile.syx is not a dump file"
+  # diff exits 1 for files that differ.
+  differences=$("$PROGRAM" diff "$DEMO/tempfile.syx" "$dir/savefile.syx" || true)
+  changed=$(cut -c1-2 <<<"$differences" | paste -sd' ' -)
+  [ "$changed" = "90 91 92 93 94 95 96 97 98 99" ] || fail "session $run: programs changed: $changed"
   told+=("$dir")
 done
 [ "${told[0]}" != "${told[1]}" ] || fail "both sessions ran in ${told[0]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main menu on a real terminal, with the shipped menu and help files:
 # before a load, items 2 and 3 show the guard message until a key is pressed;
+# a character the PC cannot type is an invalid entry;
 # F1 shows the help of the selected item; item 4 ends the program with status
 # 0 and gives the shell its screen back.
 source "$(dirname "$0")/lib.sh"
@@ -32,6 +33,14 @@ for item in 2 3; do
   text "x"
   wait_for_gone 'No SYSEX File Loaded Yet'
   wait_for 'TIMBRALE  Main Menu'
+done
+
+# A character the PC cannot type is an invalid entry, not nothing.
+for typed in "€" "日"; do
+  text "$typed"
+  wait_for 'Invalid Selection - Hit Any Key to Continue'
+  text "x"
+  wait_for_gone 'Invalid Selection'
 done
 
 # F1 on the first item: its help screen, then the menu again.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -420,8 +421,17 @@ TEST_F(SetupSixItems, AnotherCodeRedrawsTheScreen) {
 }
 
 // Definitions in which item 5 can never be chosen: back to the driver.
-class SetupWithoutChoice : public Setup, public ::testing::WithParamInterface<std::string> {
-  std::string menus() const override { return GetParam(); }
+struct MenuFile {
+  const char* label;
+  std::string text;
+};
+// Test names and failure messages show the label, not the whole file.
+void PrintTo(const MenuFile& file, std::ostream* out) {
+  *out << file.label;
+}
+
+class SetupWithoutChoice : public Setup, public ::testing::WithParamInterface<MenuFile> {
+  std::string menus() const override { return GetParam().text; }
 };
 
 TEST_P(SetupWithoutChoice, ReturnsToTheDriver) {
@@ -440,12 +450,11 @@ TEST_P(SetupWithoutChoice, ReturnsToTheDriver) {
 }
 
 // Without "tmbrdoit", and with a "tmbrdoit" that has nothing to choose.
-INSTANTIATE_TEST_SUITE_P(Menus, SetupWithoutChoice,
-                         ::testing::Values(kMenusButDoit + "9\n",
-                                           kMenusButDoit +
-                                               "03744313344028tmbrdoit\n62102040338\n2220405empty\n"),
-                         [](const ::testing::TestParamInfo<std::string>& param) {
-                           return param.index == 0 ? std::string("NoMenu") : std::string("NothingToChoose");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Menus, SetupWithoutChoice,
+    ::testing::Values(MenuFile{"NoMenu", kMenusButDoit + "9\n"},
+                      MenuFile{"NothingToChoose",
+                               kMenusButDoit + "03744313344028tmbrdoit\n62102040338\n2220405empty\n"}),
+    dump_testing::label_name<MenuFile>);
 
 }  // namespace
