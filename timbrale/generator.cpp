@@ -101,8 +101,8 @@ bool in_bank(int program) {
 }
 
 // The random value of byte position k of a program generated with seed.
-int r(std::int16_t seed, int k) {
-  return randll(wrap16(seed + k));
+int r(std::int16_t program_seed, int k) {
+  return randll(wrap16(program_seed + k));
 }
 
 // Effect types that are never drawn, only kept from the model.
@@ -113,10 +113,10 @@ bool is_model_only_type(int t) {
 // The value of effect-parameter byte y for effect type `type`. A type outside
 // the table (a model byte the draw fell back to) has no ranges: the byte
 // keeps the model's value, as for a table entry of 0.
-int effect_parameter(ProgramView model, std::int16_t seed, std::int8_t type, int y) {
-  if (type < 0 || type >= kEffectTypes) return model[y];
+int effect_parameter(ProgramView from, std::int16_t program_seed, std::int8_t type, int y) {
+  if (type < 0 || type >= kEffectTypes) return from[y];
   const int e = effect[type][y - kFirstEffectByte];
-  return e != 0 ? rem(r(seed, y), e) : model[y];
+  return e != 0 ? rem(r(program_seed, y), e) : from[y];
 }
 
 }  // namespace
@@ -145,29 +145,29 @@ std::int16_t chained_seed(std::int16_t previous, std::time_t clock) {
   return previous == 0 ? seed_from_clock(clock) : next_seed(previous);
 }
 
-Program generated_program(ProgramView model, std::int16_t seed) {
+Program generated_program(ProgramView from, std::int16_t program_seed) {
   Program row{};
   for (int y = 0; y < kProgramBytes; ++y) {
     int value = 0;
     switch (parmax[y]) {
       case kPercent:
-        value = rem(r(seed, y), 100);
+        value = rem(r(program_seed, y), 100);
         break;
       case kEffectType: {
-        const int t = rem(r(seed, y), kEffectTypes);
-        value = is_model_only_type(t) ? model[y] : t;
+        const int t = rem(r(program_seed, y), kEffectTypes);
+        value = is_model_only_type(t) ? from[y] : t;
         break;
       }
       // Bytes 11 and 12 were written above, so they hold the new types.
       case kFirstEffect:
-        value = effect_parameter(model, seed, row[kFirstTypeByte], y);
+        value = effect_parameter(from, program_seed, row[kFirstTypeByte], y);
         break;
       case kSecondEffect:
-        value = effect_parameter(model, seed, row[kSecondTypeByte], y);
+        value = effect_parameter(from, program_seed, row[kSecondTypeByte], y);
         break;
       case kCopy:
       default:
-        value = model[y];
+        value = from[y];
         break;
     }
     row[y] = low8(value);

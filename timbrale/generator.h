@@ -31,7 +31,7 @@ void genset(std::int16_t q);
 // The generator's rules for one program, without any state: the program
 // that the tables and the 16-bit seed make from model. genset, the commands
 // and the mutations all come from here.
-Program generated_program(ProgramView model, std::int16_t seed);
+Program generated_program(ProgramView from, std::int16_t program_seed);
 
 // The seed chain of a run. A run's first target takes seed_from_clock of the
 // clock (the first draw of the C library's example generator seeded with its

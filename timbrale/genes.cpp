@@ -49,21 +49,21 @@ std::span<const Gene, kGenes> genes() {
 }
 
 GeneBytes gene_bytes(int g) {
-  GeneBytes bytes{};
-  if (g < 0 || g >= kGenes) return bytes;
+  GeneBytes positions{};
+  if (g < 0 || g >= kGenes) return positions;
   const Gene& gene = kGeneTable[g];
-  bytes.byte[bytes.count++] = gene.first_byte;
+  positions.byte[positions.count++] = gene.first_byte;
   if (gene.kind == GeneKind::Effect)
     for (int k = 0; k < kEffectParameters; ++k)
-      bytes.byte[bytes.count++] = static_cast<std::uint8_t>(gene.parameters + k);
-  return bytes;
+      positions.byte[positions.count++] = static_cast<std::uint8_t>(gene.parameters + k);
+  return positions;
 }
 
 std::optional<int> gene_of_byte(int y) {
   for (int g = 0; g < kGenes; ++g) {
-    const GeneBytes bytes = gene_bytes(g);
-    for (int k = 0; k < bytes.count; ++k)
-      if (bytes.byte[k] == y) return g;
+    const GeneBytes positions = gene_bytes(g);
+    for (int k = 0; k < positions.count; ++k)
+      if (positions.byte[k] == y) return g;
   }
   return std::nullopt;
 }

@@ -61,9 +61,9 @@ std::string effect_values(ProgramView program, const Gene& gene) {
 }
 
 bool gene_differs(ProgramView a, ProgramView b, int g) {
-  const GeneBytes bytes = gene_bytes(g);
-  for (int k = 0; k < bytes.count; ++k)
-    if (a[bytes.byte[k]] != b[bytes.byte[k]]) return true;
+  const GeneBytes positions = gene_bytes(g);
+  for (int k = 0; k < positions.count; ++k)
+    if (a[positions.byte[k]] != b[positions.byte[k]]) return true;
   return false;
 }
 

@@ -19,8 +19,8 @@ std::int8_t toward(int m, int d, int strength) {
 }
 
 void copy_gene(Program& to, ProgramView from, int g) {
-  const GeneBytes bytes = gene_bytes(g);
-  for (int k = 0; k < bytes.count; ++k) to[bytes.byte[k]] = from[bytes.byte[k]];
+  const GeneBytes positions = gene_bytes(g);
+  for (int k = 0; k < positions.count; ++k) to[positions.byte[k]] = from[positions.byte[k]];
 }
 
 Program copy_of(ProgramView program) {
@@ -35,8 +35,8 @@ void store(Bank& bank, int x, const Program& program) {
 
 }  // namespace
 
-Engine Engine::for_program(std::uint32_t seed, int program) {
-  return Engine((static_cast<std::uint64_t>(seed) << 32) | static_cast<std::uint32_t>(program));
+Engine Engine::for_program(std::uint32_t run_seed, int program) {
+  return Engine((static_cast<std::uint64_t>(run_seed) << 32) | static_cast<std::uint32_t>(program));
 }
 
 std::uint64_t Engine::next() {
@@ -57,8 +57,8 @@ std::uint32_t Engine::below(std::uint32_t n) {
   }
 }
 
-Program mutated(ProgramView model, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine) {
-  Program out = copy_of(model);
+Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine) {
+  Program out = copy_of(base);
   for (int g = 0; g < kGenes; ++g) {
     const bool takes = static_cast<int>(engine.below(kFullStrength)) < strength;
     if (!takes || keep[g]) continue;
@@ -67,15 +67,16 @@ Program mutated(ProgramView model, ProgramView drawn, int strength, const GeneSe
       copy_gene(out, drawn, g);
     } else {
       const int y = gene.first_byte;
-      out[y] = toward(model[y], drawn[y], strength);
+      out[y] = toward(base[y], drawn[y], strength);
     }
   }
   return out;
 }
 
-Program varied(ProgramView model, std::int16_t seed, int strength, const GeneSet& keep, Engine& engine) {
-  const Program drawn = generated_program(model, seed);
-  return mutated(model, drawn, strength, keep, engine);
+Program varied(ProgramView base, std::int16_t program_seed, int strength, const GeneSet& keep,
+               Engine& engine) {
+  const Program drawn = generated_program(base, program_seed);
+  return mutated(base, drawn, strength, keep, engine);
 }
 
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine) {
@@ -87,22 +88,23 @@ Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Eng
   return child;
 }
 
-void give_numbered_name(Program& program, ProgramView model, int number) {
-  std::copy_n(model.begin(), kNameKept, program.begin());
+void give_numbered_name(Program& program, ProgramView from, int number) {
+  std::copy_n(from.begin(), kNameKept, program.begin());
   const int two_digits = ((number % 100) + 100) % 100;
   program[kNameKept] = ' ';
   program[kNameKept + 1] = static_cast<std::int8_t>('0' + two_digits / 10);
   program[kNameKept + 2] = static_cast<std::int8_t>('0' + two_digits % 10);
 }
 
-void generate_range(Bank& bank, int model, int first, int last, std::time_t clock, const Steering& steering) {
-  if (model < 0 || model >= kPrograms) return;
-  const Program from = copy_of(bank[model]);
-  std::int16_t seed = 0;
+void generate_range(Bank& bank, int model_program, int first, int last, std::time_t clock,
+                    const Steering& steering) {
+  if (model_program < 0 || model_program >= kPrograms) return;
+  const Program from = copy_of(bank[model_program]);
+  std::int16_t chain = 0;
   for (int x = std::max(first, 0); x <= std::min(last, kPrograms - 1); ++x) {
-    seed = chained_seed(seed, clock);
+    chain = chained_seed(chain, clock);
     Engine engine = Engine::for_program(static_cast<std::uint32_t>(clock), x);
-    Program program = varied(from, seed, steering.strength, steering.keep, engine);
+    Program program = varied(from, chain, steering.strength, steering.keep, engine);
     if (steering.numbered) give_numbered_name(program, from, x);
     store(bank, x, program);
   }
@@ -112,12 +114,12 @@ void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, 
                  const Steering& steering) {
   const Program mother = copy_of(m);
   const Program mate = copy_of(n);
-  std::int16_t seed = 0;
+  std::int16_t chain = 0;
   for (int x = std::max(first, 0); x <= std::min(last, kPrograms - 1); ++x) {
-    seed = chained_seed(seed, clock);
+    chain = chained_seed(chain, clock);
     Engine engine = Engine::for_program(static_cast<std::uint32_t>(clock), x);
     const Program child = crossed(mother, mate, bias, steering.keep, engine);
-    Program program = varied(child, seed, steering.strength, steering.keep, engine);
+    Program program = varied(child, chain, steering.strength, steering.keep, engine);
     if (steering.numbered) give_numbered_name(program, mother, x);
     store(bank, x, program);
   }

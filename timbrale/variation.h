@@ -36,8 +36,8 @@ constexpr int kEvenBias = 50;
 class Engine {
  public:
   explicit Engine(std::uint64_t state) : state_(state) {}
-  // The engine of one program of a run: state = seed * 2^32 + program.
-  static Engine for_program(std::uint32_t seed, int program);
+  // The engine of one program of a run: state = run_seed * 2^32 + program.
+  static Engine for_program(std::uint32_t run_seed, int program);
 
   std::uint64_t next();
   // 0 to n - 1 (n at least 1), each equally likely: draws below 2^64 mod n
@@ -48,19 +48,21 @@ class Engine {
   std::uint64_t state_;
 };
 
-// model with each gene that takes at strength taking drawn's values, as
-// described above; kept genes keep the model's bytes.
-Program mutated(ProgramView model, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
+// base with each gene that takes at strength taking drawn's values, as
+// described above; kept genes keep base's bytes.
+Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
 
-// mutated(model, generated_program(model, seed), ...): a variation of model.
-Program varied(ProgramView model, std::int16_t seed, int strength, const GeneSet& keep, Engine& engine);
+// mutated(base, generated_program(base, program_seed), ...): a variation of
+// base, as generate makes one.
+Program varied(ProgramView base, std::int16_t program_seed, int strength, const GeneSet& keep,
+               Engine& engine);
 
 // A child of m and n, each gene whole from n with probability bias %.
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine);
 
-// Bytes 0 to 9 of program: model's first 7 name bytes, a blank, and number
-// (0 to 99) in two digits.
-void give_numbered_name(Program& program, ProgramView model, int number);
+// Bytes 0 to 9 of program: the first 7 name bytes of from, a blank, and
+// number (0 to 99) in two digits.
+void give_numbered_name(Program& program, ProgramView from, int number);
 
 // How a run's programs are steered.
 struct Steering {
@@ -70,10 +72,11 @@ struct Steering {
 };
 
 // generate: programs first to last of bank (cut to 0 to 99) from program
-// `model` of bank as it was, with the seed chain of a run whose clock reads
+// model_program of bank as it was, with the seed chain of a run whose clock reads
 // `clock`, each mutated at the strength by Engine::for_program(clock, x).
 // With the default Steering these are the full-screen program's programs.
-void generate_range(Bank& bank, int model, int first, int last, std::time_t clock, const Steering& steering);
+void generate_range(Bank& bank, int model_program, int first, int last, std::time_t clock,
+                    const Steering& steering);
 
 // cross: programs first to last of bank, each crossed(m, n, bias, keep) by
 // Engine::for_program(clock, x), then mutated at the strength by the same
