@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "cli/cli.h"
-#include "platform/localname.h"
+#include "cli/streams.h"
 #include "timbrale/dumpfile.h"
+#include "timbrale/program_text.h"
 
 namespace cli {
 
@@ -88,13 +89,11 @@ std::string shown_name(const std::string& name) {
 }
 
 std::string shown_program_name(const std::int8_t* program) {
-  std::string name =
-      platform::cp437_for_display(std::string_view(reinterpret_cast<const char*>(program), kNameBytes));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  return program_name_text(ProgramView(program, kProgramBytes));
 }
 
 bool read_checked(const char* path, Dump& dump) {
+  if (is_standard_stream(path)) return read_standard_input(dump);
   std::int32_t count = 0;
   int handle = -1;
   const LoadOutcome outcome = read_dump(path, dump.image, count, handle, dump.bank);
