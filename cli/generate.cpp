@@ -95,16 +95,16 @@ int generate(int argc, char* argv[]) {
   const int last = *settings.end;
   const int seed_used = settings.seed.value_or(seed_now());
 
-  if (const LoadOutcome loaded = load_bank(in); loaded != LoadOutcome::Loaded) {
-    fail(in, outcome_text(loaded));
+  if (const LoadResult loaded = load_bank(in); loaded.outcome != LoadOutcome::Loaded) {
+    fail(in, outcome_line(loaded));
     return kFault;
   }
   model = static_cast<std::int16_t>(*settings.model);
   startarg = static_cast<std::int16_t>(first);
   endtarg = static_cast<std::int16_t>(last);
   doit_at(seed_used);
-  if (const SaveOutcome saved = save_bank(out); saved != SaveOutcome::Written) {
-    fail(out, outcome_text(saved));
+  if (const SaveResult saved = save_bank(out); saved.outcome != SaveOutcome::Written) {
+    fail(out, outcome_line(saved));
     return kFault;
   }
   std::printf(

@@ -97,9 +97,9 @@ std::string shown_program_name(const std::int8_t* program) {
 bool read_checked(const char* path, Dump& dump) {
   std::int32_t count = 0;
   int handle = -1;
-  const LoadOutcome outcome = read_dump(path, dump.image, count, handle, dump.bank);
-  if (outcome == LoadOutcome::Loaded) return true;
-  fail(path, outcome_text(outcome));
+  const LoadResult outcome = read_dump(path, dump.image, count, handle, dump.bank);
+  if (outcome.outcome == LoadOutcome::Loaded) return true;
+  fail(path, outcome_line(outcome));
   return false;
 }
 
