@@ -816,10 +816,15 @@ INSTANTIATE_TEST_SUITE_P(Transfers, EndingSignal, ::testing::ValuesIn(signal_cas
 class Feeder {
  public:
   using Feed = std::function<void(Feeder&)>;
-  Feeder(const PortPair& port, Feed feed) : fd_(port.near_end()), thread_([this, feed] { feed(*this); }) {}
+  Feeder(const PortPair& port, Feed feed)
+      : fd_(port.near_end()), flags_(fcntl(fd_, F_GETFL)), thread_([this, feed] {
+          fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);  // a full port never holds a write
+          feed(*this);
+        }) {}
   ~Feeder() {
     done_ = true;
     thread_.join();
+    fcntl(fd_, F_SETFL, flags_);
   }
   Feeder(const Feeder&) = delete;
   Feeder& operator=(const Feeder&) = delete;
@@ -843,6 +848,7 @@ class Feeder {
 
  private:
   int fd_;
+  int flags_;
   std::atomic<bool> done_{false};
   std::thread thread_;
 };
