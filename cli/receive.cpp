@@ -156,6 +156,7 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
     switch (received) {
       case midi::Received::Stopped:
         receiving.bar.finish();
+        tell_untold(receiving);
         fail(receiving.path, "stopped: nothing written");
         return kFault;
       case midi::Received::PortFailed:
