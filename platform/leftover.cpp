@@ -17,7 +17,7 @@ char kept_path[PATH_MAX];
 volatile std::sig_atomic_t kept = 0;
 
 constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void on_removing_signal(int signal_number) {
   leftover::remove_now();

@@ -36,7 +36,7 @@ class SignalsHeld {
 }  // namespace leftover
 
 // For a program without a terminal (the commands): from now on SIGINT,
-// SIGTERM and SIGHUP remove the kept file and then end the program as the
+// SIGTERM, SIGHUP and SIGQUIT remove the kept file and then end the program as the
 // signal does by default, so that its exit status tells the signal. A
 // signal that is ignored when this is called stays ignored. Call it once,
 // early in main.

@@ -3,6 +3,7 @@
 // signal, and must end by it with the file gone, or with the file still
 // there when it was forgotten or the signal was ignored.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ pid_t start_child(const Case& c, const std::string& path) {
   const pid_t child = fork();
   if (child == 0) {
     close(ready[0]);
+    const rlimit no_core{0, 0};  // SIGQUIT's default would leave a core file
+    setrlimit(RLIMIT_CORE, &no_core);
     if (c.ignore_hangup) std::signal(SIGHUP, SIG_IGN);
     platform::remove_leftover_on_signals();
     std::FILE* file = std::fopen(path.c_str(), "w");
@@ -55,6 +58,7 @@ TEST(Leftover, AnEndingSignalRemovesTheKeptFileAndEndsTheProgramByIt) {
       {"SIGTERM", SIGTERM, false, false, SIGTERM, true},
       {"SIGHUP", SIGHUP, false, false, SIGHUP, true},
       {"SIGINT", SIGINT, false, false, SIGINT, true},
+      {"SIGQUIT", SIGQUIT, false, false, SIGQUIT, true},
       {"forgotten", SIGTERM, true, false, SIGTERM, false},
       {"ignored hangup", SIGHUP, false, true, SIGTERM, true},
   };
