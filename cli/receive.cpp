@@ -1,6 +1,7 @@
 // timbrale receive [--port P] [--timeout S] FILE: waits for the
 // instrument's all-programs dump on a MIDI port, checks it as the load
-// screen checks a file and writes it as the save screen does. A dump that
+// screen checks a file and writes it as the save screen does (or, for
+// FILE "-", to standard output). A dump that
 // fails a check is not written, and the user may start the dump again.
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 #include "cli/transfer.h"
 #include "midi/stop.h"
@@ -124,6 +126,12 @@ void report_failure(Receiving& receiving, const std::string& what, bool attempt)
 // signals wait while the file is written, and are answered after.
 int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& framer,
                    const midi::StopOnInterrupt& stop) {
+  if (is_standard_stream(receiving.path)) {
+    std::fflush(stderr);
+    return write_output(receiving.path, framer.data(),
+                        "received standard output: " + std::to_string(kDumpBytes) + " bytes from " +
+                            shown_name(receiving.port));
+  }
   SaveResult saved;
   {
     const platform::leftover::SignalsHeld held;
@@ -198,9 +206,12 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   if (const std::optional<int> status = read_transfer_line(argc, argv, kTimeout, "a FILE to write", settings))
     return *status;
   const char* path = argv[optind];
-  // The file can be written, or the command says why before it waits.
+  // The file can be written, or the command says why before it waits;
+  // "-" is standard output, which gets the dump once it is whole and checked.
+  if (const std::optional<int> refused = refuse_terminal_output(path)) return *refused;
   DumpWrite write;
-  if (const SaveResult prepared = prepare_dump(path, write); prepared.outcome != SaveOutcome::Written) {
+  if (const SaveResult prepared = is_standard_stream(path) ? SaveResult{} : prepare_dump(path, write);
+      prepared.outcome != SaveOutcome::Written) {
     fail(path, outcome_line(prepared));
     return kFault;
   }

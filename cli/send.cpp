@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 #include "cli/transfer.h"
 #include "midi/stop.h"
@@ -31,9 +32,11 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   TransferSettings settings{nullptr, midi::kWireBytesPerSecond};
   if (const std::optional<int> status = read_transfer_line(argc, argv, kPace, "a FILE to send", settings))
     return *status;
-  const char* path = argv[optind];
+  const char* file = argv[optind];
+  // "-" is the dump read from standard input.
+  const char* path = is_standard_stream(file) ? "standard input" : file;
   Dump dump;
-  if (!read_checked(path, dump) || !sendable(path, dump.image)) return kFault;
+  if (!read_checked(file, dump) || !sendable(path, dump.image)) return kFault;
   if (stopped_early(stop, path)) return kFault;
   std::string port_name;
   int status = kFault;

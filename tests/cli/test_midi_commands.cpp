@@ -288,6 +288,23 @@ TEST(Receive, WritesTheDumpSentInPiecesWithOtherBytesAround) {
   EXPECT_EQ(dir.read("new.syx"), dump);
 }
 
+TEST(Receive, ToStandardOutputWritesTheDumpThereAndTheLineOnStandardError) {
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "-"});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  const Image noise = {0xF0, 0x42, 0x30, 0xF7};  // a short bad message first: nothing reaches the output
+  port.play(noise);
+  const Image dump = the_dump();
+  port.play(dump);
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(dump.begin(), dump.end()));
+  EXPECT_TRUE(run.err.ends_with("received standard output: 14179 bytes from " + port.name() + "\n"))
+      << run.err;
+  EXPECT_TRUE(dir.entries().empty());
+}
+
 TEST(Receive, ShowsProgressOnATerminal) {
   TempDir dir;
   PortPair port;

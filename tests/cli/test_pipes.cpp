@@ -192,7 +192,7 @@ TEST_F(Pipes, SendTakesTheDumpFromStandardInput) {
   instrument.join();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(arrived, text_of(bank));
-  EXPECT_TRUE(run.out.starts_with("sent -: 14179 bytes to ")) << run.out;
+  EXPECT_TRUE(run.out.starts_with("sent standard input: 14179 bytes to ")) << run.out;
 }
 
 }  // namespace
