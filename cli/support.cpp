@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "cli/cli.h"
-#include "platform/localname.h"
 #include "timbrale/dumpfile.h"
+#include "timbrale/program_text.h"
 
 namespace cli {
 
@@ -88,10 +88,7 @@ std::string shown_name(const std::string& name) {
 }
 
 std::string shown_program_name(const std::int8_t* program) {
-  std::string name =
-      platform::cp437_for_display(std::string_view(reinterpret_cast<const char*>(program), kNameBytes));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  return program_name_text(ProgramView(program, kProgramBytes));
 }
 
 bool read_checked(const char* path, Dump& dump) {

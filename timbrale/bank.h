@@ -2,7 +2,9 @@
 // packed into 7-bit groups behind a 6-byte header, ended by 0xF7.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "timbrale/state.h"
 
@@ -12,6 +14,10 @@ constexpr int kSentinelOffset = 14178;
 constexpr std::uint8_t kSentinel = 0xF7;
 
 using Bank = std::int8_t[kPrograms][kProgramBytes];
+
+// One program by value, and a program to read (a row of a Bank or a Program).
+using Program = std::array<std::int8_t, kProgramBytes>;
+using ProgramView = std::span<const std::int8_t, kProgramBytes>;
 
 enum class UnpackResult {
   Ok,

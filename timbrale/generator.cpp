@@ -100,18 +100,9 @@ bool in_bank(int program) {
   return program >= 0 && program < kPrograms;
 }
 
-// The first draw of the C library's example generator after seeding it with
-// the low 16 bits of the calendar time: 0 to 32767. Implemented here so that
-// the sequence is the same on every platform.
-std::int16_t clock_draw() {
-  std::uint32_t next = static_cast<std::uint32_t>(clock_function()) & 0xFFFFu;
-  next = next * 1103515245u + 12345u;
-  return static_cast<std::int16_t>((next / 65536u) % 32768u);
-}
-
-// The random value of byte position k of the program being generated.
-int r(int k) {
-  return randll(wrap16(seed + k));
+// The random value of byte position k of a program generated with seed.
+int r(std::int16_t program_seed, int k) {
+  return randll(wrap16(program_seed + k));
 }
 
 // Effect types that are never drawn, only kept from the model.
@@ -122,10 +113,10 @@ bool is_model_only_type(int t) {
 // The value of effect-parameter byte y for effect type `type`. A type outside
 // the table (a model byte the draw fell back to) has no ranges: the byte
 // keeps the model's value, as for a table entry of 0.
-int effect_parameter(std::int8_t type, int y) {
-  if (type < 0 || type >= kEffectTypes) return capparm[y];
+int effect_parameter(ProgramView from, std::int16_t program_seed, std::int8_t type, int y) {
+  if (type < 0 || type >= kEffectTypes) return from[y];
   const int e = effect[type][y - kFirstEffectByte];
-  return e != 0 ? rem(r(y), e) : capparm[y];
+  return e != 0 ? rem(r(program_seed, y), e) : from[y];
 }
 
 }  // namespace
@@ -140,42 +131,58 @@ std::int16_t randll(std::int16_t randx) {
   return v;
 }
 
-void genset(std::int16_t q) {
-  if (!in_bank(q)) return;  // no such row
-  std::int8_t* row = parm2[q];
+std::int16_t seed_from_clock(std::time_t clock) {
+  std::uint32_t next = static_cast<std::uint32_t>(clock) & 0xFFFFu;
+  next = next * 1103515245u + 12345u;
+  return static_cast<std::int16_t>((next / 65536u) % 32768u);
+}
+
+std::int16_t next_seed(std::int16_t previous) {
+  return wrap16(rem(randll(wrap16(previous + 999)), 32000));
+}
+
+std::int16_t chained_seed(std::int16_t previous, std::time_t clock) {
+  return previous == 0 ? seed_from_clock(clock) : next_seed(previous);
+}
+
+Program generated_program(ProgramView from, std::int16_t program_seed) {
+  Program row{};
   for (int y = 0; y < kProgramBytes; ++y) {
     int value = 0;
     switch (parmax[y]) {
       case kPercent:
-        value = rem(r(y), 100);
+        value = rem(r(program_seed, y), 100);
         break;
       case kEffectType: {
-        const int t = rem(r(y), kEffectTypes);
-        value = is_model_only_type(t) ? capparm[y] : t;
+        const int t = rem(r(program_seed, y), kEffectTypes);
+        value = is_model_only_type(t) ? from[y] : t;
         break;
       }
-      // Bytes 11 and 12 of this row were written above, so they hold the new types.
+      // Bytes 11 and 12 were written above, so they hold the new types.
       case kFirstEffect:
-        value = effect_parameter(row[kFirstTypeByte], y);
+        value = effect_parameter(from, program_seed, row[kFirstTypeByte], y);
         break;
       case kSecondEffect:
-        value = effect_parameter(row[kSecondTypeByte], y);
+        value = effect_parameter(from, program_seed, row[kSecondTypeByte], y);
         break;
       case kCopy:
       default:
-        value = capparm[y];
+        value = from[y];
         break;
     }
     row[y] = low8(value);
   }
+  return row;
+}
+
+void genset(std::int16_t q) {
+  if (!in_bank(q)) return;  // no such row
+  const Program row = generated_program(capparm, seed);
+  std::memcpy(parm2[q], row.data(), kProgramBytes);
 }
 
 void regen(std::int16_t x) {
-  if (seed == 0) {
-    seed = clock_draw();
-  } else {
-    seed = wrap16(rem(randll(wrap16(seed + 999)), 32000));
-  }
+  seed = seed == 0 ? seed_from_clock(clock_function()) : next_seed(seed);
   genset(x);
 }
 

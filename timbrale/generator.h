@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "timbrale/bank.h"
+
 // Class codes of parmax.
 constexpr std::int8_t kCopy = 0;           // copied from the model
 constexpr std::int8_t kPercent = 1;        // 0 to 99
@@ -23,8 +25,23 @@ void doit();
 void doit_at(std::time_t clock);
 // Advances seed for target x, then generates it.
 void regen(std::int16_t x);
-// Writes row q of parm2 from capparm, the tables and seed.
+// Writes row q of parm2 from capparm, the tables and seed: generated_program.
 void genset(std::int16_t q);
+
+// The generator's rules for one program, without any state: the program
+// that the tables and the 16-bit seed make from model. genset, the commands
+// and the mutations all come from here.
+Program generated_program(ProgramView from, std::int16_t program_seed);
+
+// The seed chain of a run. A run's first target takes seed_from_clock of the
+// clock (the first draw of the C library's example generator seeded with its
+// low 16 bits, 0 to 32767, computed here so that it is the same everywhere);
+// each further target takes next_seed of the one before, or the clock's
+// again when that was 0. chained_seed(previous, clock) is that step, with 0
+// as the previous seed for the first target.
+std::int16_t seed_from_clock(std::time_t clock);
+std::int16_t next_seed(std::int16_t previous);
+std::int16_t chained_seed(std::int16_t previous, std::time_t clock);
 // The stateless pseudo-random step.
 std::int16_t randll(std::int16_t randx);
 

@@ -1,0 +1,358 @@
+// Steered variations: the gene table, the engine, mutation at a strength,
+// kept genes, crossing, numbered names, and a full-strength run that is the
+// generator's run byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/timbrale/dump_fixtures.h"
+#include "timbrale/generator.h"
+#include "timbrale/genes.h"
+#include "timbrale/state.h"
+#include "timbrale/variation.h"
+
+namespace {
+
+// A bank like a real one: names, valid effect types, tone bytes 0 to 99,
+// other bytes anything.
+void fill_plausible_bank(Bank& bank) {
+  dump_testing::fill_bank(bank, 11);
+  for (int p = 0; p < kPrograms; ++p) {
+    char name[kNameBytes + 1];
+    std::snprintf(name, sizeof name, "Sound %02d  ", p);
+    std::memcpy(bank[p], name, kNameBytes);
+    bank[p][11] = static_cast<std::int8_t>((p * 7) % 33);
+    bank[p][12] = static_cast<std::int8_t>((p * 5 + 1) % 33);
+    for (const Gene& gene : genes())
+      if (gene.kind == GeneKind::Tone)
+        bank[p][gene.first_byte] = static_cast<std::int8_t>((p * 13 + gene.first_byte) % 100);
+  }
+}
+
+class Variation : public ::testing::Test {
+ protected:
+  void SetUp() override { fill_plausible_bank(bank); }
+
+  // A generate run on a copy of bank.
+  void run(Bank& out, int model, int first, int last, int clock, const Steering& steering) const {
+    std::memcpy(out, bank, sizeof(Bank));
+    generate_range(out, model, first, last, clock, steering);
+  }
+
+  Bank bank;
+};
+
+bool gene_equal(ProgramView a, ProgramView b, int g) {
+  const GeneBytes positions = gene_bytes(g);
+  for (int k = 0; k < positions.count; ++k)
+    if (a[positions.byte[k]] != b[positions.byte[k]]) return false;
+  return true;
+}
+
+GeneSet genes_of(const char* list) {
+  std::string refused;
+  const std::optional<GeneSet> set = parse_genes(list, refused);
+  EXPECT_TRUE(set.has_value()) << list << " refused at '" << refused << "'";
+  return set.value_or(GeneSet());
+}
+
+// ------------------------------------------------------------ the gene table
+
+TEST(Genes, CoverExactlyTheBytesTheGeneratorDraws) {
+  std::vector<int> owner(kProgramBytes, -1);
+  for (int g = 0; g < kGenes; ++g) {
+    const GeneBytes positions = gene_bytes(g);
+    for (int k = 0; k < positions.count; ++k) {
+      const int y = positions.byte[k];
+      ASSERT_EQ(owner[y], -1) << "byte " << y << " in two genes";
+      owner[y] = g;
+    }
+  }
+  std::vector<int> tone_bytes;
+  for (int y = 0; y < kProgramBytes; ++y) {
+    EXPECT_EQ(owner[y] != -1, parmax[y] != kCopy) << "byte " << y;
+    EXPECT_EQ(gene_of_byte(y).value_or(-1), owner[y]) << "byte " << y;
+    if (parmax[y] == kPercent) tone_bytes.push_back(y);
+    if (parmax[y] == kFirstEffect || y == 11) {
+      EXPECT_EQ(owner[y], 0) << "byte " << y;
+    }
+    if (parmax[y] == kSecondEffect || y == 12) {
+      EXPECT_EQ(owner[y], 1) << "byte " << y;
+    }
+  }
+  ASSERT_EQ(tone_bytes.size(), 16u);
+  for (int t = 0; t < 16; ++t) {
+    const Gene& gene = genes()[2 + t];
+    EXPECT_EQ(gene.first_byte, tone_bytes[t]);
+    EXPECT_EQ(std::string(gene.name), "tone" + std::to_string(t + 1));
+  }
+  EXPECT_FALSE(gene_of_byte(-1));
+  EXPECT_FALSE(gene_of_byte(kProgramBytes));
+}
+
+struct GeneListCase {
+  const char* list;
+  const char* genes;    // '1' for gene g at position g; nullptr when refused
+  const char* refused;  // the item refused
+};
+
+void PrintTo(const GeneListCase& c, std::ostream* out) {
+  *out << '"' << c.list << '"';
+}
+
+class GeneLists : public ::testing::TestWithParam<GeneListCase> {};
+
+TEST_P(GeneLists, ParseIntoSetsOrSayWhichItemIsRefused) {
+  const GeneListCase& c = GetParam();
+  std::string refused = "unset";
+  const std::optional<GeneSet> set = parse_genes(c.list, refused);
+  if (c.genes == nullptr) {
+    ASSERT_FALSE(set.has_value());
+    EXPECT_EQ(refused, c.refused);
+    return;
+  }
+  ASSERT_TRUE(set.has_value()) << refused;
+  std::string bits;
+  for (int g = 0; g < kGenes; ++g) bits += (*set)[g] ? '1' : '0';
+  EXPECT_EQ(bits, c.genes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, GeneLists,
+    ::testing::Values(GeneListCase{"effects", "110000000000000000", ""},
+                      GeneListCase{"tone", "001111111111111111", ""},
+                      GeneListCase{"effect2", "010000000000000000", ""},
+                      GeneListCase{"tone1,tone16,effect1", "101000000000000001", ""},
+                      GeneListCase{"tone,effects,tone3", "111111111111111111", ""},
+                      GeneListCase{"tone17", nullptr, "tone17"}, GeneListCase{"tone0", nullptr, "tone0"},
+                      GeneListCase{"Tone", nullptr, "Tone"}, GeneListCase{"effect", nullptr, "effect"},
+                      GeneListCase{"tone1, tone2", nullptr, " tone2"}, GeneListCase{"", nullptr, ""},
+                      GeneListCase{"tone,", nullptr, ""}, GeneListCase{",tone", nullptr, ""},
+                      GeneListCase{"tone,,effects", nullptr, ""}));
+
+// ------------------------------------------------------------ the engine
+
+TEST(Engine, IsSplitmix64) {
+  // splitmix64's published first outputs from state 0.
+  Engine engine(0);
+  EXPECT_EQ(engine.next(), 0xE220A8397B1DCDAFu);
+  EXPECT_EQ(engine.next(), 0x6E789E6AA1B965F4u);
+  EXPECT_EQ(engine.next(), 0x06C45D188009454Fu);
+}
+
+TEST(Engine, RangesAreTheRemainderOfTheNextDraw) {
+  Engine a = Engine::for_program(4242, 17);
+  Engine b(4242ull * 0x100000000ull + 17);
+  for (std::uint32_t n : {2u, 7u, 100u, 33u, 0xFFFFFFFFu}) {
+    const std::uint64_t x = b.next();
+    const std::uint32_t v = a.below(n);
+    EXPECT_LT(v, n);
+    // Draws below 2^64 mod n (at most n of 2^64) are drawn again: never in these few.
+    EXPECT_EQ(v, x % n) << "n " << n;
+  }
+  // A range of one (or none) is 0 and draws nothing.
+  Engine one(5);
+  Engine same(5);
+  EXPECT_EQ(one.below(1), 0u);
+  EXPECT_EQ(one.below(0), 0u);
+  EXPECT_EQ(one.next(), same.next());
+}
+
+// ------------------------------------------------------------ strength
+
+TEST_F(Variation, FullStrengthIsTheGeneratorsRunForEverySeed) {
+  struct Case {
+    int model, first, last, clock;
+  };
+  for (const Case c : {Case{3, 10, 19, 4242}, Case{0, 0, 99, 0}, Case{50, 40, 60, 65535}, Case{99, 0, 99, 1},
+                       Case{7, 7, 7, 31337}}) {
+    reset_state();
+    std::memcpy(parm, bank, sizeof(Bank));
+    std::memcpy(parm2, bank, sizeof(Bank));
+    model = static_cast<std::int16_t>(c.model);
+    startarg = static_cast<std::int16_t>(c.first);
+    endtarg = static_cast<std::int16_t>(c.last);
+    doit_at(c.clock);
+    Bank out;
+    run(out, c.model, c.first, c.last, c.clock, Steering{});
+    EXPECT_TRUE(dump_testing::bank_equals(out, parm2)) << "seed " << c.clock << " model " << c.model;
+  }
+}
+
+// FNV-1a over programs first to last.
+std::uint64_t hash_of(const Bank& bank, int first, int last) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (int p = first; p <= last; ++p)
+    for (int y = 0; y < kProgramBytes; ++y) {
+      h ^= static_cast<std::uint8_t>(bank[p][y]);
+      h *= 0x100000001B3u;
+    }
+  return h;
+}
+
+// The programs of one run at strength 8, fixed here so that a change of the
+// engine, its seeding, its mapping or the curves shows.
+TEST_F(Variation, StrengthEightGivesTheseProgramsEverywhere) {
+  Bank out;
+  run(out, 3, 10, 19, 4242, Steering{8, {}, false});
+  EXPECT_EQ(hash_of(out, 10, 19), 0x2933D2A83882FA4Bu);
+  int changed = 0;
+  for (int p = 10; p <= 19; ++p)
+    for (int g = 0; g < kGenes; ++g) changed += gene_equal(out[p], bank[3], g) ? 0 : 1;
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, 40);
+}
+
+TEST_F(Variation, KeptGenesKeepTheModelsBytesAtEveryStrength) {
+  for (const char* list : {"effects", "tone", "effect2,tone1,tone16"}) {
+    const GeneSet keep = genes_of(list);
+    Bank full;
+    run(full, 3, 0, 99, 777, Steering{});
+    for (int strength : {1, 50, 100}) {
+      Bank out;
+      run(out, 3, 0, 99, 777, Steering{strength, keep, false});
+      for (int p = 0; p < kPrograms; ++p)
+        for (int g = 0; g < kGenes; ++g) {
+          if (keep[g]) {
+            ASSERT_TRUE(gene_equal(out[p], bank[3], g))
+                << list << " strength " << strength << " program " << p;
+          } else if (strength == 100) {
+            // The others are the full run's, as without keep.
+            ASSERT_TRUE(gene_equal(out[p], full[p], g)) << list << " program " << p << " gene " << g;
+          }
+        }
+    }
+  }
+}
+
+// How far a strength moves programs from their model, over 100 programs.
+struct Reach {
+  double genes_changed;  // per program, of 18
+  double tone_step;      // mean step of the tone bytes that changed
+};
+
+Reach reach_of(const Bank& bank, int model, int strength, int clock) {
+  Bank out;
+  std::memcpy(out, bank, sizeof(Bank));
+  generate_range(out, model, 0, 99, clock, Steering{strength, {}, false});
+  int changed = 0;
+  int tone_changed = 0;
+  int steps = 0;
+  for (int p = 0; p < kPrograms; ++p)
+    for (int g = 0; g < kGenes; ++g) {
+      if (gene_equal(out[p], bank[model], g)) continue;
+      ++changed;
+      const Gene& gene = genes()[g];
+      if (gene.kind != GeneKind::Tone) continue;
+      ++tone_changed;
+      steps += std::abs(out[p][gene.first_byte] - bank[model][gene.first_byte]);
+    }
+  return {changed / 100.0, tone_changed == 0 ? 0.0 : static_cast<double>(steps) / tone_changed};
+}
+
+TEST_F(Variation, ChangesGrowWithTheStrengthAndStaySmallUpToTen) {
+  for (int model : {3, 42, 88}) {
+    for (int clock : {4242, 9}) {
+      Reach before{0, 0};
+      for (int strength : {1, 3, 5, 8, 10, 25, 50, 75, 100}) {
+        const Reach now = reach_of(bank, model, strength, clock);
+        const std::string at = "model " + std::to_string(model) + " seed " + std::to_string(clock) +
+                               " strength " + std::to_string(strength);
+        EXPECT_GE(now.genes_changed, before.genes_changed) << at;
+        EXPECT_GE(now.tone_step, before.tone_step) << at;
+        if (strength <= 10) {
+          EXPECT_LE(now.genes_changed, 2.0) << at;
+          EXPECT_LE(now.tone_step, 10.0) << at;
+        }
+        before = now;
+      }
+      EXPECT_GT(before.genes_changed, 15.0);
+    }
+  }
+}
+
+// ------------------------------------------------------------ cross
+
+TEST_F(Variation, EveryGeneOfAChildIsOneParentsAndChildrenMixBoth) {
+  for (int bias : {50, 10, 90}) {
+    Bank out;
+    std::memcpy(out, bank, sizeof(Bank));
+    cross_range(out, bank[3], bank[60], 10, 49, 4242, bias, Steering{0, {}, false});
+    int from_n = 0;
+    int from_m = 0;
+    for (int p = 10; p <= 49; ++p) {
+      for (int g = 0; g < kGenes; ++g) {
+        const bool m = gene_equal(out[p], bank[3], g);
+        const bool n = gene_equal(out[p], bank[60], g);
+        ASSERT_TRUE(m || n) << "program " << p << " gene " << g;
+        from_m += m ? 1 : 0;
+        from_n += n && !m ? 1 : 0;
+      }
+      for (int y = 0; y < kProgramBytes; ++y)
+        if (!gene_of_byte(y)) {
+          ASSERT_EQ(out[p][y], bank[3][y]) << "program " << p << " byte " << y;
+        }
+    }
+    // 40 children of 18 genes: about bias % from n.
+    EXPECT_GT(from_n, 720 * bias / 200) << "bias " << bias;
+    EXPECT_GT(from_m, 720 * (100 - bias) / 200) << "bias " << bias;
+  }
+}
+
+TEST_F(Variation, CrossBiasEndsAndKeptGenes) {
+  const GeneSet keep = genes_of("effect1,tone5");
+  Bank out;
+  std::memcpy(out, bank, sizeof(Bank));
+  cross_range(out, bank[3], bank[60], 0, 99, 55, 100, Steering{0, keep, false});
+  Bank none;
+  std::memcpy(none, bank, sizeof(Bank));
+  cross_range(none, bank[3], bank[60], 0, 99, 55, 0, Steering{0, {}, false});
+  for (int p = 0; p < kPrograms; ++p) {
+    for (int g = 0; g < kGenes; ++g)
+      EXPECT_TRUE(gene_equal(out[p], keep[g] ? bank[3] : bank[60], g)) << "program " << p << " gene " << g;
+    EXPECT_EQ(std::memcmp(none[p], bank[3], kProgramBytes), 0) << "program " << p;
+  }
+}
+
+TEST_F(Variation, AMutatedChildKeepsItsKeptGenesFromTheModel) {
+  const GeneSet keep = genes_of("tone");
+  Bank out;
+  std::memcpy(out, bank, sizeof(Bank));
+  cross_range(out, bank[3], bank[60], 0, 99, 55, 50, Steering{100, keep, false});
+  int effects_new = 0;
+  for (int p = 0; p < kPrograms; ++p) {
+    for (int g = 0; g < kGenes; ++g)
+      if (keep[g]) {
+        ASSERT_TRUE(gene_equal(out[p], bank[3], g)) << "program " << p << " gene " << g;
+      }
+    effects_new += gene_equal(out[p], bank[3], 0) || gene_equal(out[p], bank[60], 0) ? 0 : 1;
+  }
+  EXPECT_GT(effects_new, 50);  // strength 100 draws nearly every effect anew
+}
+
+// ------------------------------------------------------------ numbered names
+
+TEST_F(Variation, NumberedNamesAreTheModelsSevenCharactersAndTwoDigits) {
+  std::memcpy(bank[3], "Warm Pad 1", kNameBytes);
+  std::memcpy(bank[4], "Bell      ", kNameBytes);
+  struct Case {
+    int model, number;
+    const char* name;
+  };
+  for (const Case c : {Case{3, 0, "Warm Pa 00"}, Case{3, 7, "Warm Pa 07"}, Case{3, 42, "Warm Pa 42"},
+                       Case{4, 99, "Bell    99"}}) {
+    Bank out;
+    run(out, c.model, c.number, c.number, 100, Steering{8, {}, true});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out[c.number]), kNameBytes), c.name);
+    Bank plain;
+    run(plain, c.model, c.number, c.number, 100, Steering{8, {}, false});
+    EXPECT_EQ(
+        std::memcmp(out[c.number] + kNameBytes, plain[c.number] + kNameBytes, kProgramBytes - kNameBytes), 0);
+  }
+}
+
+}  // namespace

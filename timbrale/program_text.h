@@ -1,0 +1,49 @@
+// Programs as text, for the commands and any later face: a program by
+// value (show), the counts of differing bytes by group (diff) and the
+// differing genes and bytes by value (diff --values). Each line starts with
+// the program number in two columns, so that the lines of many programs can
+// be told apart after grep.
+//
+// Values are the signed bytes the generator works with, -128 to 127; a
+// negative value v is the byte v + 256 of the dump. The generator draws no
+// negative value, so a negative value always comes from the model.
+//
+// show, for program 12:
+//   12  name     Warm Pad 1
+//   12  effect1  type 9  drawn 20=8 21=1 23=77 24=5 25=1  copied 22=119 26=0 27=0
+//   12  effect2  type 40 unknown  copied 28=0 29=3 30=0 31=0 32=0 33=0 34=0 35=0
+//   12  tone1    36=91
+//   ...
+//   12  tone16   114=3
+//   12  bytes    10=0 13=0 14=0 15=0 16=0 17=0 18=0 19=0 38=0 39=0
+//   ... (the other bytes, ten a row, by position)
+// "drawn" are the parameters that the effect's type draws, "copied" those
+// it copies from the model; a type outside the table copies them all.
+//
+// diff --values, for each gene and each other byte that differs:
+//   12  name     Warm Pad 1 -> Warm Pad 12
+//   12  effect1  type 9 (8 1 119 77 5 1 0 0) -> type 25 (3 1 0 9 40 0 12 -100)
+//   12  tone3    50 -> 61
+//   12  byte 13  0 -> 5
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "timbrale/bank.h"
+
+// A program's name (bytes 0 to 9) as shown: in the locale, control bytes as
+// blanks, trailing blanks dropped.
+std::string program_name_text(ProgramView program);
+
+// Program `number` by value, one gene a line, then the other bytes.
+std::vector<std::string> show_lines(int number, ProgramView program);
+
+// diff's line for program `number` of two banks, "12  Warm Pad 1: effect
+// types 2, first effect 5, tone 9" ("12  Bells -> Bell Pad: name 4" when the
+// names differ); empty when the programs are the same.
+std::string diff_line(int number, ProgramView a, ProgramView b);
+
+// The lines of diff --values for program `number`; none when a and b are
+// the same.
+std::vector<std::string> diff_value_lines(int number, ProgramView a, ProgramView b);

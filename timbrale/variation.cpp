@@ -1,0 +1,126 @@
+#include "timbrale/variation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "timbrale/generator.h"
+
+namespace {
+
+constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15u;
+constexpr int kNameKept = 7;  // name bytes a numbered name keeps from the model
+
+// The tone value a take moves m to: toward d by strength percent of the way,
+// rounded up to a whole step.
+std::int8_t toward(int m, int d, int strength) {
+  const int distance = std::abs(d - m);
+  const int step = (distance * strength + kFullStrength - 1) / kFullStrength;
+  return static_cast<std::int8_t>(d < m ? m - step : m + step);
+}
+
+void copy_gene(Program& to, ProgramView from, int g) {
+  const GeneBytes positions = gene_bytes(g);
+  for (int k = 0; k < positions.count; ++k) to[positions.byte[k]] = from[positions.byte[k]];
+}
+
+Program copy_of(ProgramView program) {
+  Program copy;
+  std::copy(program.begin(), program.end(), copy.begin());
+  return copy;
+}
+
+void store(Bank& bank, int x, const Program& program) {
+  std::copy(program.begin(), program.end(), bank[x]);
+}
+
+}  // namespace
+
+Engine Engine::for_program(std::uint32_t run_seed, int program) {
+  return Engine((static_cast<std::uint64_t>(run_seed) << 32) | static_cast<std::uint32_t>(program));
+}
+
+std::uint64_t Engine::next() {
+  state_ += kGolden;
+  std::uint64_t z = state_;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+std::uint32_t Engine::below(std::uint32_t n) {
+  if (n <= 1) return 0;
+  const std::uint64_t bound = n;
+  const std::uint64_t reject_below = (0 - bound) % bound;  // 2^64 mod n
+  for (;;) {
+    const std::uint64_t x = next();
+    if (x >= reject_below) return static_cast<std::uint32_t>(x % bound);
+  }
+}
+
+Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine) {
+  Program out = copy_of(base);
+  for (int g = 0; g < kGenes; ++g) {
+    const bool takes = static_cast<int>(engine.below(kFullStrength)) < strength;
+    if (!takes || keep[g]) continue;
+    const Gene& gene = genes()[g];
+    if (gene.kind == GeneKind::Effect) {
+      copy_gene(out, drawn, g);
+    } else {
+      const int y = gene.first_byte;
+      out[y] = toward(base[y], drawn[y], strength);
+    }
+  }
+  return out;
+}
+
+Program varied(ProgramView base, std::int16_t program_seed, int strength, const GeneSet& keep,
+               Engine& engine) {
+  const Program drawn = generated_program(base, program_seed);
+  return mutated(base, drawn, strength, keep, engine);
+}
+
+Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine) {
+  Program child = copy_of(m);
+  for (int g = 0; g < kGenes; ++g) {
+    const bool from_n = static_cast<int>(engine.below(kFullStrength)) < bias;
+    if (from_n && !keep[g]) copy_gene(child, n, g);
+  }
+  return child;
+}
+
+void give_numbered_name(Program& program, ProgramView from, int number) {
+  std::copy_n(from.begin(), kNameKept, program.begin());
+  const int two_digits = ((number % 100) + 100) % 100;
+  program[kNameKept] = ' ';
+  program[kNameKept + 1] = static_cast<std::int8_t>('0' + two_digits / 10);
+  program[kNameKept + 2] = static_cast<std::int8_t>('0' + two_digits % 10);
+}
+
+void generate_range(Bank& bank, int model_program, int first, int last, std::time_t clock,
+                    const Steering& steering) {
+  if (model_program < 0 || model_program >= kPrograms) return;
+  const Program from = copy_of(bank[model_program]);
+  std::int16_t chain = 0;
+  for (int x = std::max(first, 0); x <= std::min(last, kPrograms - 1); ++x) {
+    chain = chained_seed(chain, clock);
+    Engine engine = Engine::for_program(static_cast<std::uint32_t>(clock), x);
+    Program program = varied(from, chain, steering.strength, steering.keep, engine);
+    if (steering.numbered) give_numbered_name(program, from, x);
+    store(bank, x, program);
+  }
+}
+
+void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, std::time_t clock, int bias,
+                 const Steering& steering) {
+  const Program mother = copy_of(m);
+  const Program mate = copy_of(n);
+  std::int16_t chain = 0;
+  for (int x = std::max(first, 0); x <= std::min(last, kPrograms - 1); ++x) {
+    chain = chained_seed(chain, clock);
+    Engine engine = Engine::for_program(static_cast<std::uint32_t>(clock), x);
+    const Program child = crossed(mother, mate, bias, steering.keep, engine);
+    Program program = varied(child, chain, steering.strength, steering.keep, engine);
+    if (steering.numbered) give_numbered_name(program, mother, x);
+    store(bank, x, program);
+  }
+}

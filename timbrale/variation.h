@@ -1,0 +1,88 @@
+// Steered variations of programs, beside the generator: a fixed random
+// engine, mutation at a strength, crossing of two programs, numbered names,
+// and the runs of `generate` and `cross` built from them. No state, no I/O:
+// the same arguments give the same programs on every machine and compiler.
+//
+// Strength W (1 to 100). For each program the generator first makes its
+// program exactly as a run does (the drawn program); then, gene by gene in
+// the table's order, the engine draws a number from 0 to 99 and the gene
+// takes the drawn values when that number is below W, so with p(W) = W/100.
+// An effect that takes gets the drawn type and parameters; a tone byte that
+// takes moves from the model's value m toward the drawn value d by the
+// fraction f(W) = W/100 of the way, rounded up to a whole step:
+//   m + sign(d - m) * ceil(|d - m| * W / 100)
+// so a tone byte that takes and whose drawn value differs always moves.
+// p(100) = f(100) = 1: strength 100 is the drawn program itself. Every gene
+// takes its draw even when it is kept, so keeping a gene leaves the others
+// as they would be.
+//
+// Cross with bias P (0 to 100): the child starts as a copy of m (the name and
+// every copied byte included); gene by gene the engine draws 0 to 99 and the
+// gene comes whole from n when that is below P; kept genes stay m's.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "timbrale/bank.h"
+#include "timbrale/genes.h"
+
+constexpr int kFullStrength = 100;
+constexpr int kEvenBias = 50;
+
+// splitmix64: a 64-bit counter stepped by 0x9E3779B97F4A7C15 and mixed, with
+// its own mapping to a range, so that nothing depends on the standard
+// library's engines or distributions.
+class Engine {
+ public:
+  explicit Engine(std::uint64_t state) : state_(state) {}
+  // The engine of one program of a run: state = run_seed * 2^32 + program.
+  static Engine for_program(std::uint32_t run_seed, int program);
+
+  std::uint64_t next();
+  // 0 to n - 1 (n at least 1), each equally likely: draws below 2^64 mod n
+  // are drawn again, and the remainder modulo n is taken.
+  std::uint32_t below(std::uint32_t n);
+
+ private:
+  std::uint64_t state_;
+};
+
+// base with each gene that takes at strength taking drawn's values, as
+// described above; kept genes keep base's bytes.
+Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
+
+// mutated(base, generated_program(base, program_seed), ...): a variation of
+// base, as generate makes one.
+Program varied(ProgramView base, std::int16_t program_seed, int strength, const GeneSet& keep,
+               Engine& engine);
+
+// A child of m and n, each gene whole from n with probability bias %.
+Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine);
+
+// Bytes 0 to 9 of program: the first 7 name bytes of from, a blank, and
+// number (0 to 99) in two digits.
+void give_numbered_name(Program& program, ProgramView from, int number);
+
+// How a run's programs are steered.
+struct Steering {
+  int strength = kFullStrength;  // 0 to 100; 0 changes nothing
+  GeneSet keep;                  // genes that keep the model's bytes
+  bool numbered = false;         // numbered names instead of the model's
+};
+
+// generate: programs first to last of bank (cut to 0 to 99) from program
+// model_program of bank as it was, with the seed chain of a run whose clock reads
+// `clock`, each mutated at the strength by Engine::for_program(clock, x).
+// With the default Steering these are the full-screen program's programs.
+void generate_range(Bank& bank, int model_program, int first, int last, std::time_t clock,
+                    const Steering& steering);
+
+// cross: programs first to last of bank, each crossed(m, n, bias, keep) by
+// Engine::for_program(clock, x), then mutated at the strength by the same
+// engine, its drawn program from the seed chain as in generate_range; at
+// strength 0 (cross without --strength) the child stays as crossed.
+// Numbered names take m's name. m and n are copied first, so they may be
+// rows of bank.
+void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, std::time_t clock, int bias,
+                 const Steering& steering);
