@@ -69,14 +69,22 @@ enum Option : int {
 };
 
 const option kOptions[] = {
-    {"model", required_argument, nullptr, kModel},       {"start", required_argument, nullptr, kStart},
-    {"end", required_argument, nullptr, kEnd},           {"strength", required_argument, nullptr, kStrength},
-    {"keep", required_argument, nullptr, kKeep},         {"seed", required_argument, nullptr, kSeed},
-    {"port", required_argument, nullptr, kPort},         {"offline", no_argument, nullptr, kOffline},
-    {"channel", required_argument, nullptr, kChannel},   {"note", required_argument, nullptr, kNote},
-    {"velocity", required_argument, nullptr, kVelocity}, {"length", required_argument, nullptr, kLength},
-    {"pace", required_argument, nullptr, kPace},         {"log", required_argument, nullptr, kLog},
-    {"help", no_argument, nullptr, kHelp},               {nullptr, 0, nullptr, 0},
+    {"model", required_argument, nullptr, kModel},
+    {"start", required_argument, nullptr, kStart},
+    {"end", required_argument, nullptr, kEnd},
+    {"strength", required_argument, nullptr, kStrength},
+    {"keep", required_argument, nullptr, kKeep},
+    {"seed", required_argument, nullptr, kSeed},
+    {"port", required_argument, nullptr, kPort},
+    {"offline", no_argument, nullptr, kOffline},
+    {"channel", required_argument, nullptr, kChannel},
+    {"note", required_argument, nullptr, kNote},
+    {"velocity", required_argument, nullptr, kVelocity},
+    {"length", required_argument, nullptr, kLength},
+    {"pace", required_argument, nullptr, kPace},
+    {"log", required_argument, nullptr, kLog},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
 };
 
 // The options that carry a number from low to high, and where it goes.
@@ -133,11 +141,18 @@ std::optional<int> take_option(int c, Options& options) {
     }
     case kSeed:
       options.seed = parse_seed(optarg);
-      if (!options.seed) return usage_error("--seed '" + shown_name(optarg) + "': not a number from 0 to 4294967295");
+      if (!options.seed)
+        return usage_error("--seed '" + shown_name(optarg) + "': not a number from 0 to 4294967295");
       break;
     case kKeep: {
-      std::string why;
-      if (!evolve::parse_genes(optarg, options.session.keep, why)) return usage_error("--keep: " + why);
+      std::string refused;
+      const std::optional<GeneSet> genes = parse_genes(optarg, refused);
+      if (!genes)
+        return usage_error(
+            "--keep: " +
+            (refused.empty() ? std::string("an empty gene name") : "no gene '" + shown_name(refused) + "'") +
+            " (the genes: " + gene_names() + ")");
+      options.session.keep = *genes;
       break;
     }
     case kPort:
@@ -165,7 +180,8 @@ std::optional<int> read_command_line(int argc, char* argv[], Options& options) {
   }
   if (const std::optional<int> status = operands_error(argc, argv, 2, "two files, IN and OUT")) return status;
   if (!options.model) return usage_error("evolve needs --model");
-  if (options.session.offline && options.port != nullptr) return usage_error("--port and --offline exclude each other");
+  if (options.session.offline && options.port != nullptr)
+    return usage_error("--port and --offline exclude each other");
   options.session.model = *options.model;
   if (const std::string why = evolve::check(options.session); !why.empty()) return usage_error(why);
   return std::nullopt;
@@ -174,14 +190,16 @@ std::optional<int> read_command_line(int argc, char* argv[], Options& options) {
 // A seed from the system's random source.
 std::uint64_t random_seed() {
   std::uint32_t value = 0;
-  if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) value = static_cast<std::uint32_t>(getpid());
+  if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+    value = static_cast<std::uint32_t>(getpid());
   return value;
 }
 
 // A word as a shell reads it back.
 std::string quoted(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                            "0123456789_./:=,+-@%") == std::string::npos;
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./:=,+-@%") == std::string::npos;
   if (plain) return word;
   std::string text = "'";
   for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -289,8 +307,8 @@ bool Face::send(const Action& action) {
   {
     const midi::StopOnInterrupt stop;
     ProgressBar bar(kDumpBytes);
-    sent = midi::send_message(*port_, action.image.data(), kDumpBytes, midi::SendSettings{options_.pace}, stop.fd(),
-                              [&](std::int32_t so_far) {
+    sent = midi::send_message(*port_, action.image.data(), kDumpBytes, midi::SendSettings{options_.pace},
+                              stop.fd(), [&](std::int32_t so_far) {
                                 done = so_far;
                                 bar.update(so_far);
                               });
@@ -310,8 +328,8 @@ bool Face::send(const Action& action) {
       break;
     case midi::Sent::Stalled:
       fail(port_name_, "the MIDI port took nothing for " +
-                           std::to_string(midi::SendSettings{}.stall.count() / 1000) + " seconds; stopped after " +
-                           so_far);
+                           std::to_string(midi::SendSettings{}.stall.count() / 1000) +
+                           " seconds; stopped after " + so_far);
       port_.reset();
       break;
     case midi::Sent::PortFailed:
@@ -366,7 +384,7 @@ bool Face::play(const Action& action, bool& stopped) {
 bool Face::write(const Action& action, evolve::Written& outcome) {
   int handle = -1;
   const SaveOutcome saved = write_dump(action.text.c_str(), action.image.data(), handle);
-  outcome = saved == SaveOutcome::Written ? evolve::Written::Done
+  outcome = saved == SaveOutcome::Written  ? evolve::Written::Done
             : saved == SaveOutcome::Exists ? evolve::Written::Exists
                                            : evolve::Written::Failed;
   if (saved != SaveOutcome::Written) fail(action.text, outcome_text(saved));
@@ -392,7 +410,8 @@ int read_commands(evolve::Session& session, Face& face, bool at_prompt) {
       char* text = nullptr;
       std::size_t size = 0;
       const ssize_t n = getline(&text, &size, stdin);
-      if (n >= 0) line = std::string(text, static_cast<std::size_t>(n) - (n > 0 && text[n - 1] == '\n' ? 1 : 0));
+      if (n >= 0)
+        line = std::string(text, static_cast<std::size_t>(n) - (n > 0 && text[n - 1] == '\n' ? 1 : 0));
       std::free(text);
     }
     const Actions actions = line ? session.command(*line) : session.finish();
@@ -425,8 +444,9 @@ int evolve_command(int argc, char* argv[]) {
   if (options.log != nullptr) {
     const int fd = open(options.log, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-      fail(options.log, errno == EEXIST ? "exists: the log is never written over"
-                                        : std::string("cannot create the log (") + std::strerror(errno) + ")");
+      fail(options.log, errno == EEXIST
+                            ? "exists: the log is never written over"
+                            : std::string("cannot create the log (") + std::strerror(errno) + ")");
       return kFault;
     }
     log = fdopen(fd, "w");

@@ -1,37 +1,25 @@
-// The session's use of the core's breeding: a child program is a mutation
-// of one parent, or a cross of two mutated after; both are the core's, the
-// same as `generate --strength` and `cross`. Each draw is given its seed.
+// The session's children, bred by the core exactly as `generate --strength`
+// and `cross` breed them: each candidate is program `target` of a one-program
+// run of those commands whose seed (the clock, 0 to 65535) the session's
+// seed chain draws.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 
-#include "timbrale/state.h"
+#include "timbrale/bank.h"
+#include "timbrale/genes.h"
 
 namespace evolve {
 
-using Program = std::array<std::int8_t, kProgramBytes>;
+constexpr int kLastDrawSeed = 65535;
 
-// TEMPORARY until the core's genes are merged.
-struct Genes {
-  std::uint32_t mask = 0;
-};
+// `generate --model P --start T --end T --strength W --keep K --seed S`'s
+// program T, with parent as P.
+Program mutation(ProgramView parent, int strength, const GeneSet& keep, int seed, int target);
 
-// Gene names, comma-separated, into genes; false, with why, on a bad name.
-bool parse_genes(const char* text, Genes& genes, std::string& why);
-
-// The parent mutated at strength (1 to 100), as program `target` of a run.
-Program mutated(const Program& parent, int strength, const Genes& keep, std::uint64_t seed, int target);
-// A child of a and b (the name and the other bytes from a), mutated at strength.
-Program crossed(const Program& a, const Program& b, int strength, const Genes& keep, std::uint64_t seed,
-                int target);
-// True when keep holds every gene that breeding changes: no child could differ.
-bool keeps_every_gene(const Genes& keep);
-
-// A program by value, and a child against its model, as `show` and
-// `diff --values` print them.
-std::string shown(const Program& program, int number);
-std::string differences(const Program& model, const Program& program, int number);
+// `cross --model A --mate B --start T --end T --strength W --keep K --seed S`'s
+// program T: each gene from a or b, half and half, the name and the other
+// bytes from a, then mutated at strength.
+Program cross(ProgramView a, ProgramView b, int strength, const GeneSet& keep, int seed, int target);
 
 }  // namespace evolve

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "timbrale/program_text.h"
+
 namespace evolve {
 
 namespace {
@@ -70,20 +72,17 @@ bool same_origin(const Origin& a, const Origin& b) {
   return a.kind == b.kind && a.parents == b.parents && a.strength == b.strength;
 }
 
+// The pairs of picks that crosses take in turn: P1xP2, P1xP3, P2xP3.
+constexpr int kPairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
+
+std::size_t pair_count(std::size_t picks) {
+  return picks == 2 ? 1 : 3;
+}
+
 Program program_of(const Bank& bank, int number) {
   Program program;
   std::memcpy(program.data(), bank[number], kProgramBytes);
   return program;
-}
-
-// The lines of a text, without its last line end.
-void say_lines(Actions& actions, const std::string& text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t stop = std::min(text.find('\n', at), text.size());
-    actions.push_back(say(text.substr(at, stop - at)));
-    at = stop + 1;
-  }
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ std::string check(const Settings& settings) {
   if (settings.model >= settings.first && settings.model <= settings.last)
     return "the model " + std::to_string(settings.model) + " lies among the candidates " +
            std::to_string(settings.first) + " to " + std::to_string(settings.last);
-  if (keeps_every_gene(settings.keep)) return "--keep keeps every gene: no candidate could differ";
+  if (settings.keep.all()) return "--keep keeps every gene: no candidate could differ";
   return "";
 }
 
@@ -150,8 +149,7 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
   const std::string& best = generation.parents.front().label;
   // With two or three picks, half the slots after the first hold crosses.
   const int crosses = first || picks < 2 ? 0 : (count - 1) / 2;
-  static const int kPairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
-  const int pairs = picks == 2 ? 1 : 3;
+  const std::size_t pairs = pair_count(generation.parents.size());
   for (int slot = 0; slot < count; ++slot) {
     Origin origin{Origin::Kind::Mutation, best, strength_};
     if (!first && slot == 0) {
@@ -170,21 +168,19 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
   return generation;
 }
 
-Program Session::draw(const Generation& generation, std::size_t slot, const Origin& origin) {
+Program Session::draw(const Generation& generation, std::size_t slot, Origin& origin) {
   const std::vector<Parent>& parents = generation.parents;
   if (origin.kind == Origin::Kind::Unchanged) return parents.front().program;
   const int target = settings_.first + static_cast<int>(slot);
   Program child{};
   for (int tries = 0; tries < kMaxDraws; ++tries) {
-    const std::uint64_t seed = seeds_.next();
+    origin.seed = static_cast<int>(seeds_.below(kLastDrawSeed + 1));
     if (origin.kind == Origin::Kind::Cross) {
-      const std::size_t pairs = parents.size() == 2 ? 1 : 3;
-      static const int kPairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
-      const int* pair = kPairs[(slot - 1) % pairs];
-      child = crossed(parents[pair[0]].program, parents[pair[1]].program, origin.strength, settings_.keep, seed,
-                      target);
+      const int* pair = kPairs[(slot - 1) % pair_count(parents.size())];
+      child = cross(parents[pair[0]].program, parents[pair[1]].program, origin.strength, settings_.keep,
+                    origin.seed, target);
     } else {
-      child = mutated(parents.front().program, origin.strength, settings_.keep, seed, target);
+      child = mutation(parents.front().program, origin.strength, settings_.keep, origin.seed, target);
     }
     if (differs(generation, slot, child)) break;
   }
@@ -233,8 +229,8 @@ std::string Session::generation_line() const {
     std::size_t to = from;
     while (to + 1 < origins.size() && same_origin(origins[to + 1], origins[from])) ++to;
     line += (from == 0 ? " " : "; ") +
-            range_text(settings_.first + static_cast<int>(from), settings_.first + static_cast<int>(to)) + " " +
-            origin_text(origins[from]);
+            range_text(settings_.first + static_cast<int>(from), settings_.first + static_cast<int>(to)) +
+            " " + origin_text(origins[from]);
     from = to + 1;
   }
   return line;
@@ -246,10 +242,12 @@ Actions Session::start() {
   const std::string range = std::to_string(settings_.first) + " to " + std::to_string(settings_.last);
   Actions actions;
   if (!settings_.offline)
-    actions.push_back(warn("While evolving, the instrument's programs " + range + " are replaced by candidates; " +
-                           settings_.in + " keeps the originals ('restore' sends them back)."));
+    actions.push_back(warn("While evolving, the instrument's programs " + range +
+                           " are replaced by candidates; " + settings_.in +
+                           " keeps the originals ('restore' sends them back)."));
   std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
-  shown_.push_back(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
+  shown_.push_back(
+      breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
   return show_generation(std::move(actions));
 }
 
@@ -276,7 +274,8 @@ Actions Session::command(std::string_view line) {
   const bool refused = std::any_of(actions.begin(), actions.end(), [](const Action& a) {
     return a.kind == Action::Kind::Warn && a.text.starts_with("timbrale: ");
   });
-  if (!refused && row->run != &Session::save) actions.insert(actions.begin(), Action{Action::Kind::Record, joined(words)});
+  if (!refused && row->run != &Session::save)
+    actions.insert(actions.begin(), Action{Action::Kind::Record, joined(words)});
   return actions;
 }
 
@@ -293,8 +292,8 @@ std::optional<int> Session::number(std::string_view word, int low, int high, con
   const auto [stop, fault] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || word.front() < '0' || word.front() > '9' || fault != std::errc() ||
       stop != word.data() + word.size() || value < low || value > high) {
-    error = std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) + " to " +
-            std::to_string(high);
+    error = std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) +
+            " to " + std::to_string(high);
     return std::nullopt;
   }
   return value;
@@ -379,7 +378,9 @@ Actions Session::list(const Words&) {
   actions.push_back(say("generation " + std::to_string(generation.number) + " from " + generation.source));
   for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot) {
     const int program = settings_.first + static_cast<int>(slot);
-    actions.push_back(say(describe(program) + "  " + origin_text(generation.origins[slot])));
+    const Origin& origin = generation.origins[slot];
+    const std::string seed = origin.seed < 0 ? "" : " (seed " + std::to_string(origin.seed) + ")";
+    actions.push_back(say(describe(program) + "  " + origin_text(origin) + seed));
   }
   for (const auto& [at, kept] : kept_) actions.push_back(say(describe(at) + "  kept: " + kept.from));
   return actions;
@@ -392,8 +393,8 @@ Actions Session::keep(const Words& words) {
   const std::optional<int> at = number(words[1], 0, kPrograms - 1, "program", error);
   if (!at) return bad(error);
   if (!is_candidate(*from))
-    return bad(std::to_string(*from) + " is not a candidate: they are programs " + std::to_string(settings_.first) +
-               " to " + std::to_string(settings_.last));
+    return bad(std::to_string(*from) + " is not a candidate: they are programs " +
+               std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
   if (is_candidate(*at))
     return bad(std::to_string(*at) + " is a candidate's program: keep it outside " +
                std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
@@ -403,8 +404,8 @@ Actions Session::keep(const Words& words) {
   kept_[*at] = {program_of(bank_, *from),
                 std::to_string(*from) + " of generation " + std::to_string(current().number)};
   rebuild_bank();
-  return {say("kept " + std::to_string(*from) + " as program " + std::to_string(*at) + ", in place of " + replaced +
-              " (on the instrument with the next send)")};
+  return {say("kept " + std::to_string(*from) + " as program " + std::to_string(*at) + ", in place of " +
+              replaced + " (on the instrument with the next send)")};
 }
 
 Actions Session::send(const Words&) {
@@ -426,7 +427,8 @@ Actions Session::restore(const Words&) {
 
 Actions Session::save(const Words& words) {
   if (words.empty() && out_written_) {
-    Actions actions{warn("timbrale: " + settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
+    Actions actions{
+        warn("timbrale: " + settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
     if (settings_.script) actions.push_back(end(1));
     return actions;
   }
@@ -441,7 +443,7 @@ Actions Session::show(const Words& words) {
   const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
   if (!program) return bad(error);
   Actions actions;
-  say_lines(actions, shown(program_of(bank_, *program), *program));
+  for (std::string& text : show_lines(*program, bank_[*program])) actions.push_back(say(std::move(text)));
   return actions;
 }
 
@@ -450,7 +452,8 @@ Actions Session::diff(const Words& words) {
   const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
   if (!program) return bad(error);
   Actions actions;
-  say_lines(actions, differences(model_, program_of(bank_, *program), *program));
+  for (std::string& text : diff_value_lines(*program, model_, bank_[*program]))
+    actions.push_back(say(std::move(text)));
   if (actions.empty()) actions.push_back(say(std::to_string(*program) + " is the same as the model"));
   return actions;
 }
@@ -492,9 +495,10 @@ Actions Session::sent(bool whole) {
     return {};
   }
   holds_ = Holds::Unknown;
-  Actions actions{warn("The instrument may not hold " +
-                       (sending_in_ ? settings_.in + "'s programs" : "generation " + std::to_string(current().number)) +
-                       ": 'send' or 'restore' tries again.")};
+  Actions actions{
+      warn("The instrument may not hold " +
+           (sending_in_ ? settings_.in + "'s programs" : "generation " + std::to_string(current().number)) +
+           ": 'send' or 'restore' tries again.")};
   if (settings_.script) actions.push_back(end(1));
   return actions;
 }
@@ -511,8 +515,8 @@ Actions Session::written(Written outcome) {
     if (path == settings_.out) out_written_ = true;
     const std::string line = path == settings_.out ? "save" : "# save " + path;
     return {Action{Action::Kind::Record, line},
-            say("saved generation " + std::to_string(current().number) + (kept_.empty() ? "" : " and the programs kept") +
-                " to " + path)};
+            say("saved generation " + std::to_string(current().number) +
+                (kept_.empty() ? "" : " and the programs kept") + " to " + path)};
   }
   Actions actions;
   if (outcome == Written::Exists) actions.push_back(warn("'save FILE' writes the bank to another new file."));
@@ -523,13 +527,7 @@ Actions Session::written(Written outcome) {
 // ------------------------------------------------------------ texts
 
 std::string Session::program_name(int program) const {
-  std::string name;
-  for (int i = 0; i < kNameBytes; ++i) {
-    const char c = static_cast<char>(bank_[program][i]);
-    name += (c >= 0x20 && c < 0x7F) ? c : ' ';
-  }
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  return program_name_text(bank_[program]);
 }
 
 // "86", "3 (the model)", "10 (kept)": a program picked as a parent.
@@ -562,8 +560,8 @@ std::vector<std::string> Session::unsaved() const {
   lines.push_back(what + "; '" + (out_written_ ? "save FILE" : "save") + "' writes the bank" +
                   (out_written_ ? "" : " to " + settings_.out) + ".");
   if (candidates_sent_ && !settings_.offline)
-    lines.push_back("The instrument holds the candidates in programs " + std::to_string(settings_.first) + " to " +
-                    std::to_string(settings_.last) + ": 'restore' gives it its own programs back.");
+    lines.push_back("The instrument holds the candidates in programs " + std::to_string(settings_.first) +
+                    " to " + std::to_string(settings_.last) + ": 'restore' gives it its own programs back.");
   return lines;
 }
 

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "evolve/breed.h"
-#include "evolve/seeds.h"
 #include "timbrale/bank.h"
+#include "timbrale/genes.h"
+#include "timbrale/variation.h"
 
 namespace evolve {
 
@@ -32,8 +33,8 @@ constexpr int kPlayAllPause = 500;    // milliseconds of silence between candida
 
 // How a program is auditioned: its program change, and a note if one is set.
 struct Audition {
-  int channel = 1;             // 1 to 16
-  std::optional<int> note;     // 0 to 127; no note: the program change only
+  int channel = 1;          // 1 to 16
+  std::optional<int> note;  // 0 to 127; no note: the program change only
   int velocity = kDefaultVelocity;
   int length = kDefaultLength;  // milliseconds the note is held (or, without one, the program stays)
 };
@@ -43,12 +44,12 @@ struct Settings {
   int first = kDefaultFirst;
   int last = kDefaultLast;
   int strength = kDefaultStrength;
-  Genes keep;            // genes that keep their parent's values
+  GeneSet keep;  // genes that keep their parent's values
   std::uint64_t seed = 0;
   bool offline = false;  // no port: nothing is sent or played
   bool script = false;   // the commands come from a script: a bad line ends the session
   Audition audition;
-  std::string in;        // the names of IN and OUT, for the lines that speak of them
+  std::string in;  // the names of IN and OUT, for the lines that speak of them
   std::string out;
 };
 
@@ -80,6 +81,7 @@ struct Origin {
   Kind kind = Kind::Mutation;
   std::string parents;  // "86", "86x90", "model 3"
   int strength = 0;
+  int seed = -1;  // the draw's seed, as generate's or cross's --seed; -1 when unchanged
 };
 
 // Why settings cannot make a session (the range, the model among the
@@ -160,7 +162,7 @@ class Session {
   static const CommandRow kCommands[];
 
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source);
-  Program draw(const Generation& generation, std::size_t slot, const Origin& origin);
+  Program draw(const Generation& generation, std::size_t slot, Origin& origin);
   bool differs(const Generation& generation, std::size_t slot, const Program& candidate) const;
   Actions show_generation(Actions actions);
   void rebuild_bank();
@@ -170,7 +172,8 @@ class Session {
   std::string label(int program) const;
   std::vector<std::string> unsaved() const;
   Actions bad(const std::string& what);
-  std::optional<int> number(std::string_view word, int low, int high, const char* what, std::string& error) const;
+  std::optional<int> number(std::string_view word, int low, int high, const char* what,
+                            std::string& error) const;
   bool is_candidate(int program) const { return program >= settings_.first && program <= settings_.last; }
   const Generation& current() const { return shown_.back(); }
 
@@ -179,13 +182,13 @@ class Session {
   Bank in_bank_;
   Program model_;
   Bank bank_;
-  SeedChain seeds_;
+  Engine seeds_;  // the session's seed chain: every draw's seed comes from it
   int strength_;
   int next_number_ = 1;
   int line_number_ = 0;
   std::vector<Generation> shown_;  // the generations shown, the current last; back drops it
   std::map<int, Kept> kept_;
-  std::optional<Image> saved_;   // the bank as last saved
+  std::optional<Image> saved_;  // the bank as last saved
   bool out_written_ = false;
   Holds holds_ = Holds::Unknown;
   bool candidates_sent_ = false;  // the instrument may hold candidates, not its own programs
