@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# timbrale evolve at its prompt in a real terminal: line editing and history
+# (libedit), a bad command that is told and leaves the session at its
+# prompt, quit with unsaved work that asks once, Ctrl+C at the prompt as quit.
+source "$(dirname "$0")/lib.sh"
+
+DEMO=$BUILD_DIR/demo
+[ -f "$DEMO/tempfile.syx" ] || fail "no demo bank at $DEMO/tempfile.syx"
+RUN=$WORK/run
+mkdir -p "$RUN"
+cp "$DEMO/tempfile.syx" "$RUN/bank.syx"
+PROMPT='^evolve>'
+
+start_shell 120 30 "$RUN"
+run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
+wait_for 'generation 1 from the model 3: 84-95 3 at 8; 96-99 3 at 16'
+wait_for "$PROMPT"
+
+# A bad command is told, the session goes on.
+type_line "fly 3"
+wait_for "timbrale: unknown command 'fly' \('help' lists the commands\)"
+wait_for "$PROMPT\$"
+program_running || fail "a bad command ended the session"
+
+# Line editing: a typo fixed with Backspace; history: Up brings the line back.
+text "pick 8x"
+keys BSpace
+text "6"
+keys Enter
+wait_for "generation 2 from generation 1's 86: 84 86 unchanged"
+keys Up
+wait_for "${PROMPT} pick 86\$"
+keys C-u
+type_line "list"
+wait_for '^99 Dark Pad  86 at 16 \(seed [0-9]+\)'
+
+# quit with unsaved work asks once; a second quit ends.
+type_line "quit"
+wait_for "Not saved: generation 2 in programs 84 to 99; 'save' writes the bank to out.syx\."
+wait_for "Type quit again to end without saving\."
+program_running || fail "the first quit ended the session"
+type_line "quit"
+[ "$(exit_status)" = 0 ] || fail "quit did not end with status 0"
+[ ! -e "$RUN/out.syx" ] || fail "quit wrote out.syx"
+
+# Ctrl+C at the prompt is quit: asked once, then it ends; after a save
+# there is nothing to ask.
+type_line "clear"
+run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
+wait_for "$PROMPT"
+keys C-c
+wait_for "Type quit again to end without saving\."
+type_line "save"
+wait_for 'saved generation 1 to out.syx'
+type_line "save"
+wait_for "timbrale: out.syx: written by an earlier save; 'save FILE' writes another file"
+keys C-c
+[ "$(exit_status)" = 0 ] || fail "Ctrl+C after the save did not end with status 0"
+cmp -s <(head -c 6 "$RUN/bank.syx") <(head -c 6 "$RUN/out.syx") || fail "out.syx lacks the bank's header"
+echo "PASS"
