@@ -8,14 +8,35 @@ namespace {
 const Command kCommands[] = {
     {"list", list, "list FILE",
      "check a dump file and print its 100 program names"},
-    {"generate", generate, "generate --model M [--start A] [--end B] [--seed S] IN OUT",
+    {"generate", generate,
+     "generate --model M [--start A] [--end B] [--strength W] [--keep GENES] [--names numbered] [--seed S] IN OUT",
      "generate programs A to B from model M of IN into the new file OUT\n"
-     "--model M   the model program, 0 to 99\n"
-     "--start A   the first program to generate, 0 to 99 (default 0)\n"
-     "--end B     the last program to generate, A to 99 (default 99)\n"
-     "--seed S    the clock value that seeds the run, 0 to 65535 (default: now)"},
-    {"diff", diff, "diff A B",
-     "which programs of two dump files differ, and in which bytes"},
+     "--model M         the model program, 0 to 99\n"
+     "--start A         the first program to generate, 0 to 99 (default 0)\n"
+     "--end B           the last program to generate, A to 99 (default 99)\n"
+     "--strength W      how far from the model, 1 to 100 (default 100: the full run)\n"
+     "--keep GENES      genes kept from the model: effect1, effect2, tone1 to tone16, effects, tone\n"
+     "--names numbered  name each program by the model and its own number\n"
+     "--seed S          the clock value that seeds the run, 0 to 65535 (default: a random one)"},
+    {"cross", cross,
+     "cross --model M --mate N [--mate-file FILE] --start A --end B [--bias P] [--strength W] [--keep GENES] "
+     "[--names numbered] [--seed S] IN OUT",
+     "make programs A to B of IN children of programs M and N, into the new file OUT\n"
+     "--model M         the first parent, 0 to 99: the name and every byte outside the genes\n"
+     "--mate N          the second parent, 0 to 99\n"
+     "--mate-file FILE  take the second parent from this dump file (default: IN)\n"
+     "--start A         the first child, 0 to 99, with neither parent from A to B\n"
+     "--end B           the last child, A to 99\n"
+     "--bias P          the chance in percent that a gene comes from the mate, 0 to 100 (default 50)\n"
+     "--strength W      then mutate each child as generate does, 1 to 100 (default: not at all)\n"
+     "--keep GENES      genes always from the model\n"
+     "--names numbered  name each child by the model and its own number\n"
+     "--seed S          the value that seeds the run, 0 to 65535 (default: a random one)"},
+    {"show", show, "show FILE N [N...]",
+     "print programs of a dump file by value, one gene a line"},
+    {"diff", diff, "diff [--values] A B",
+     "which programs of two dump files differ, and in which bytes\n"
+     "--values   each gene and byte that differs, with its old and new values"},
     {"ports", ports, "ports",
      "list the MIDI ports, with the name to pass as --port"},
     {"receive", receive, "receive [--port P] [--timeout S] FILE",

@@ -24,6 +24,8 @@ const Command* find_command(std::string_view name);
 
 int list(int argc, char* argv[]);
 int generate(int argc, char* argv[]);
+int cross(int argc, char* argv[]);
+int show(int argc, char* argv[]);
 int diff(int argc, char* argv[]);
 int ports(int argc, char* argv[]);
 int receive(int argc, char* argv[]);

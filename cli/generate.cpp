@@ -1,36 +1,41 @@
-// timbrale generate --model M [--start A] [--end B] [--seed S] IN OUT: one
-// generation run, as the set-up screen makes it, from IN into the new file
-// OUT, with the clock reading S.
+// timbrale generate --model M [--start A] [--end B] [--strength W]
+// [--keep GENES] [--names numbered] [--seed S] IN OUT: one generation run,
+// as the set-up screen makes it, from IN into the new file OUT, with the
+// clock reading S; steered toward the model at strengths below 100.
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/steering.h"
+#include "cli/streams.h"
 #include "cli/support.h"
-#include "timbrale/dumpfile.h"
-#include "timbrale/generator.h"
-#include "timbrale/state.h"
+#include "timbrale/variation.h"
 
 namespace cli {
 
 namespace {
 
-constexpr int kLastSeed = 65535;  // the clock counts in 16 bits
-
 struct Settings {
   std::optional<int> model;
   std::optional<int> start;  // 0 when not given
   std::optional<int> end;    // 99 when not given
-  std::optional<int> seed;   // the time now when not given
+  std::optional<int> seed;   // from the system when not given
+  SteeringOptions steering;
 };
 
 enum Option : int { kHelp = 'h', kModel = 256, kStart, kEnd, kSeed };
 
 const option kOptions[] = {
-    {"model", required_argument, nullptr, kModel}, {"start", required_argument, nullptr, kStart},
-    {"end", required_argument, nullptr, kEnd},     {"seed", required_argument, nullptr, kSeed},
-    {"help", no_argument, nullptr, kHelp},         {nullptr, 0, nullptr, 0},
+    {"model", required_argument, nullptr, kModel},
+    {"start", required_argument, nullptr, kStart},
+    {"end", required_argument, nullptr, kEnd},
+    {"seed", required_argument, nullptr, kSeed},
+    {"strength", required_argument, nullptr, kStrengthOption},
+    {"keep", required_argument, nullptr, kKeepOption},
+    {"names", required_argument, nullptr, kNamesOption},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
 };
 
 // The numbers the options carry: their range and where they go.
@@ -48,7 +53,7 @@ const NumberOption kNumbers[] = {
     {kSeed, "--seed", kLastSeed, &Settings::seed},
 };
 
-// One option's number into settings; the status to end with when it is bad.
+// One option's value into settings; the status to end with when it is bad.
 std::optional<int> take_option(int c, Settings& settings) {
   for (const NumberOption& number : kNumbers) {
     if (c != number.code) continue;
@@ -56,7 +61,7 @@ std::optional<int> take_option(int c, Settings& settings) {
     if (!value) return kTrouble;
     settings.*number.field = value;
   }
-  return std::nullopt;
+  return take_steering_option(c, optarg, settings.steering);
 }
 
 // The command line into settings; the status to end with when the command
@@ -79,11 +84,6 @@ std::optional<int> read_command_line(int argc, char* argv[], Settings& settings)
   return std::nullopt;
 }
 
-// The clock value a run without --seed reads: the time now, in 16 bits.
-int seed_now() {
-  return static_cast<int>(static_cast<unsigned long long>(std::time(nullptr)) & kLastSeed);
-}
-
 }  // namespace
 
 int generate(int argc, char* argv[]) {
@@ -91,26 +91,24 @@ int generate(int argc, char* argv[]) {
   if (const std::optional<int> status = read_command_line(argc, argv, settings)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
+  const int model_program = *settings.model;
   const int first = *settings.start;
   const int last = *settings.end;
-  const int seed_used = settings.seed.value_or(seed_now());
+  if (const std::optional<int> status = refuse_terminal_output(out)) return *status;
+  const std::optional<int> seed_used = settings.seed ? settings.seed : random_seed();
+  if (!seed_used) return kTrouble;
 
-  if (const LoadOutcome loaded = load_bank(in); loaded != LoadOutcome::Loaded) {
-    fail(in, outcome_text(loaded));
-    return kFault;
-  }
-  model = static_cast<std::int16_t>(*settings.model);
-  startarg = static_cast<std::int16_t>(first);
-  endtarg = static_cast<std::int16_t>(last);
-  doit_at(seed_used);
-  if (const SaveOutcome saved = save_bank(out); saved != SaveOutcome::Written) {
-    fail(out, outcome_text(saved));
-    return kFault;
-  }
-  std::printf(
-      "generated programs %d to %d from model %d with seed %d (--model %d --start %d --end %d --seed %d)\n",
-      first, last, *settings.model, seed_used, *settings.model, first, last, seed_used);
-  return kDone;
+  Dump dump;
+  if (!read_checked(in, dump)) return kFault;
+  generate_range(dump.bank, model_program, first, last, *seed_used,
+                 settings.steering.steering(kFullStrength));
+  pack_bank(dump.bank, dump.image);
+  char summary[160];
+  std::snprintf(
+      summary, sizeof summary,
+      "generated programs %d to %d from model %d with seed %d (--model %d --start %d --end %d --seed %d",
+      first, last, model_program, *seed_used, model_program, first, last, *seed_used);
+  return write_output(out, dump.image, summary + settings.steering.repeated() + ")");
 }
 
 }  // namespace cli

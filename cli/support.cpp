@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "cli/streams.h"
 #include "timbrale/dumpfile.h"
 #include "timbrale/program_text.h"
 
@@ -92,6 +93,7 @@ std::string shown_program_name(const std::int8_t* program) {
 }
 
 bool read_checked(const char* path, Dump& dump) {
+  if (is_standard_stream(path)) return read_standard_input(dump);
   std::int32_t count = 0;
   int handle = -1;
   const LoadOutcome outcome = read_dump(path, dump.image, count, handle, dump.bank);

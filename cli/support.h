@@ -39,9 +39,9 @@ struct Dump {
   Bank bank;
 };
 
-// Reads and checks the dump file at path as the load screen does. On a
-// failure prints "timbrale: PATH: " and the load screen's text, and returns
-// false.
+// Reads and checks the dump file at path as the load screen does; "-" is
+// standard input (see streams.h). On a failure prints "timbrale: PATH: "
+// and the load screen's text, and returns false.
 bool read_checked(const char* path, Dump& dump);
 
 // After the options: the usage error when argv[optind] on are not exactly

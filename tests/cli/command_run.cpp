@@ -21,8 +21,9 @@ std::string read_file(const testing_support::fs::path& path) {
 
 // In the child: the directory, the three standard streams, the locale, then the program.
 [[noreturn]] void exec_program(const testing_support::TempDir& dir, std::vector<char*>& argv,
-                               const std::string& out_path, const std::string& err_path, const char* locale) {
-  const int in = open("/dev/null", O_RDONLY);
+                               const std::string& in_path, const std::string& out_path,
+                               const std::string& err_path, const char* locale) {
+  const int in = open(in_path.c_str(), O_RDONLY);
   const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
@@ -58,7 +59,7 @@ std::string program_path() {
 }
 
 CommandRun run_command(const testing_support::TempDir& dir, const std::vector<std::string>& args,
-                       const char* locale, const char* stdout_path) {
+                       const char* locale, const char* stdout_path, const char* stdin_path) {
   const testing_support::TempDir captures;  // outside dir, so that dir holds only what the command made
   const std::string out_path = stdout_path != nullptr ? stdout_path : (captures.path() / "out").string();
   const std::string err_path = (captures.path() / "err").string();
@@ -72,7 +73,8 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
   CommandRun run;
   const pid_t child = fork();
   if (child < 0) return run;
-  if (child == 0) exec_program(dir, argv, out_path, err_path, locale);
+  if (child == 0)
+    exec_program(dir, argv, stdin_path != nullptr ? stdin_path : "/dev/null", out_path, err_path, locale);
   int wait_status = 0;
   if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
     run.status = WEXITSTATUS(wait_status);

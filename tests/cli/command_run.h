@@ -19,9 +19,11 @@ struct CommandRun {
 
 // Runs `timbrale ARGS...` in dir, in the given locale (LC_ALL), with stdout
 // going to stdout_path when one is given (a file or device), captured
+// otherwise; stdin comes from stdin_path when one is given, /dev/null
 // otherwise.
 CommandRun run_command(const testing_support::TempDir& dir, const std::vector<std::string>& args,
-                       const char* locale = "C.UTF-8", const char* stdout_path = nullptr);
+                       const char* locale = "C.UTF-8", const char* stdout_path = nullptr,
+                       const char* stdin_path = nullptr);
 
 // The path of the program under test.
 std::string program_path();

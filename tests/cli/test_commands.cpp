@@ -113,6 +113,18 @@ const std::string kChangedDiff =
     "99  Prog 99: other 1\n"
     "header: 1 byte differs\n";
 
+// The same differences by value: bytes are flipped with 0x81, so 2 becomes
+// -125, 13 becomes -116, 0 becomes -127.
+const std::string kChangedValues =
+    " 5  effect1  type 2 (-81 -74 -67 -60 -53 -46 -39 -32) -> type -125 (46 55 -67 -60 -53 -46 -39 -32)\n"
+    " 7  name     Prog 07 -> Renamed\n"
+    " 9  effect2  type 13 (-13 -6 1 8 15 22 29 36) -> type -116 (114 -6 1 8 15 22 29 36)\n"
+    " 9  tone1    43 -> -86\n"
+    " 9  tone14   0 -> -127\n"
+    " 9  byte 10  117 -> -12\n"
+    "99  byte 123 -102 -> 27\n"
+    "header: 1 byte differs\n";
+
 const std::string kRun10To12 =
     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242)\n";
 
@@ -169,6 +181,8 @@ const Invocation kInvocations[] = {
      "timbrale: unknown option '--all'\n", {}},
     {"ListUnknownShortOption", {"list", "-a", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown option '-a'\n", {}},
     {"ListHelp", {"list", "--help"}, {}, 0, "Usage: timbrale list FILE\n", "", {}, Out::Starts},
+    {"ListEmptyStandardInput", {"list", "-"}, {}, 1, "",
+     "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
 
     // generate
     {"Generate", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242", "bank.syx", "out2.syx"},
@@ -184,7 +198,7 @@ const Invocation kInvocations[] = {
     {"GenerateLeadingZeros", {"generate", "--model", "07", "--start", "099", "--seed", "65535", "bank.syx", "new.syx"},
      {"bank.syx"}, 0, "generated programs 99 to 99 from model 7 with seed 65535 (--model 7 --start 99 --end 99 --seed 65535)\n",
      "", {"new.syx"}},
-    {"GenerateSeedFromTheClock", {"generate", "--model", "3", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+    {"GenerateWithoutSeed", {"generate", "--model", "3", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
      "generated programs 0 to 99 from model 3 with seed ", "", {"new.syx"}, Out::Starts},
     {"GenerateOverAnExistingFile", {"generate", "--model", "3", "--seed", "1", "bank.syx", "out.syx"},
      {"bank.syx", "out.syx"}, 1, "", "timbrale: out.syx: File Exists - Select Another Name!!!\n", {}},
@@ -237,7 +251,96 @@ const Invocation kInvocations[] = {
     {"GenerateThreeFiles", {"generate", "--model", "3", "bank.syx", "a.syx", "b.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: generate: extra operand 'b.syx'\n", {}},
     {"GenerateHelp", {"generate", "-h"}, {}, 0,
-     "Usage: timbrale generate --model M [--start A] [--end B] [--seed S] IN OUT\n", "", {}, Out::Starts},
+     "Usage: timbrale generate --model M [--start A] [--end B] [--strength W] [--keep GENES] [--names numbered] "
+     "[--seed S] IN OUT\n", "", {}, Out::Starts},
+    // generate, steered: each option given is repeated, in one order
+    {"GenerateSteered", {"generate", "--names", "numbered", "--keep", "effects,tone3", "--strength", "8", "--model", "3",
+                         "--start", "10", "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
+     "--strength 8 --keep effects,tone3 --names numbered)\n", "", {"new.syx"}},
+    {"GenerateFullStrengthGiven", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242",
+                                   "--strength", "100", "--names=model", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
+     "--strength 100 --names model)\n", "", {"new.syx"}},
+    {"GenerateStrengthZero", {"generate", "--model", "3", "--strength", "0", "bank.syx", "new.syx"}, {"bank.syx"},
+     kUsage, "", "timbrale: --strength '0': not a number from 1 to 100\n", {}},
+    {"GenerateStrength101", {"generate", "--model", "3", "--strength", "101", "bank.syx", "new.syx"}, {"bank.syx"},
+     kUsage, "", "timbrale: --strength '101': not a number from 1 to 100\n", {}},
+    {"GenerateUnknownGene", {"generate", "--model", "3", "--keep", "effects,tone17", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "",
+     "timbrale: --keep 'effects,tone17': unknown gene 'tone17' (the genes: effect1, effect2, tone1 to tone16, "
+     "effects, tone)\n", {}},
+    {"GenerateEmptyGene", {"generate", "--model", "3", "--keep", "tone,", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage,
+     "", "timbrale: --keep 'tone,': an empty gene name (the genes: ", {}},
+    {"GenerateUnknownNames", {"generate", "--model", "3", "--names", "number", "bank.syx", "new.syx"}, {"bank.syx"},
+     kUsage, "", "timbrale: --names 'number': not 'numbered' or 'model'\n", {}},
+    {"GenerateIntoStandardOutputFromAMissingFile", {"generate", "--model", "3", "absent.syx", "-"}, {}, 1, "",
+     "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
+    {"GenerateFromEmptyStandardInput", {"generate", "--model", "3", "-", "new.syx"}, {}, 1, "",
+     "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
+
+    // cross
+    {"Cross", {"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12", "--seed", "4242", "bank.syx",
+               "new.syx"}, {"bank.syx"}, 0,
+     "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242 (--model 3 --mate 60 --start 10 --end 12 "
+     "--seed 4242)\n", "", {"new.syx"}},
+    {"CrossEveryOption", {"cross", "--model", "3", "--mate", "3", "--mate-file", "changed.syx", "--start", "0",
+                          "--end", "2", "--bias", "30", "--strength", "8", "--keep", "tone", "--names", "numbered",
+                          "--seed", "7", "bank.syx", "new.syx"}, {"bank.syx", "changed.syx"}, 0,
+     "crossed programs 0 to 2 from model 3 and mate 3 with seed 7 (--model 3 --mate 3 --mate-file changed.syx "
+     "--start 0 --end 2 --seed 7 --bias 30 --strength 8 --keep tone --names numbered)\n", "", {"new.syx"}},
+    {"CrossWithoutSeed", {"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12", "bank.syx",
+                          "new.syx"}, {"bank.syx"}, 0,
+     "crossed programs 10 to 12 from model 3 and mate 60 with seed ", "", {"new.syx"}, Out::Starts},
+    {"CrossWithoutMate", {"cross", "--model", "3", "--start", "10", "--end", "12", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: cross needs --mate\n", {}},
+    {"CrossWithoutRange", {"cross", "--model", "3", "--mate", "4", "--start", "10", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: cross needs --end\n", {}},
+    {"CrossStartAboveEnd", {"cross", "--model", "3", "--mate", "4", "--start", "12", "--end", "10", "bank.syx",
+                            "new.syx"}, {"bank.syx"}, kUsage, "", "timbrale: --start 12 is above --end 10\n", {}},
+    {"CrossModelInRange", {"cross", "--model", "11", "--mate", "4", "--start", "10", "--end", "12", "bank.syx",
+                           "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model 11 lies in --start 10 --end 12: the children would replace it\n", {}},
+    {"CrossMateInRange", {"cross", "--model", "3", "--mate", "10", "--start", "10", "--end", "12", "bank.syx",
+                          "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --mate 10 lies in --start 10 --end 12: the children would replace it\n", {}},
+    {"CrossMateFromAnotherFileMayLieInRange", {"cross", "--model", "3", "--mate", "10", "--mate-file", "changed.syx",
+                                               "--start", "10", "--end", "12", "--seed", "1", "bank.syx", "new.syx"},
+     {"bank.syx", "changed.syx"}, 0, "crossed programs 10 to 12 from model 3 and mate 10 with seed 1 ", "",
+     {"new.syx"}, Out::Starts},
+    {"CrossAProgramWithItself", {"cross", "--model", "3", "--mate", "3", "--start", "10", "--end", "12", "bank.syx",
+                                 "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --model and --mate are both program 3 of IN: a cross needs two programs\n", {}},
+    {"CrossBias101", {"cross", "--model", "3", "--mate", "4", "--start", "10", "--end", "12", "--bias", "101",
+                      "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --bias '101': not a number from 0 to 100\n", {}},
+    {"CrossMate100", {"cross", "--model", "3", "--mate", "100", "--start", "10", "--end", "12", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --mate '100': not a number from 0 to 99\n", {}},
+    {"CrossMissingMateFile", {"cross", "--model", "3", "--mate", "4", "--mate-file", "absent.syx", "--start", "10",
+                              "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, 1, "",
+     "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
+    {"CrossTwoStandardInputs", {"cross", "--model", "3", "--mate", "4", "--mate-file", "-", "--start", "10", "--end",
+                                "12", "-", "new.syx"}, {}, kUsage, "",
+     "timbrale: only one input can be '-', standard input (a file of that name is ./-)\n", {}},
+    {"CrossOverAnExistingFile", {"cross", "--model", "3", "--mate", "4", "--start", "10", "--end", "12", "bank.syx",
+                                 "out.syx"}, {"bank.syx", "out.syx"}, 1, "",
+     "timbrale: out.syx: File Exists - Select Another Name!!!\n", {}},
+    {"CrossHelp", {"cross", "--help"}, {}, 0, "Usage: timbrale cross --model M --mate N [--mate-file FILE] ", "", {},
+     Out::Starts},
+
+    // show
+    {"ShowOne", {"show", "bank.syx", "3"}, {"bank.syx"}, 0, " 3  name     Prog 03\n 3  effect1  type 21  ", "", {},
+     Out::Starts},
+    {"ShowTheNameInTheLocale", {"show", "odd.syx", "0"}, {"odd.syx"}, 0, " 0  name     " + kOddNames + "\n", "", {},
+     Out::Starts},
+    {"ShowProgram100", {"show", "bank.syx", "3", "100"}, {"bank.syx"}, kUsage, "",
+     "timbrale: show: program '100': not a number from 0 to 99\n", {}},
+    {"ShowProgramJunk", {"show", "bank.syx", "x\x1b"}, {"bank.syx"}, kUsage, "",
+     "timbrale: show: program 'x?': not a number from 0 to 99\n", {}},
+    {"ShowWithoutProgram", {"show", "bank.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: show needs a FILE and the numbers of its programs to show\n", {}},
+    {"ShowMissing", {"show", "absent.syx", "3"}, {}, 1, "", "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
+    {"ShowHelp", {"show", "--help"}, {}, 0, "Usage: timbrale show FILE N [N...]\n", "", {}, Out::Starts},
 
     // diff
     {"DiffSame", {"diff", "bank.syx", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
@@ -256,7 +359,14 @@ const Invocation kInvocations[] = {
     {"DiffMissingFirstFile", {"diff", "absent.syx", "bank.syx"}, {"bank.syx"}, 2, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"DiffOneFile", {"diff", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: diff needs two files, A and B\n", {}},
-    {"DiffHelp", {"diff", "--help"}, {}, 0, "Usage: timbrale diff A B\n", "", {}, Out::Starts},
+    {"DiffHelp", {"diff", "--help"}, {}, 0, "Usage: timbrale diff [--values] A B\n", "", {}, Out::Starts},
+    {"DiffValues", {"diff", "--values", "bank.syx", "changed.syx"}, {"bank.syx", "changed.syx"}, 1, kChangedValues,
+     "", {}},
+    {"DiffValuesSame", {"diff", "bank.syx", "--values", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
+    {"DiffTwoStandardInputs", {"diff", "-", "-"}, {}, kUsage, "",
+     "timbrale: only one input can be '-', standard input (a file of that name is ./-)\n", {}},
+    {"DiffEmptyStandardInput", {"diff", "bank.syx", "-"}, {"bank.syx"}, 2, "",
+     "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
 
     // ports, receive and send, where no port is reached (the transfers: test_midi_commands.cpp)
     {"PortsExtraOperand", {"ports", "hw:1,0,0"}, {}, kUsage, "", "timbrale: ports: extra operand 'hw:1,0,0'\n", {}},
@@ -298,6 +408,8 @@ const Invocation kInvocations[] = {
     {"SendPaceZero", {"send", "--pace=0", "bank.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --pace '0': not a number from 1 to 3125\n", {}},
     {"SendWithoutFile", {"send"}, {}, kUsage, "", "timbrale: send needs a FILE to send\n", {}},
+    {"SendEmptyStandardInput", {"send", "--port", "nodir/midi", "-"}, {}, 1, "",
+     "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
     {"SendHelp", {"send", "-h"}, {}, 0, "Usage: timbrale send [--port P] [--pace N] FILE\n", "", {}, Out::Starts},
 
     // the program

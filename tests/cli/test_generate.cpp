@@ -4,6 +4,7 @@
 // line it prints repeats the run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -15,6 +16,7 @@
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/generator.h"
+#include "timbrale/genes.h"
 
 namespace {
 
@@ -111,17 +113,127 @@ TEST_F(Generate, DiffNamesExactlyTheGeneratedRange) {
     EXPECT_NE(line.find(" -> Prog 42: name "), std::string::npos) << line;
 }
 
-// Without --seed the seed comes from the clock; the options printed repeat the run.
+// The options between the parentheses of a summary line.
+std::vector<std::string> printed_options(const std::string& summary) {
+  const std::size_t open = summary.find('(');
+  const std::size_t close = summary.find(')');
+  EXPECT_TRUE(open != std::string::npos && close == summary.size() - 2) << summary;
+  std::vector<std::string> options;
+  if (open == std::string::npos || close == std::string::npos) return options;
+  std::istringstream words(summary.substr(open + 1, close - open - 1));
+  for (std::string word; words >> word;) options.push_back(word);
+  return options;
+}
+
+// Without --seed the seed comes from the system; the options printed repeat the run.
 TEST_F(Generate, ThePrintedOptionsRepeatTheRun) {
   const Image first = generate({"--model", "3", "--start", "20", "--end", "29"}, "first.syx");
-  const std::size_t open = last.out.find('(');
-  const std::size_t close = last.out.find(')');
-  ASSERT_TRUE(open != std::string::npos && close == last.out.size() - 2) << last.out;
-  std::vector<std::string> options;
-  std::istringstream words(last.out.substr(open + 1, close - open - 1));
-  for (std::string word; words >> word;) options.push_back(word);
+  const std::vector<std::string> options = printed_options(last.out);
   ASSERT_EQ(options.size(), 8u) << last.out;
   EXPECT_EQ(generate(options, "again.syx"), first);
+
+  const Image steered = generate({"--model", "3", "--start", "20", "--end", "29", "--strength", "8", "--keep",
+                                  "effects", "--names", "numbered"},
+                                 "steered.syx");
+  const std::vector<std::string> steered_options = printed_options(last.out);
+  ASSERT_EQ(steered_options.size(), 14u) << last.out;
+  EXPECT_EQ(generate(steered_options, "steered-again.syx"), steered);
+}
+
+// Runs started in the same second take different seeds from the system.
+TEST_F(Generate, RunsWithoutSeedDiffer) {
+  std::set<std::string> seeds;
+  for (int run = 0; run < 5; ++run) {
+    generate({"--model", "3", "--start", "20", "--end", "29"}, "run" + std::to_string(run) + ".syx");
+    const std::vector<std::string> options = printed_options(last.out);
+    ASSERT_EQ(options.size(), 8u) << last.out;
+    seeds.insert(options[7]);
+  }
+  EXPECT_GT(seeds.size(), 1u);
+}
+
+// Strength 100 is the run without it, for any seed.
+TEST_F(Generate, FullStrengthIsTheRunWithoutStrength) {
+  for (const char* seed : {"0", "1", "4242", "31337", "65535"}) {
+    const std::vector<std::string> options = {"--model", "42", "--start", "0", "--end", "99", "--seed", seed};
+    std::vector<std::string> full = options;
+    full.insert(full.end(), {"--strength", "100"});
+    EXPECT_EQ(generate(full, std::string("full") + seed + ".syx"),
+              generate(options, std::string("plain") + seed + ".syx"))
+        << "seed " << seed;
+  }
+}
+
+// What diff --values shows of a steered run: kept effects never differ from
+// the model, names are numbered, a low strength changes little.
+TEST_F(Generate, KeptGenesAndNumberedNamesAsDiffShowsThem) {
+  generate({"--model", "42", "--start", "0", "--end", "99", "--seed", "77", "--strength", "8", "--keep",
+            "effects", "--names", "numbered"},
+           "new.syx");
+  // Every program against the model: a file of program 42 everywhere.
+  Bank all{};
+  cli_testing::fill_named_bank(all);
+  for (int p = 0; p < kPrograms; ++p) std::memcpy(all[p], all[42], kProgramBytes);
+  dir.write("models.syx", dump_testing::image_of(all));
+  const CommandRun diff = run_command(dir, {"diff", "--values", "models.syx", "new.syx"});
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  std::istringstream lines(diff.out);
+  int tone_lines = 0;
+  std::set<int> renamed;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.find("effect"), std::string::npos) << line;
+    EXPECT_EQ(line.find("byte "), std::string::npos) << line;
+    const int p = std::stoi(line.substr(0, 2));
+    char name[16];
+    std::snprintf(name, sizeof name, "Prog 42 %02d", p);
+    if (line.find("  name ") != std::string::npos) {
+      EXPECT_TRUE(line.ends_with(std::string("Prog 42 -> ") + name)) << line;
+      renamed.insert(p);
+    }
+    if (line.find("  tone") != std::string::npos) ++tone_lines;
+  }
+  EXPECT_EQ(renamed.size(), 100u);
+  EXPECT_GT(tone_lines, 0);
+  EXPECT_LT(tone_lines, 300);  // about 0.08 * 16 a program
+}
+
+// cross of two banks: every gene of a child whole from one parent, all
+// else the model's, both parents in the children; the rest of IN as it was.
+TEST_F(Generate, CrossTakesEachGeneWholeFromOneParent) {
+  Bank mates{};
+  dump_testing::fill_bank(mates, 9);
+  dir.write("mates.syx", dump_testing::image_of(mates));
+  last = run_command(dir, {"cross", "--model", "3", "--mate", "3", "--mate-file", "mates.syx", "--start",
+                           "10", "--end", "29", "--seed", "99", "bank.syx", "children.syx"});
+  ASSERT_EQ(last.status, 0) << last.err;
+  Bank in{};
+  Bank out{};
+  ASSERT_EQ(unpack_bank(bank.data(), in), UnpackResult::Ok);
+  ASSERT_EQ(unpack_bank(dir.read("children.syx").data(), out), UnpackResult::Ok);
+  int from_mate = 0;
+  for (int p = 0; p < kPrograms; ++p) {
+    if (p < 10 || p > 29) {
+      EXPECT_EQ(std::memcmp(out[p], in[p], kProgramBytes), 0) << "program " << p;
+      continue;
+    }
+    for (int g = 0; g < kGenes; ++g) {
+      const GeneBytes positions = gene_bytes(g);
+      bool as_model = true;
+      bool as_mate = true;
+      for (int k = 0; k < positions.count; ++k) {
+        as_model = as_model && out[p][positions.byte[k]] == in[3][positions.byte[k]];
+        as_mate = as_mate && out[p][positions.byte[k]] == mates[3][positions.byte[k]];
+      }
+      EXPECT_TRUE(as_model || as_mate) << "program " << p << " gene " << genes()[g].name;
+      from_mate += as_mate ? 1 : 0;
+    }
+    for (int y = 0; y < kProgramBytes; ++y)
+      if (!gene_of_byte(y)) {
+        EXPECT_EQ(out[p][y], in[3][y]) << "program " << p << " byte " << y;
+      }
+  }
+  EXPECT_GT(from_mate, 20 * kGenes / 4);
+  EXPECT_LT(from_mate, 20 * kGenes * 3 / 4);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// timbrale show FILE N [N...]: programs by value, one gene a line (see
+// timbrale/program_text.h), a blank line between programs.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/support.h"
+#include "timbrale/program_text.h"
+
+namespace cli {
+
+namespace {
+
+// The program numbers after FILE; the status to end with when one is bad.
+std::optional<int> read_numbers(int argc, char* argv[], std::vector<int>& numbers) {
+  for (int i = optind + 1; i < argc; ++i) {
+    const std::optional<int> number = parse_number(argv[i], 0, kPrograms - 1);
+    if (!number)
+      return usage_error("show: program '" + shown_name(argv[i]) + "': not a number from 0 to " +
+                         std::to_string(kPrograms - 1));
+    numbers.push_back(*number);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int show(int argc, char* argv[]) {
+  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  optind = 0;
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+    if (c == 'h') return command_help(argv[0]);
+    return option_error(c, argv, kOptions);
+  }
+  if (argc - optind < 2) return usage_error("show needs a FILE and the numbers of its programs to show");
+  std::vector<int> numbers;
+  if (const std::optional<int> status = read_numbers(argc, argv, numbers)) return *status;
+  Dump dump;
+  if (!read_checked(argv[optind], dump)) return kFault;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) std::printf("\n");
+    for (const std::string& line : show_lines(numbers[i], dump.bank[numbers[i]]))
+      std::printf("%s\n", line.c_str());
+  }
+  return kDone;
+}
+
+}  // namespace cli

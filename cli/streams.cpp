@@ -1,0 +1,117 @@
+#include "cli/streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli.h"
+#include "timbrale/dumpfile.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kStandardInput = "standard input";
+constexpr const char* kStandardOutput = "standard output";
+constexpr const char* kTerminalOutput =
+    "is a terminal: give OUT as a file, or send standard output to a file or a pipe";
+
+// Reads fd to its end into image, keeping at most kBufferBytes; the count
+// of all bytes read (more than kBufferBytes when there were more), or -1
+// when a read fails.
+std::int64_t read_to_end(int fd, std::uint8_t (&image)[kBufferBytes]) {
+  std::int64_t total = 0;
+  std::uint8_t beyond[4096];
+  for (;;) {
+    std::uint8_t* to = total < kBufferBytes ? image + total : beyond;
+    const std::size_t room =
+        total < kBufferBytes ? static_cast<std::size_t>(kBufferBytes - total) : sizeof beyond;
+    const ssize_t n = read(fd, to, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return total;
+    total += n;
+  }
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = write(fd, data + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int write_standard_output(const std::uint8_t* image, const std::string& summary) {
+  Bank scratch;
+  if (const LoadOutcome checked = check_dump(image, kDumpBytes, scratch); checked != LoadOutcome::Loaded) {
+    fail(kStandardOutput, outcome_text(checked));  // never written: the core made a bad image
+    return kTrouble;
+  }
+  if (isatty(STDOUT_FILENO)) {
+    fail(kStandardOutput, kTerminalOutput);
+    return kTrouble;
+  }
+  if (std::fflush(stdout) != 0 || !write_all(STDOUT_FILENO, image, kDumpBytes)) {
+    fail(kStandardOutput, std::string("cannot write the dump: ") + std::strerror(errno));
+    return kTrouble;
+  }
+  std::fprintf(stderr, "%s\n", summary.c_str());
+  return kDone;
+}
+
+}  // namespace
+
+bool is_standard_stream(const char* path) {
+  return std::strcmp(path, "-") == 0;
+}
+
+bool read_standard_input(Dump& dump) {
+  if (isatty(STDIN_FILENO)) {
+    fail(kStandardInput, "is a terminal: give the dump as a file, or from a file or a pipe");
+    return false;
+  }
+  const std::int64_t count = read_to_end(STDIN_FILENO, dump.image);
+  if (count < 0) {
+    fail(kStandardInput,
+         std::string(outcome_text(LoadOutcome::CannotOpen)) + " (" + std::strerror(errno) + ")");
+    return false;
+  }
+  const auto kept = static_cast<std::int32_t>(count > kBufferBytes ? kBufferBytes + 1 : count);
+  const LoadOutcome outcome = check_dump(dump.image, kept, dump.bank);
+  if (outcome == LoadOutcome::Loaded) return true;
+  fail(kStandardInput, outcome_text(outcome));
+  return false;
+}
+
+std::optional<int> one_standard_input(std::initializer_list<const char*> inputs) {
+  int dashes = 0;
+  for (const char* input : inputs)
+    if (input != nullptr && is_standard_stream(input)) ++dashes;
+  if (dashes <= 1) return std::nullopt;
+  return usage_error("only one input can be '-', standard input (a file of that name is ./-)");
+}
+
+std::optional<int> refuse_terminal_output(const char* out) {
+  if (!is_standard_stream(out) || !isatty(STDOUT_FILENO)) return std::nullopt;
+  fail(kStandardOutput, kTerminalOutput);
+  return kTrouble;
+}
+
+int write_output(const char* out, const std::uint8_t* image, const std::string& summary) {
+  if (is_standard_stream(out)) return write_standard_output(image, summary);
+  int handle = -1;
+  if (const SaveOutcome saved = write_dump(out, image, handle); saved != SaveOutcome::Written) {
+    fail(out, outcome_text(saved));
+    return kFault;
+  }
+  std::printf("%s\n", summary.c_str());
+  return kDone;
+}
+
+}  // namespace cli
