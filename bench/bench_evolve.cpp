@@ -13,7 +13,8 @@ namespace {
 // A bank of 7-bit values with effect types the generator knows.
 evolve::Image bench_image(Bank& bank) {
   for (int p = 0; p < kPrograms; ++p) {
-    for (int b = 0; b < kProgramBytes; ++b) bank[p][b] = static_cast<std::int8_t>((p * 131 + b * 7 + 3) & 0x3F);
+    for (int b = 0; b < kProgramBytes; ++b)
+      bank[p][b] = static_cast<std::int8_t>((p * 131 + b * 7 + 3) & 0x3F);
     bank[p][11] = static_cast<std::int8_t>((p * 7) % 33);
     bank[p][12] = static_cast<std::int8_t>((p * 5 + 1) % 33);
   }

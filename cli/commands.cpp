@@ -57,7 +57,7 @@ const Command kCommands[] = {
      "--end B        the last candidate's program (default 99)\n"
      "--strength W   how far a candidate moves from its parent, 1 to 100 (default 8)\n"
      "--keep GENES   genes that never change (effect1, effect2, effects, tone1 to tone16, tone)\n"
-     "--seed S       the seed of the session's draws, 0 to 4294967295 (default: random)\n"
+     "--seed S       the seed of the session's draws, 0 to 65535 (default: random)\n"
      "--port P       from 'timbrale ports', or a device file (default: the only one)\n"
      "--offline      no MIDI: nothing is sent or played\n"
      "--channel C    the MIDI channel of play, 1 to 16 (default 1)\n"

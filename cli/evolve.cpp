@@ -4,7 +4,6 @@
 // plays over the port, prints, writes the files and keeps the log.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/line_editor.h"
+#include "cli/steering.h"
 #include "cli/support.h"
 #include "cli/transfer.h"
 #include "evolve/session.h"
@@ -44,7 +44,8 @@ constexpr const char* kPrompt = "evolve> ";
 struct Options {
   evolve::Settings session;
   std::optional<int> model;
-  std::optional<std::uint64_t> seed;
+  std::optional<int> seed;
+  SteeringOptions steering;
   const char* port = nullptr;
   int pace = midi::kWireBytesPerSecond;
   const char* log = nullptr;
@@ -53,10 +54,10 @@ struct Options {
 enum Option : int {
   kHelp = 'h',
   kModel = 256,
+  kStrength = kStrengthOption,
+  kKeep = kKeepOption,
   kStart,
   kEnd,
-  kStrength,
-  kKeep,
   kSeed,
   kPort,
   kOffline,
@@ -99,23 +100,12 @@ struct NumberOption {
 const NumberOption kNumbers[] = {
     {kStart, "--start", 0, kPrograms - 1, [](Options& o) { return &o.session.first; }},
     {kEnd, "--end", 0, kPrograms - 1, [](Options& o) { return &o.session.last; }},
-    {kStrength, "--strength", 1, 100, [](Options& o) { return &o.session.strength; }},
     {kChannel, "--channel", midi::kFirstChannel, midi::kLastChannel,
      [](Options& o) { return &o.session.audition.channel; }},
     {kVelocity, "--velocity", 1, 127, [](Options& o) { return &o.session.audition.velocity; }},
     {kLength, "--length", 1, kLongestNote, [](Options& o) { return &o.session.audition.length; }},
     {kPace, "--pace", 1, midi::kWireBytesPerSecond, [](Options& o) { return &o.pace; }},
 };
-
-std::optional<std::uint64_t> parse_seed(const char* text) {
-  const std::string_view digits(text);
-  std::uint64_t value = 0;
-  const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || digits.front() < '0' || digits.front() > '9' || error != std::errc() ||
-      stop != digits.data() + digits.size() || value > 0xFFFFFFFFull)
-    return std::nullopt;
-  return value;
-}
 
 // One option into options; the status to end with when it is bad.
 std::optional<int> take_option(int c, Options& options) {
@@ -139,22 +129,15 @@ std::optional<int> take_option(int c, Options& options) {
       options.session.audition.note = value;
       break;
     }
-    case kSeed:
-      options.seed = parse_seed(optarg);
-      if (!options.seed)
-        return usage_error("--seed '" + shown_name(optarg) + "': not a number from 0 to 4294967295");
-      break;
-    case kKeep: {
-      std::string refused;
-      const std::optional<GeneSet> genes = parse_genes(optarg, refused);
-      if (!genes)
-        return usage_error(
-            "--keep: " +
-            (refused.empty() ? std::string("an empty gene name") : "no gene '" + shown_name(refused) + "'") +
-            " (the genes: " + gene_names() + ")");
-      options.session.keep = *genes;
+    case kSeed: {
+      const std::optional<int> value = option_number("--seed", optarg, 0, kLastSeed);
+      if (!value) return kTrouble;
+      options.seed = value;
       break;
     }
+    case kStrength:
+    case kKeep:
+      return take_steering_option(c, optarg, options.steering);
     case kPort:
       options.port = optarg;
       break;
@@ -183,16 +166,10 @@ std::optional<int> read_command_line(int argc, char* argv[], Options& options) {
   if (options.session.offline && options.port != nullptr)
     return usage_error("--port and --offline exclude each other");
   options.session.model = *options.model;
+  options.session.strength = options.steering.strength.value_or(evolve::kDefaultStrength);
+  options.session.keep = options.steering.kept;
   if (const std::string why = evolve::check(options.session); !why.empty()) return usage_error(why);
   return std::nullopt;
-}
-
-// A seed from the system's random source.
-std::uint64_t random_seed() {
-  std::uint32_t value = 0;
-  if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
-    value = static_cast<std::uint32_t>(getpid());
-  return value;
 }
 
 // A word as a shell reads it back.
@@ -207,7 +184,7 @@ std::string quoted(const std::string& word) {
 }
 
 // The log's first line: the command as given, without --log, with --seed.
-std::string command_comment(int argc, char* argv[], std::uint64_t seed, bool seed_given) {
+std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
   std::string line = "# timbrale";
   for (int i = 0; i < argc; ++i) {
     const std::string word = argv[i];
@@ -222,27 +199,44 @@ std::string command_comment(int argc, char* argv[], std::uint64_t seed, bool see
   return line;
 }
 
-// The face: the port, the terminal, the files.
+// The face: the port, the terminal, the files. One stop guard lives for the
+// whole session: Ctrl+C stops a send or a play and the session goes on at
+// its prompt, or at the prompt ends it as quit does; any other ending
+// signal, and any signal in a script, ends the session as signalled, the
+// port's modes given back first.
 class Face {
  public:
-  Face(const Options& options, FILE* log) : options_(options), log_(log) {}
+  Face(const Options& options, FILE* log, bool at_prompt)
+      : options_(options),
+        log_(log),
+        at_prompt_(at_prompt),
+        stop_(std::make_unique<midi::StopOnInterrupt>()) {}
 
   bool open_port();
   // Does the actions in order; the status to end with, when one ends the session.
   std::optional<int> run(evolve::Session& session, const Actions& actions);
+  // The command lines, from the prompt or the script, until one ends the session.
+  int read_commands(evolve::Session& session);
 
  private:
   bool send(const Action& action);
   bool play(const Action& action, bool& stopped);
-  bool pause(int milliseconds, int stop_fd);
+  bool pause(int milliseconds);
   bool short_message(const midi::ShortMessage& message);
-  bool write(const Action& action, evolve::Written& outcome);
+  evolve::Written write(const Action& action);
+  std::optional<std::string> next_line(bool& interrupted);
+  // After a stop: Ctrl+C at a prompt is answered and forgotten; any other
+  // ending signal, or any in a script, ends the program as signalled.
+  void answer_stop();
 
   const Options& options_;
   FILE* log_;
+  bool at_prompt_;
+  std::unique_ptr<midi::StopOnInterrupt> stop_;
   std::unique_ptr<midi::Stream> port_;
   std::string port_name_;
-  int stop_signal_ = 0;
+  std::unique_ptr<LineEditor> editor_;
+  ScriptReader script_;
 };
 
 bool Face::open_port() {
@@ -250,6 +244,20 @@ bool Face::open_port() {
   int status = kFault;
   port_ = open_chosen_port(options_.port, midi::Direction::Out, port_name_, status);
   return port_ != nullptr;
+}
+
+void Face::answer_stop() {
+  const int signal = stop_->signal();
+  if (signal == 0) return;
+  if (signal == SIGINT && at_prompt_) {
+    stop_->clear();
+    return;
+  }
+  std::fflush(stdout);
+  if (log_ != nullptr) std::fflush(log_);
+  port_.reset();  // a terminal's settings are given back first
+  stop_.reset();
+  midi::end_as_signalled(signal);
 }
 
 std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
@@ -278,66 +286,28 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
         if (play_stopped) break;
         status = run(session, session.played(play(action, play_stopped)));
         break;
-      case Action::Kind::Write: {
-        evolve::Written outcome = evolve::Written::Failed;
-        write(action, outcome);
-        status = run(session, session.written(outcome));
+      case Action::Kind::Write:
+        status = run(session, session.written(write(action)));
         break;
-      }
       case Action::Kind::End:
         return action.status;
     }
-    if (stop_signal_ == SIGTERM || (stop_signal_ != 0 && options_.session.script)) {
-      port_.reset();  // a terminal's settings are given back first
-      midi::end_as_signalled(stop_signal_);
-    }
-    stop_signal_ = 0;
+    answer_stop();
     if (status) return status;
   }
   return std::nullopt;
 }
 
-// One dump to the port, as `send` sends it: paced, progress on a terminal,
-// Ctrl+C stops it.
+// One dump to the port, as `send` sends it. True when the whole dump went.
 bool Face::send(const Action& action) {
   if (!open_port()) return false;
-  const auto start = Clock::now();
-  midi::Sent sent;
-  std::int32_t done = 0;
-  {
-    const midi::StopOnInterrupt stop;
-    ProgressBar bar(kDumpBytes);
-    sent = midi::send_message(*port_, action.image.data(), kDumpBytes, midi::SendSettings{options_.pace},
-                              stop.fd(), [&](std::int32_t so_far) {
-                                done = so_far;
-                                bar.update(so_far);
-                              });
-    stop_signal_ = stop.signal();
-  }
-  const std::string so_far = std::to_string(done) + " of " + std::to_string(kDumpBytes) + " bytes";
-  switch (sent) {
-    case midi::Sent::Done: {
-      const double took = std::chrono::duration<double>(Clock::now() - start).count();
-      std::printf("sent %s: %d bytes to %s in %.1f seconds\n", action.text.c_str(), kDumpBytes,
-                  shown_name(port_name_).c_str(), took);
-      std::fflush(stdout);
-      return true;
-    }
-    case midi::Sent::Stopped:
-      fail(port_name_, "stopped after " + so_far + "; the message was ended there");
-      break;
-    case midi::Sent::Stalled:
-      fail(port_name_, "the MIDI port took nothing for " +
-                           std::to_string(midi::SendSettings{}.stall.count() / 1000) +
-                           " seconds; stopped after " + so_far);
-      port_.reset();
-      break;
-    case midi::Sent::PortFailed:
-      fail(port_name_, "the MIDI port failed after " + so_far);
-      port_.reset();
-      break;
-  }
-  return false;
+  const midi::SendReport report =
+      send_dump(*port_, port_name_, action.text, action.image.data(), options_.pace, *stop_);
+  const bool whole = report.sent == kDumpBytes &&
+                     (report.outcome == midi::Sent::Done || report.outcome == midi::Sent::Stopped);
+  // A port that failed or stalled is opened again for the next try.
+  if (report.outcome == midi::Sent::PortFailed || report.outcome == midi::Sent::Stalled) port_.reset();
+  return whole;
 }
 
 bool Face::short_message(const midi::ShortMessage& message) {
@@ -349,73 +319,71 @@ bool Face::short_message(const midi::ShortMessage& message) {
 }
 
 // Sleeps for the time given unless a stop comes first.
-bool Face::pause(int milliseconds, int stop_fd) {
+bool Face::pause(int milliseconds) {
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return true;
-    pollfd fd{stop_fd, POLLIN, 0};
-    const int ready = poll(&fd, stop_fd >= 0 ? 1 : 0, static_cast<int>(left));
-    if (ready > 0) return false;
+    pollfd fd{stop_->fd(), POLLIN, 0};
+    if (poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(left)) > 0) return false;
   }
 }
 
 // A program change, the note held for its length (or, in `play all`, the
-// program's turn without one), then the pause.
+// program's turn without one), then the pause; a stop ends the note at once.
 bool Face::play(const Action& action, bool& stopped) {
   if (!open_port()) return false;
   const evolve::Audition& audition = action.audition;
-  const midi::StopOnInterrupt stop;
   if (!short_message(midi::program_change(audition.channel, action.program))) return false;
   bool held = true;
   if (audition.note) {
     if (!short_message(midi::note_on(audition.channel, *audition.note, audition.velocity))) return false;
-    held = pause(audition.length, stop.fd());
+    held = pause(audition.length);
     if (!short_message(midi::note_off(audition.channel, *audition.note))) return false;
   } else if (action.pause > 0) {
-    held = pause(audition.length, stop.fd());
+    held = pause(audition.length);
   }
-  if (held && action.pause > 0) held = pause(action.pause, stop.fd());
+  if (held && action.pause > 0) held = pause(action.pause);
   stopped = !held;
-  stop_signal_ = stop.signal();
   return true;
 }
 
-bool Face::write(const Action& action, evolve::Written& outcome) {
+evolve::Written Face::write(const Action& action) {
   int handle = -1;
-  const SaveOutcome saved = write_dump(action.text.c_str(), action.image.data(), handle);
-  outcome = saved == SaveOutcome::Written  ? evolve::Written::Done
-            : saved == SaveOutcome::Exists ? evolve::Written::Exists
-                                           : evolve::Written::Failed;
-  if (saved != SaveOutcome::Written) fail(action.text, outcome_text(saved));
-  return saved == SaveOutcome::Written;
+  const SaveResult saved = write_dump(action.text.c_str(), action.image.data(), handle);
+  if (saved.outcome == SaveOutcome::Written) return evolve::Written::Done;
+  fail(action.text, outcome_line(saved));
+  return saved.outcome == SaveOutcome::Exists ? evolve::Written::Exists : evolve::Written::Failed;
 }
 
-// The command lines, from the prompt or the script, until one ends the session.
-int read_commands(evolve::Session& session, Face& face, bool at_prompt) {
-  std::unique_ptr<LineEditor> editor;
-  if (at_prompt) {
-    editor = std::make_unique<LineEditor>();
-    if (!editor->missing().empty()) std::fprintf(stderr, "timbrale: %s\n", editor->missing().c_str());
+std::optional<std::string> Face::next_line(bool& interrupted) {
+  std::optional<std::string> line;
+  if (at_prompt_) {
+    if (!editor_) {
+      editor_ = std::make_unique<LineEditor>();
+      if (!editor_->missing().empty()) fail("", editor_->missing());
+    }
+    line = editor_->read(kPrompt);
+  } else {
+    line = script_.next(stop_->fd());
   }
+  interrupted = stop_->asked();
+  return line;
+}
+
+int Face::read_commands(evolve::Session& session) {
   for (;;) {
-    std::optional<std::string> line;
-    if (editor) {
-      line = editor->read(kPrompt);
-      if (!line && editor->interrupted()) {
+    bool interrupted = false;
+    std::optional<std::string> line = next_line(interrupted);
+    if (interrupted) {
+      if (at_prompt_ && stop_->signal() == SIGINT) {
         std::fputc('\n', stderr);
         line = "quit";  // Ctrl+C at the prompt ends the session as quit does
       }
-    } else {
-      char* text = nullptr;
-      std::size_t size = 0;
-      const ssize_t n = getline(&text, &size, stdin);
-      if (n >= 0)
-        line = std::string(text, static_cast<std::size_t>(n) - (n > 0 && text[n - 1] == '\n' ? 1 : 0));
-      std::free(text);
+      answer_stop();
     }
     const Actions actions = line ? session.command(*line) : session.finish();
-    if (const std::optional<int> status = face.run(session, actions)) return *status;
+    if (const std::optional<int> status = run(session, actions)) return *status;
   }
 }
 
@@ -428,13 +396,16 @@ int evolve_command(int argc, char* argv[]) {
   const char* out = argv[optind + 1];
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
+  if (!options.session.offline && !sendable(in, dump.image)) return kFault;
   if (name_exists(out)) {
     fail(out, outcome_text(SaveOutcome::Exists));
     return kFault;
   }
   const bool seed_given = options.seed.has_value();
   evolve::Settings& settings = options.session;
-  settings.seed = options.seed.value_or(random_seed());
+  if (!options.seed) options.seed = random_seed();
+  if (!options.seed) return kFault;
+  settings.seed = static_cast<std::uint64_t>(*options.seed);
   settings.in = shown_name(in);
   settings.out = out;
   const bool at_prompt = isatty(STDIN_FILENO) == 1;
@@ -450,20 +421,21 @@ int evolve_command(int argc, char* argv[]) {
       return kFault;
     }
     log = fdopen(fd, "w");
-    std::fprintf(log, "%s\n", command_comment(argc, argv, settings.seed, seed_given).c_str());
+    std::fprintf(log, "%s\n", command_comment(argc, argv, *options.seed, seed_given).c_str());
     std::fflush(log);
   }
-  Face face(options, log);
-  if (!settings.offline && !face.open_port()) {
-    if (log != nullptr) std::fclose(log);
-    return kFault;
+  int status = kFault;
+  {
+    Face face(options, log, at_prompt);
+    if (settings.offline || face.open_port()) {
+      const evolve::Image image(dump.image, dump.image + kDumpBytes);
+      evolve::Session session(settings, image, dump.bank);
+      const std::optional<int> ended = face.run(session, session.start());
+      status = ended ? *ended : face.read_commands(session);
+    }
   }
-  evolve::Image image(dump.image, dump.image + kDumpBytes);
-  evolve::Session session(settings, image, dump.bank);
-  std::optional<int> status = face.run(session, session.start());
-  if (!status) status = read_commands(session, face, at_prompt);
   if (log != nullptr) std::fclose(log);
-  return *status;
+  return status;
 }
 
 }  // namespace cli

@@ -1,44 +1,20 @@
 #include "cli/line_editor.h"
 
 #include <dlfcn.h>
-#include <signal.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <utility>
 
 namespace cli {
 
 namespace {
 
 constexpr const char* kLibrary = "libedit.so.2";  // the run-time name of Debian's libedit2
-
-volatile sig_atomic_t interrupt_seen = 0;
-
-void note_interrupt(int) {
-  interrupt_seen = 1;
-}
-
-// While it lives, SIGINT interrupts the read (no restart) and is noted
-// instead of ending the program.
-class InterruptNoted {
- public:
-  InterruptNoted() {
-    interrupt_seen = 0;
-    struct sigaction noted {};
-    noted.sa_handler = note_interrupt;
-    sigemptyset(&noted.sa_mask);
-    noted.sa_flags = 0;
-    sigaction(SIGINT, &noted, &previous_);
-  }
-  ~InterruptNoted() { sigaction(SIGINT, &previous_, nullptr); }
-  InterruptNoted(const InterruptNoted&) = delete;
-  InterruptNoted& operator=(const InterruptNoted&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
 
 }  // namespace
 
@@ -59,20 +35,18 @@ LineEditor::LineEditor() {
     return;
   }
   *out = stderr;  // the prompt is not a result
+  // The session's own guard answers the signals; the library's handlers
+  // would end the program instead.
   if (catch_signals != nullptr) *catch_signals = 0;
   // The library stays loaded for the rest of the run.
 }
 
 std::optional<std::string> LineEditor::read(const char* prompt) {
-  const InterruptNoted noted;
-  interrupted_ = false;
   if (readline_ == nullptr) return read_plain(prompt);
   char* typed = readline_(prompt);
-  interrupted_ = interrupt_seen != 0;
   if (typed == nullptr) return std::nullopt;
   std::string line = typed;
   std::free(typed);
-  if (interrupted_) return std::nullopt;
   if (!line.empty()) add_history_(line.c_str());
   return line;
 }
@@ -84,13 +58,42 @@ std::optional<std::string> LineEditor::read_plain(const char* prompt) {
   for (;;) {
     const int c = std::fgetc(stdin);
     if (c == EOF) {
-      interrupted_ = interrupt_seen != 0;
+      const bool interrupted = std::ferror(stdin) != 0;
       std::clearerr(stdin);
-      if (interrupted_ || line.empty()) return std::nullopt;
+      if (interrupted || line.empty()) return std::nullopt;
       return line;
     }
     if (c == '\n') return line;
     line.push_back(static_cast<char>(c));
+  }
+}
+
+std::optional<std::string> ScriptReader::next(int stop_fd) {
+  for (;;) {
+    const std::size_t end = buffer_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      return line;
+    }
+    if (ended_) {
+      if (buffer_.empty()) return std::nullopt;
+      return std::exchange(buffer_, std::string());
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    if (poll(fds, stop_fd >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (stop_fd >= 0 && fds[1].revents != 0) return std::nullopt;
+    char chunk[4096];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended_ = true;
+      continue;
+    }
+    buffer_.append(chunk, static_cast<std::size_t>(n));
   }
 }
 

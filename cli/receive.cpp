@@ -2,6 +2,7 @@
 // instrument's all-programs dump on a MIDI port, checks it as the load
 // screen checks a file and writes it as the save screen does. A dump that
 // fails a check is not written, and the user may start the dump again.
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -11,122 +12,223 @@
 #include "cli/support.h"
 #include "cli/transfer.h"
 #include "midi/stop.h"
+#include "midi/testhooks.h"
 #include "midi/transfer.h"
+#include "platform/leftover.h"
 #include "timbrale/dumpfile.h"
 
 namespace cli {
 
 namespace {
 
+using midi::Clock;
+
 constexpr int kDefaultTimeout = 60;     // seconds to wait for the dump to begin
 constexpr int kLongestTimeout = 86400;  // a day
 
 const NumberRange kTimeout{"timeout", 1, kLongestTimeout};
 
+// A failed message at least this long was an attempt at the dump: the user
+// may start the dump again, and the wait for it begins anew. A shorter one
+// (a stray message, noise on the line) does not prolong the wait.
+constexpr std::int32_t kAttempt = kDumpBytes / 2;
+
+// Failed messages are told no more often than this; the ones between are
+// counted and told with the next line.
+constexpr auto kReportGap = std::chrono::seconds(1);
+
 std::string seconds(long long count) {
   return std::to_string(count) + (count == 1 ? " second" : " seconds");
 }
 
-// The dump, checked, into the new file; the exit status.
-int write_received(const char* path, const std::string& port, const midi::Framer& framer) {
-  int handle = -1;
-  const SaveOutcome saved = write_dump(path, framer.data(), handle);
-  if (saved != SaveOutcome::Written) {
-    fail(path, outcome_text(saved));
-    return kFault;
-  }
-  std::printf("received %s: %d bytes from %s\n", shown_name(path).c_str(), kDumpBytes,
-              shown_name(port).c_str());
-  return kDone;
+std::string so_far(std::int32_t count) {
+  return std::to_string(count) + " of " + std::to_string(kDumpBytes) + " bytes";
 }
 
-struct Try {
+// One receive: what it writes, where from, its limits, and its reports.
+struct Receiving {
   const char* path;
-  const std::string& port;
-  const midi::ReceiveLimits& limits;
+  std::string port;
+  int timeout;
+  midi::ReceiveLimits limits;
+  ProgressBar bar{kDumpBytes};
+  Clock::time_point last_report{};
+  bool reported = false;
+  int untold = 0;  // failed messages not told yet
 };
 
-// What one try brought: the exit status when the command ends, nothing
-// when a message failed and the user may start the dump again.
-std::optional<int> outcome_of(midi::Received received, const midi::Framer& framer, const Try& attempt) {
+// The limits inside a message: the program's own, or the tests' smaller ones.
+midi::ReceiveLimits limits_in_force() {
+  midi::ReceiveLimits limits;
+  if (midi::transfer_hooks().silence.count() > 0) limits.silence = midi::transfer_hooks().silence;
+  if (midi::transfer_hooks().message.count() > 0) limits.message = midi::transfer_hooks().message;
+  return limits;
+}
+
+// Why the message received is no dump to write; nothing when it is one.
+std::optional<std::string> fault_of(midi::Received received, const midi::Framer& framer,
+                                    const Receiving& receiving) {
   Bank bank;
   switch (received) {
     case midi::Received::Message:
     case midi::Received::TooLong:  // cut at the buffer's size, it fails on its length
       if (const LoadOutcome checked = check_dump(framer.data(), framer.count(), bank);
-          checked != LoadOutcome::Loaded) {
-        fail(attempt.port, outcome_text(checked));
-        return std::nullopt;
-      }
-      return write_received(attempt.path, attempt.port, framer);
-    case midi::Received::Incomplete:
-      fail(attempt.port, "the dump stopped after " + std::to_string(framer.count()) + " of " +
-                             std::to_string(kDumpBytes) + " bytes: nothing came for " +
-                             seconds(attempt.limits.silence.count() / 1000));
+          checked != LoadOutcome::Loaded)
+        return outcome_text(checked);
       return std::nullopt;
-    case midi::Received::NoMessage:
-      fail(attempt.port,
-           "no dump began within " + seconds(attempt.limits.first_byte.count() / 1000) + "; nothing written");
-      return kFault;
-    case midi::Received::Stopped:
-      fail(attempt.path, "stopped: nothing written");
-      return kFault;
-    case midi::Received::PortFailed:
-      fail(attempt.port, "the MIDI port failed or was closed; nothing written");
-      return kFault;
+    case midi::Received::Silent:
+      return "the dump stopped after " + so_far(framer.count()) + ": nothing came for " +
+             seconds(receiving.limits.silence.count() / 1000);
+    case midi::Received::TooSlow:
+      return "the dump stopped after " + so_far(framer.count()) + ": it took longer than " +
+             seconds(receiving.limits.message.count() / 1000);
+    case midi::Received::Cut:
+      return "the dump broke off after " + so_far(framer.count()) +
+             ": a MIDI status byte came before its end";
+    default:
+      return std::nullopt;
   }
-  return kFault;
+}
+
+// The failed messages not told yet, in one line.
+void tell_untold(Receiving& receiving) {
+  if (receiving.untold == 0) return;
+  receiving.bar.finish();
+  fail(receiving.port, std::to_string(receiving.untold) +
+                           (receiving.untold == 1 ? " more message" : " more messages") +
+                           " failed meanwhile");
+  receiving.untold = 0;
+}
+
+// A failed message: told, unless one was told less than kReportGap ago.
+void report_failure(Receiving& receiving, const std::string& what, bool attempt) {
+  const Clock::time_point now = Clock::now();
+  if (receiving.reported && now - receiving.last_report < kReportGap) {
+    ++receiving.untold;
+    return;
+  }
+  tell_untold(receiving);
+  receiving.bar.finish();
+  fail(receiving.port, what);
+  if (attempt)
+    tell("Nothing written. For another try, start the dump on the instrument (waiting up to " +
+         seconds(receiving.timeout) + "). Ctrl+C stops.");
+  receiving.reported = true;
+  receiving.last_report = now;
+}
+
+// The dump, checked, into the new file; the exit status. The ending
+// signals wait while the file is written, and are answered after.
+int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& framer,
+                   const midi::StopOnInterrupt& stop) {
+  SaveResult saved;
+  {
+    const platform::leftover::SignalsHeld held;
+    int handle = -1;
+    saved = commit_dump(write, framer.data(), handle);
+  }
+  if (saved.outcome != SaveOutcome::Written) {
+    fail(receiving.path, outcome_line(saved));
+    return kFault;
+  }
+  std::printf("received %s: %d bytes from %s\n", shown_name(receiving.path).c_str(), kDumpBytes,
+              shown_name(receiving.port).c_str());
+  std::fflush(stdout);
+  if (stop.asked()) fail(receiving.path, "stopped after the dump was written");
+  return kDone;
+}
+
+// Waits for the dump until a good one arrives, none begins in time, the
+// port fails or a stop is asked for; the exit status.
+int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const midi::StopOnInterrupt& stop) {
+  midi::Receiver receiver(port, receiving.limits);
+  midi::Framer framer;
+  Clock::time_point begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
+  midi::reach(midi::TransferStep::Start, stop.fd());
+  for (;;) {
+    bool halfway = false;
+    const midi::Received received = receiver.next(framer, begin_by, stop.fd(), [&](std::int32_t done) {
+      receiving.bar.update(done);
+      if (halfway || done < kDumpBytes / 2) return;
+      halfway = true;
+      midi::reach(midi::TransferStep::Middle, stop.fd());
+    });
+    switch (received) {
+      case midi::Received::Stopped:
+        receiving.bar.finish();
+        fail(receiving.path, "stopped: nothing written");
+        return kFault;
+      case midi::Received::PortFailed:
+        receiving.bar.finish();
+        tell_untold(receiving);
+        fail(receiving.port, "the MIDI port failed or was closed; nothing written");
+        return kFault;
+      case midi::Received::NoMessage:
+        receiving.bar.finish();
+        tell_untold(receiving);
+        fail(receiving.port, "no dump began within " + seconds(receiving.timeout) + "; nothing written");
+        return kFault;
+      default:
+        break;
+    }
+    if (const std::optional<std::string> fault = fault_of(received, framer, receiving)) {
+      const bool attempt = framer.count() >= kAttempt;
+      if (attempt) begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
+      report_failure(receiving, *fault, attempt);
+      continue;
+    }
+    receiving.bar.finish();
+    tell_untold(receiving);
+    midi::reach(midi::TransferStep::End, stop.fd());
+    if (stop.asked()) {
+      fail(receiving.path, "stopped: nothing written");
+      return kFault;
+    }
+    return write_received(receiving, write, framer, stop);
+  }
+}
+
+// The command under its stop guard; the status.
+int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
+  TransferSettings settings{nullptr, kDefaultTimeout};
+  if (const std::optional<int> status = read_transfer_line(argc, argv, kTimeout, "a FILE to write", settings))
+    return *status;
+  const char* path = argv[optind];
+  // The file can be written, or the command says why before it waits.
+  DumpWrite write;
+  if (const SaveResult prepared = prepare_dump(path, write); prepared.outcome != SaveOutcome::Written) {
+    fail(path, outcome_line(prepared));
+    return kFault;
+  }
+  std::string port_name;
+  int status = kFault;
+  // Given back (a terminal's modes first) before the command ends.
+  const std::unique_ptr<midi::Stream> port =
+      open_chosen_port(settings.port, midi::Direction::In, port_name, status);
+  if (!port) return status;
+  if (stop.asked()) {
+    fail(path, "stopped: nothing written");
+    return kFault;
+  }
+  Receiving receiving{path, port_name, settings.number, limits_in_force()};
+  tell("Waiting up to " + seconds(receiving.timeout) + " for the dump on " + shown_name(port_name) +
+       ": on the instrument, start its MIDI data dump of all programs. Ctrl+C stops.");
+  return take_dump(receiving, *port, write, stop);
 }
 
 }  // namespace
 
 int receive(int argc, char* argv[]) {
-  TransferSettings settings{nullptr, kDefaultTimeout};
-  if (const std::optional<int> status = read_transfer_line(argc, argv, kTimeout, "a FILE to write", settings))
-    return *status;
-  const char* path = argv[optind];
-  const int timeout = settings.number;
-  if (name_exists(path)) {
-    fail(path, outcome_text(SaveOutcome::Exists));
-    return kFault;
-  }
-  std::string port_name;
   int status = kFault;
-  std::unique_ptr<midi::Stream> port =
-      open_chosen_port(settings.port, midi::Direction::In, port_name, status);
-  if (!port) return status;
-
-  const midi::ReceiveLimits limits{std::chrono::seconds(timeout), midi::ReceiveLimits{}.silence};
-  midi::Framer framer;
-  std::fprintf(
-      stderr,
-      "Waiting up to %s for the dump on %s: on the instrument, start its MIDI data dump of all programs. "
-      "Ctrl+C stops.\n",
-      seconds(timeout).c_str(), shown_name(port_name).c_str());
-  const Try attempt{path, port_name, limits};
-  for (;;) {
-    midi::Received received;
-    int stop_signal = 0;
-    {
-      // Only while it waits and receives: a write is never cut short.
-      const midi::StopOnInterrupt stop;
-      ProgressBar bar(kDumpBytes);
-      received = midi::receive_message(*port, framer, limits, stop.fd(),
-                                       [&](std::int32_t done) { bar.update(done); });
-      stop_signal = stop.signal();
-    }
-    if (const std::optional<int> ended = outcome_of(received, framer, attempt)) {
-      if (received == midi::Received::Stopped) {
-        port.reset();  // a terminal's settings are given back first
-        midi::end_as_signalled(stop_signal);
-      }
-      return *ended;
-    }
-    std::fprintf(stderr,
-                 "Nothing written. For another try, start the dump on the instrument (waiting up to %s). "
-                 "Ctrl+C stops.\n",
-                 seconds(timeout).c_str());
+  int signal = 0;
+  {
+    // One guard for the whole command: a stop at any moment ends it, once.
+    const midi::StopOnInterrupt stop;
+    status = receive_with(argc, argv, stop);
+    signal = stop.signal();
   }
+  midi::end_as_signalled(signal);
+  return status;
 }
 
 }  // namespace cli

@@ -96,9 +96,9 @@ bool read_checked(const char* path, Dump& dump) {
   if (is_standard_stream(path)) return read_standard_input(dump);
   std::int32_t count = 0;
   int handle = -1;
-  const LoadOutcome outcome = read_dump(path, dump.image, count, handle, dump.bank);
-  if (outcome == LoadOutcome::Loaded) return true;
-  fail(path, outcome_text(outcome));
+  const LoadResult outcome = read_dump(path, dump.image, count, handle, dump.bank);
+  if (outcome.outcome == LoadOutcome::Loaded) return true;
+  fail(path, outcome_line(outcome));
   return false;
 }
 

@@ -1,4 +1,6 @@
-// What receive and send share: the port to use, and the progress bar.
+// What the commands that talk to the instrument share: the port to use,
+// the lines on standard error kept to the terminal's width, the progress
+// bar, and the sending of one dump.
 #pragma once
 
 #include <chrono>
@@ -8,7 +10,9 @@
 #include <string>
 
 #include "midi/ports.h"
+#include "midi/stop.h"
 #include "midi/stream.h"
+#include "midi/transfer.h"
 
 namespace cli {
 
@@ -17,9 +21,10 @@ namespace cli {
 std::string no_midi_reason(const midi::PortList& list);
 
 // The command line of receive and send: --port P, one number option with
-// its range, --help, and one FILE operand. settings.number keeps its
-// default when the option is not given. Returns the status to end with
-// when the command is not to run; otherwise argv[optind] is the FILE.
+// its range, --help, and one FILE operand, which must not be empty.
+// settings.number keeps its default when the option is not given. Returns
+// the status to end with when the command is not to run; otherwise
+// argv[optind] is the FILE.
 struct TransferSettings {
   const char* port = nullptr;  // null: the one port there is
   int number;                  // the number option's value
@@ -33,13 +38,29 @@ std::optional<int> read_transfer_line(int argc, char* argv[], const NumberRange&
                                       TransferSettings& settings);
 
 // Opens the port given with --port (null: the one port there is that goes
-// the given way). On failure prints the error line, sets status and
-// returns null; name is the port's name either way.
+// the given way). A device file must be one that can be a port (see
+// midi::not_a_port); it is refused before anything is opened. On failure
+// prints the error line, sets status and returns null; name is the port's
+// name either way.
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status);
 
+// The width the lines on standard error keep to: the terminal's, or 80
+// when standard error is not a terminal.
+int line_width();
+
+// text in lines of at most width columns, broken between words (a word
+// longer than a whole line is broken where the line ends), each line ended
+// with a line end.
+std::string wrap_words(const std::string& text, int width);
+
+// A message on standard error (a prompt, what to do), broken between words
+// to the line width.
+void tell(const std::string& text);
+
 // Bytes so far of the whole, a bar and the time left, on standard error
-// when it is a terminal: redrawn in place, ended with a line end.
+// when it is a terminal: redrawn in place, within the terminal's width,
+// ended with a line end.
 class ProgressBar {
  public:
   explicit ProgressBar(std::int32_t total);
@@ -56,6 +77,7 @@ class ProgressBar {
   std::int32_t total_;
   std::int32_t done_ = 0;
   bool shown_;
+  int width_;
   bool drawn_ = false;
   // The rate is measured from the first bytes on, not from the wait before them.
   std::int32_t first_done_ = 0;
@@ -64,7 +86,27 @@ class ProgressBar {
 };
 
 // The progress line for done bytes of total with seconds_left to go (a
-// negative number when it is not known yet).
-std::string progress_line(std::int32_t done, std::int32_t total, int seconds_left);
+// negative number when it is not known yet), in fewer than width columns:
+// the bar grows shorter on a narrow terminal, and goes, and then the time.
+std::string progress_line(std::int32_t done, std::int32_t total, int seconds_left, int width = 80);
+
+// Checks a dump before it goes on the wire (timbrale/dumpfile.h's
+// check_sendable); on a failure prints "timbrale: NAME: " and what is
+// wrong, and returns false.
+bool sendable(const std::string& name, const std::uint8_t* image);
+
+// Sends one dump (kDumpBytes of image, which passed sendable()) to an open
+// port, at most pace bytes a second: first a line on standard error that
+// says what goes where and what the instrument must be ready for, then the
+// progress on a terminal, then the outcome, saying only what reached the
+// port: "sent NAME: 14179 bytes to PORT in 4.5 seconds" on standard output
+// when the whole dump went, an error line otherwise. A stop asked for
+// through stop ends this send (a message begun is ended with 0xF7); the
+// stop stays asked for, and the caller decides whether the command ends
+// (send) or, after stop.clear(), goes on (a session). A stop that comes as
+// the last byte leaves is told after the outcome line. name is what is
+// sent, as shown (a file name).
+midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
+                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop);
 
 }  // namespace cli

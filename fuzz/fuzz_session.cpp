@@ -70,7 +70,7 @@ std::vector<std::uint8_t> read_file(const char* name) {
   std::int32_t count = 0;
   int handle = -1;
   Bank bank;
-  FUZZ_CHECK(read_dump(name, buffer, count, handle, bank) == LoadOutcome::Loaded,
+  FUZZ_CHECK(read_dump(name, buffer, count, handle, bank).outcome == LoadOutcome::Loaded,
              std::string(name) + " is no good dump file");
   return std::vector<std::uint8_t>(buffer, buffer + count);
 }

@@ -1,8 +1,10 @@
 // Finding one system-exclusive message in the bytes that arrive from a
 // port: everything before its 0xF0 is ignored, the MIDI real-time bytes
 // (0xF8 to 0xFF) that may come between its bytes are dropped, and every
-// other byte is kept up to and with the 0xF7 that ends it. Whether what was
-// kept is a dump is for the dump checks to say.
+// other byte is kept up to and with the 0xF7 that ends it. Any other status
+// byte (0x80 to 0xF6) ends the message before its 0xF7, as MIDI has it; an
+// 0xF0 among them begins the next one. Whether what was kept is a dump is
+// for the dump checks to say.
 #pragma once
 
 #include <array>
@@ -20,10 +22,15 @@ constexpr bool is_real_time(std::uint8_t byte) {
   return byte >= 0xF8;
 }
 
+constexpr bool is_status(std::uint8_t byte) {
+  return byte >= 0x80;
+}
+
 enum class Feed {
   Ignored,  // before the message, or a real-time byte inside it
   Kept,     // a byte of the message
   Ended,    // the end byte: the message is whole
+  Cut,      // a status byte other than the end byte: the message ended without it; the byte was not kept
   Full,     // the message is longer than the buffer; the byte was not kept
 };
 

@@ -161,7 +161,7 @@ std::unique_ptr<Stream> open_port(const std::string& name, Direction direction, 
   snd_rawmidi_t** output = direction == Direction::Out ? &handle : nullptr;
   const int error = lib->rawmidi_open(input, output, name.c_str(), SND_RAWMIDI_NONBLOCK);
   if (error < 0) {
-    why = lib->strerror(error);
+    why = std::string("cannot open the MIDI port: ") + lib->strerror(error);
     return nullptr;
   }
   return std::make_unique<AlsaStream>(*lib, handle);

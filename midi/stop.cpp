@@ -1,6 +1,7 @@
 #include "midi/stop.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,14 +27,33 @@ extern "C" void ask_stop(int signal_number) {
 }
 
 // Catches number unless it is ignored: a program started with SIGINT
-// ignored (in the background) keeps it so.
+// ignored (in the background) keeps it so. The other ending signals wait
+// while the handler runs.
 bool catch_signal(int number, struct sigaction& previous) {
   if (sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return false;
   struct sigaction action {};
   action.sa_handler = ask_stop;
   sigemptyset(&action.sa_mask);
+  for (const int s : StopOnInterrupt::kSignals) sigaddset(&action.sa_mask, s);
   return sigaction(number, &action, nullptr) == 0;
 }
+
+// The ending signals held back while it lives.
+class Held {
+ public:
+  Held() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int s : StopOnInterrupt::kSignals) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~Held() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace
 
@@ -42,17 +62,20 @@ StopOnInterrupt::StopOnInterrupt() {
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
   read_end_ = ends[0];
   write_end_ = ends[1];
+  const Held held;
   stop_signal = 0;
   stop_pipe = write_end_;
-  caught_int_ = catch_signal(SIGINT, previous_int_);
-  caught_term_ = catch_signal(SIGTERM, previous_term_);
+  for (int i = 0; i < kCount; ++i) caught_[i] = catch_signal(kSignals[i], previous_[i]);
 }
 
 StopOnInterrupt::~StopOnInterrupt() {
   if (read_end_ < 0) return;
-  if (caught_int_) sigaction(SIGINT, &previous_int_, nullptr);
-  if (caught_term_) sigaction(SIGTERM, &previous_term_, nullptr);
-  stop_pipe = -1;
+  {
+    const Held held;
+    for (int i = 0; i < kCount; ++i)
+      if (caught_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    stop_pipe = -1;
+  }
   close(read_end_);
   close(write_end_);
 }
@@ -61,8 +84,25 @@ int StopOnInterrupt::signal() const {
   return stop_signal;
 }
 
+void StopOnInterrupt::clear() {
+  if (read_end_ < 0) return;
+  const Held held;  // no stop is asked for between the drain and the reset
+  char drained[64];
+  while (read(read_end_, drained, sizeof drained) > 0) {
+  }
+  stop_signal = 0;
+}
+
 void end_as_signalled(int signal) {
-  if (signal != 0) raise(signal);
+  if (signal == 0) return;
+  if (signal == SIGQUIT) {
+    rlimit core{};
+    if (getrlimit(RLIMIT_CORE, &core) == 0) {
+      core.rlim_cur = 0;
+      setrlimit(RLIMIT_CORE, &core);
+    }
+  }
+  raise(signal);
 }
 
 }  // namespace midi

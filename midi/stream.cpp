@@ -5,9 +5,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace midi {
+
+namespace {
+
+// While it lives, a write to a pipe without a reader fails with EPIPE
+// instead of SIGPIPE ending the program; only around the port's writes, so
+// that standard output keeps the default that shell tools have.
+class PipeSignalIgnored {
+ public:
+  PipeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    changed_ = sigaction(SIGPIPE, &ignore, &previous_) == 0;
+  }
+  ~PipeSignalIgnored() {
+    if (changed_) sigaction(SIGPIPE, &previous_, nullptr);
+  }
+  PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+  PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool changed_ = false;
+};
+
+}  // namespace
 
 FdStream::FdStream(int fd) : fd_(fd) {
   const int flags = fcntl(fd_, F_GETFL);
@@ -35,17 +62,19 @@ long FdStream::read_some(std::uint8_t* data, std::size_t size) {
   for (;;) {
     const ssize_t n = read(fd_, data, size);
     if (n > 0) return static_cast<long>(n);
-    if (n == 0) return -1;  // the other end is gone
+    if (n == 0) return kPortClosed;
     if (errno == EINTR) continue;
     return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
   }
 }
 
 long FdStream::write_some(const std::uint8_t* data, std::size_t size) {
+  const PipeSignalIgnored quiet;
   for (;;) {
     const ssize_t n = write(fd_, data, size);
     if (n >= 0) return static_cast<long>(n);
     if (errno == EINTR) continue;
+    if (errno == EPIPE) return kPortClosed;
     return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
   }
 }
@@ -55,16 +84,35 @@ bool FdStream::drain() {
   return tcdrain(fd_) == 0 || errno == EINTR;
 }
 
+std::string not_a_port(mode_t type) {
+  if (S_ISCHR(type) || S_ISFIFO(type)) return "";
+  if (S_ISREG(type)) return "a regular file";
+  if (S_ISDIR(type)) return "a directory";
+  if (S_ISSOCK(type)) return "a socket";
+  if (S_ISBLK(type)) return "a block device";
+  return "not a device";
+}
+
 std::unique_ptr<Stream> open_device(const std::string& path, Direction direction, std::string& why) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    why = std::string("cannot open the MIDI port: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (const std::string kind = not_a_port(info.st_mode); !kind.empty()) {
+    why = "not a MIDI port: " + kind;
+    return nullptr;
+  }
   const int mode = direction == Direction::In ? O_RDONLY : O_WRONLY;
   const int fd = open(path.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    why = std::strerror(errno);
+    why = std::string("cannot open the MIDI port: ") + std::strerror(errno);
     return nullptr;
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    why = std::strerror(EISDIR);
+  // The name may have changed hands since the look: what was opened counts.
+  const std::string opened = fstat(fd, &info) == 0 ? not_a_port(info.st_mode) : "not known";
+  if (!opened.empty()) {
+    why = "not a MIDI port: " + opened;
     close(fd);
     return nullptr;
   }

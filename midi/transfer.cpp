@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+
+#include "midi/testhooks.h"
 
 namespace midi {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 enum class Wait { Ready, TimedOut, Stopped, Failed };
 
 // Polls fds (and stop_fd, when not -1) until one is ready, stop is asked
-// for or the deadline passes.
+// for or the deadline passes. A stop counts first, then the deadline: a
+// port that is always ready cannot keep the wait past either.
 Wait wait_until(std::vector<pollfd> fds, Clock::time_point deadline, int stop_fd) {
   if (stop_fd >= 0) fds.push_back(pollfd{stop_fd, POLLIN, 0});
   for (;;) {
@@ -25,8 +25,8 @@ Wait wait_until(std::vector<pollfd> fds, Clock::time_point deadline, int stop_fd
       return Wait::Failed;
     }
     if (stop_fd >= 0 && fds.back().revents != 0) return Wait::Stopped;
-    if (ready > 0) return Wait::Ready;
     if (Clock::now() >= deadline) return Wait::TimedOut;
+    if (ready > 0) return Wait::Ready;
   }
 }
 
@@ -35,12 +35,19 @@ bool pause_until(Clock::time_point deadline, int stop_fd) {
   return wait_until({}, deadline, stop_fd) != Wait::Stopped;
 }
 
+// The way a message ends when its time is up at now.
+Received out_of_time(const Framer& framer, Clock::time_point now, Clock::time_point too_slow) {
+  if (!framer.started()) return Received::NoMessage;
+  return now >= too_slow ? Received::TooSlow : Received::Silent;
+}
+
 // Writes data[sent] up to data[end], waiting on the port while it is full;
 // sent follows what the port took.
 Sent write_piece(Stream& port, const std::uint8_t* data, std::int32_t& sent, std::int32_t end,
                  const SendSettings& settings, int stop_fd) {
   while (sent < end) {
     const long n = port.write_some(data + sent, static_cast<std::size_t>(end - sent));
+    if (n == kPortClosed) return Sent::PortClosed;
     if (n < 0) return Sent::PortFailed;
     if (n > 0) {
       sent += static_cast<std::int32_t>(n);
@@ -60,12 +67,20 @@ Sent write_piece(Stream& port, const std::uint8_t* data, std::int32_t& sent, std
   return Sent::Done;
 }
 
-// A stopped send ends the message it began, so that the instrument's MIDI
-// input is not left inside it.
-void end_message(Stream& port, const std::uint8_t* data, std::int32_t sent) {
-  if (sent == 0 || data[sent - 1] == kMessageEnd) return;
+// How long a stopped send waits for the port to take the end byte.
+constexpr milliseconds kEndWait{1000};
+
+// Ends the message begun with an 0xF7, waiting for the port to take it up
+// to the time given; whether the message is ended.
+bool end_message(Stream& port, const std::uint8_t* data, std::int32_t sent, milliseconds wait) {
+  if (sent == 0 || data[sent - 1] == kMessageEnd) return true;
   const std::uint8_t end = kMessageEnd;
-  port.write_some(&end, 1);
+  const Clock::time_point deadline = Clock::now() + wait;
+  for (;;) {
+    const long n = port.write_some(&end, 1);
+    if (n != 0) return n == 1;
+    if (wait_until(port.poll_fds(Direction::Out), deadline, -1) != Wait::Ready) return false;
+  }
 }
 
 // The time byte k of a paced send may leave, counted from the start.
@@ -73,59 +88,106 @@ Clock::duration due(std::int64_t k, int pace) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(k * 1000000 / pace));
 }
 
+bool stop_asked(int stop_fd) {
+  if (stop_fd < 0) return false;
+  pollfd fd{stop_fd, POLLIN, 0};
+  return poll(&fd, 1, 0) == 1;
+}
+
 }  // namespace
 
-Received receive_message(Stream& port, Framer& framer, const ReceiveLimits& limits, int stop_fd,
-                         const Progress& progress) {
+Receiver::Receiver(Stream& port, const ReceiveLimits& limits)
+    : port_(port), limits_(limits), block_(kBlock) {}
+
+bool Receiver::feed_pending(Framer& framer, Received& result) {
+  while (at_ < end_) {
+    const Feed fed = framer.feed(block_[at_]);
+    if (fed == Feed::Cut) {
+      result = Received::Cut;  // the byte stays: an 0xF0 begins the next message
+      return true;
+    }
+    ++at_;
+    if (fed == Feed::Full) {
+      result = Received::TooLong;
+      return true;
+    }
+    if (fed == Feed::Ended) {
+      result = Received::Message;
+      return true;
+    }
+  }
+  return false;
+}
+
+Received Receiver::next(Framer& framer, Clock::time_point begin_by, int stop_fd, const Progress& progress) {
   framer.reset();
-  Clock::time_point deadline = Clock::now() + limits.first_byte;
-  std::uint8_t chunk[256];
+  Clock::time_point too_slow = Clock::time_point::max();  // the message's own limit, once it began
+  Clock::time_point silent = Clock::time_point::max();
   for (;;) {
-    switch (wait_until(port.poll_fds(Direction::In), deadline, stop_fd)) {
+    const std::int32_t before = framer.count();
+    Received result = Received::Message;
+    const bool ended = feed_pending(framer, result);
+    if (framer.count() != before) {
+      const Clock::time_point now = Clock::now();
+      if (before == 0) too_slow = now + limits_.message;
+      silent = now + limits_.silence;
+      if (progress) progress(framer.count());
+    }
+    if (ended) return result;
+
+    const Clock::time_point deadline = framer.started() ? std::min(silent, too_slow) : begin_by;
+    switch (wait_until(port_.poll_fds(Direction::In), deadline, stop_fd)) {
       case Wait::Ready:
         break;
       case Wait::TimedOut:
-        return framer.started() ? Received::Incomplete : Received::NoMessage;
+        return out_of_time(framer, Clock::now(), too_slow);
       case Wait::Stopped:
         return Received::Stopped;
       case Wait::Failed:
         return Received::PortFailed;
     }
-    const long n = port.read_some(chunk, sizeof chunk);
+    const long n = port_.read_some(block_.data(), block_.size());
     if (n < 0) return Received::PortFailed;
-    const std::int32_t before = framer.count();
-    for (long i = 0; i < n; ++i) {
-      const Feed fed = framer.feed(chunk[i]);
-      if (fed == Feed::Full) return Received::TooLong;
-      if (fed == Feed::Ended) {
-        if (progress) progress(framer.count());
-        return Received::Message;
-      }
-    }
-    if (framer.count() != before) {
-      deadline = Clock::now() + limits.silence;
-      if (progress) progress(framer.count());
-    }
+    at_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    if (end_ == block_.size()) pause_until(Clock::now() + kFloodRest, stop_fd);
   }
 }
 
-Sent send_message(Stream& port, const std::uint8_t* data, std::int32_t count, const SendSettings& settings,
-                  int stop_fd, const Progress& progress) {
+SendReport send_message(Stream& port, const std::uint8_t* data, std::int32_t count,
+                        const SendSettings& settings, int stop_fd, const Progress& progress) {
   const Clock::time_point start = Clock::now();
   // About a hundred writes a second, so that the pace is even.
   const std::int32_t piece = std::max(1, settings.pace / 100);
-  std::int32_t sent = 0;
-  while (sent < count) {
+  SendReport report;
+  while (report.sent < count) {
     Sent wrote = Sent::Stopped;
-    if (pause_until(start + due(sent, settings.pace), stop_fd))
-      wrote = write_piece(port, data, sent, std::min(sent + piece, count), settings, stop_fd);
-    if (wrote == Sent::Stopped) end_message(port, data, sent);
-    if (wrote != Sent::Done) return wrote;
-    if (progress) progress(sent);
+    if (pause_until(start + due(report.sent, settings.pace), stop_fd))
+      wrote = write_piece(port, data, report.sent, std::min(report.sent + piece, count), settings, stop_fd);
+    if (progress) progress(report.sent);
+    if (wrote == Sent::Done) continue;
+    report.outcome = wrote;
+    if (wrote == Sent::Stopped || wrote == Sent::Stalled)
+      report.ended =
+          end_message(port, data, report.sent, wrote == Sent::Stopped ? kEndWait : milliseconds(0));
+    else
+      report.ended = report.sent == 0 || data[report.sent - 1] == kMessageEnd;
+    return report;
   }
   // The last piece takes its time on the wire too.
-  pause_until(start + due(count, settings.pace), stop_fd);
-  return port.drain() ? Sent::Done : Sent::PortFailed;
+  const bool waited = pause_until(start + due(count, settings.pace), stop_fd);
+  if (!port.drain()) report.outcome = Sent::PortFailed;
+  if (!waited || stop_asked(stop_fd)) report.outcome = Sent::Stopped;
+  return report;
+}
+
+TransferHooks& transfer_hooks() {
+  static TransferHooks hooks;
+  return hooks;
+}
+
+void reach(TransferStep step, int stop_fd) {
+  if (transfer_hooks().at != nullptr) transfer_hooks().at(step, stop_fd);
 }
 
 }  // namespace midi

@@ -1,11 +1,12 @@
-// Receiving one system-exclusive message from a port and sending one to
-// it, on any byte stream: with time limits, pacing, progress and a way to
-// stop at any moment.
+// Receiving system-exclusive messages from a port and sending one to it,
+// on any byte stream: with time limits, pacing, progress and a way to stop
+// at any moment.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "midi/framing.h"
 #include "midi/stream.h"
@@ -13,6 +14,7 @@
 namespace midi {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 // Called with the bytes received or sent so far, whenever that grows.
 using Progress = std::function<void(std::int32_t done)>;
@@ -20,25 +22,52 @@ using Progress = std::function<void(std::int32_t done)>;
 // The fastest a MIDI cable carries bytes: 31250 bits a second, 10 bits a byte.
 constexpr int kWireBytesPerSecond = 3125;
 
+// The limits inside a message, once its 0xF0 has come.
 struct ReceiveLimits {
-  milliseconds first_byte{60000};  // the wait for the message's 0xF0
-  milliseconds silence{3000};      // the longest pause between its bytes
+  milliseconds silence{3000};   // the longest pause between its bytes
+  milliseconds message{20000};  // the longest it may take: four times a dump at the cable's speed
 };
 
 enum class Received {
   Message,     // whole, from 0xF0 to 0xF7
-  NoMessage,   // no 0xF0 within the first-byte limit
-  Incomplete,  // a silence inside the message longer than its limit
+  NoMessage,   // no 0xF0 by the deadline
+  Silent,      // a silence inside the message longer than its limit
+  TooSlow,     // the message took longer than its limit
+  Cut,         // a status byte came before its 0xF7
   TooLong,     // longer than the framer holds
   Stopped,     // asked to stop
   PortFailed,  // the port failed or was closed
 };
 
-// Waits for one message and keeps it in framer (reset first). Real-time
-// bytes do not count as activity: only the bytes of the message do.
-// stop_fd, when not -1, ends the wait as soon as it is readable.
-Received receive_message(Stream& port, Framer& framer, const ReceiveLimits& limits, int stop_fd,
-                         const Progress& progress);
+// The messages from one port, one after the other. Bytes read past the end
+// of one message are kept for the next: a good message right after a bad
+// one in the same read is not lost.
+class Receiver {
+ public:
+  // Bytes asked for at once: a flood is read in large blocks, and after a
+  // full block the receiver rests a moment, so that it costs little.
+  static constexpr std::size_t kBlock = 65536;
+  static constexpr milliseconds kFloodRest{10};
+
+  Receiver(Stream& port, const ReceiveLimits& limits);
+
+  // Waits for the next message and keeps it in framer (reset first). It
+  // must begin (its 0xF0 come) by begin_by, whatever else arrives; once it
+  // has, the limits inside a message hold instead. Real-time bytes do not
+  // count as activity: only the bytes of the message do. stop_fd, when not
+  // -1, ends the wait as soon as it is readable.
+  Received next(Framer& framer, Clock::time_point begin_by, int stop_fd, const Progress& progress);
+
+ private:
+  // Feeds the bytes read and not used yet; a result once the message ends.
+  bool feed_pending(Framer& framer, Received& result);
+
+  Stream& port_;
+  ReceiveLimits limits_;
+  std::vector<std::uint8_t> block_;
+  std::size_t at_ = 0;   // the next byte of block_ to feed
+  std::size_t end_ = 0;  // the end of what was read
+};
 
 struct SendSettings {
   int pace = kWireBytesPerSecond;  // bytes a second at most
@@ -47,15 +76,27 @@ struct SendSettings {
 
 enum class Sent {
   Done,
-  Stopped,     // asked to stop; a message begun was ended with 0xF7
+  Stopped,     // asked to stop
   Stalled,     // the port took no byte for longer than the stall limit
   PortFailed,  // the port failed
+  PortClosed,  // nothing reads the port any more
+};
+
+// What reached the port.
+struct SendReport {
+  Sent outcome = Sent::Done;
+  std::int32_t sent = 0;  // the bytes the port took
+  // The message begun is ended: its last byte taken was 0xF7, or nothing
+  // was taken. A send that stops or stalls within a message tries to end it
+  // with an 0xF7 of its own, so that the instrument's MIDI input is not
+  // left inside it; this says whether the port took it.
+  bool ended = true;
 };
 
 // Sends count bytes of data, no faster than the pace: byte k leaves no
 // earlier than k / pace seconds after the start, and the call returns no
 // earlier than count / pace seconds after it, once the port has drained.
-Sent send_message(Stream& port, const std::uint8_t* data, std::int32_t count, const SendSettings& settings,
-                  int stop_fd, const Progress& progress);
+SendReport send_message(Stream& port, const std::uint8_t* data, std::int32_t count,
+                        const SendSettings& settings, int stop_fd, const Progress& progress);
 
 }  // namespace midi

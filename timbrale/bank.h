@@ -12,6 +12,7 @@ constexpr int kHeaderBytes = 6;
 constexpr int kShortGroupOffset = 14174;  // the one group of 4 bytes
 constexpr int kSentinelOffset = 14178;
 constexpr std::uint8_t kSentinel = 0xF7;
+constexpr std::uint8_t kSysexStart = 0xF0;  // the first byte of a dump as the instrument sends it
 
 using Bank = std::int8_t[kPrograms][kProgramBytes];
 

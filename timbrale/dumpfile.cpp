@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/leftover.h"
 #include "timbrale/savehooks.h"
@@ -46,11 +47,17 @@ std::int32_t read_whole(int fd, std::uint8_t (&buffer)[kBufferBytes]) {
 }
 
 // Opens path for reading without blocking; only a regular file is taken.
-int open_input(const char* path) {
+// On failure -1, with the error number in error.
+int open_input(const char* path, int& error) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fd;
+  if (fd < 0) {
+    error = errno;
+    return fd;
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool looked = fstat(fd, &info) == 0;
+  if (!looked || !S_ISREG(info.st_mode)) {
+    error = !looked ? errno : S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
     close(fd);
     return -1;
   }
@@ -59,55 +66,69 @@ int open_input(const char* path) {
 
 // ------------------------------------------------------------ writing
 
-enum class WriteResult { Ok, CannotOpen, CannotWrite, Exists, NotOffered };
+enum class Step { Ok, CannotOpen, CannotWrite, Exists, NotOffered };
+
+// A step of the write and the error number it met.
+struct WriteResult {
+  Step step = Step::Ok;
+  int error = 0;
+};
+
+WriteResult failed(Step step) {
+  return {step, errno};
+}
 
 void reach(SaveStep step, const char* temporary) {
   if (save_hooks().at != nullptr) save_hooks().at(step, temporary);
 }
 
-// Writes the image to fd in as many writes as it takes.
-bool write_image(int fd, const std::uint8_t* image) {
+// Writes the image to fd in as many writes as it takes; the error number,
+// 0 when it is all written.
+int write_image(int fd, const std::uint8_t* image) {
   std::int32_t total = 0;
   while (total < kDumpBytes) {
     const ssize_t n = write(fd, image + total, static_cast<std::size_t>(kDumpBytes - total));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
-    if (n == 0) break;
+    if (n == 0) return EIO;
     total += static_cast<std::int32_t>(n);
   }
-  return total == kDumpBytes;
+  return 0;
 }
 
-// The file holds exactly the image, read back from the start.
-bool reads_back(int fd, const std::uint8_t* image) {
+// The file holds exactly the image, read back from the start; the error
+// number, 0 when it does.
+int reads_back(int fd, const std::uint8_t* image) {
   std::uint8_t copy[kDumpBytes + 1];
   std::size_t total = 0;
   while (total < sizeof copy) {
     const ssize_t n = pread(fd, copy + total, sizeof copy - total, static_cast<off_t>(total));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
     if (n == 0) break;
     total += static_cast<std::size_t>(n);
   }
-  return total == kDumpBytes && std::memcmp(copy, image, kDumpBytes) == 0;
+  return total == kDumpBytes && std::memcmp(copy, image, kDumpBytes) == 0 ? 0 : EIO;
 }
 
-// Writes, syncs and checks fd; temporary names it for the test seams.
-bool fill(int fd, const std::uint8_t* image, const char* temporary) {
-  if (!write_image(fd, image)) return false;
+// Writes, syncs and checks fd; temporary names it for the test seams. The
+// error number, 0 when it holds the image.
+int fill(int fd, const std::uint8_t* image, const char* temporary) {
+  if (const int error = write_image(fd, image)) return error;
   reach(SaveStep::BeforeSync, temporary);
-  if (fsync(fd) != 0 && errno != EINVAL) return false;  // EINVAL: nothing to sync to
+  if (fsync(fd) != 0 && errno != EINVAL) return errno;  // EINVAL: nothing to sync to
   return reads_back(fd, image);
 }
 
 // Fills and closes fd.
-bool fill_and_close(int fd, const std::uint8_t* image, const char* temporary) {
-  const bool ok = fill(fd, image, temporary);
-  return close(fd) == 0 && ok;
+int fill_and_close(int fd, const std::uint8_t* image, const char* temporary) {
+  const int error = fill(fd, image, temporary);
+  const int closed = close(fd) == 0 ? 0 : errno;
+  return error != 0 ? error : closed;
 }
 
 // The directory part of name ("." for a bare name), and the hidden name
@@ -127,22 +148,23 @@ std::string temporary_pattern(const std::string& name) {
 // Syncs the directory that holds name, so that a new name in it survives a
 // crash of the machine. Only a failed sync counts: a directory that cannot be
 // read (one the user may write to but not list) or a file system that cannot
-// sync a directory is left as it is.
-bool sync_directory(const std::string& name) {
+// sync a directory is left as it is. The error number, 0 when it is done.
+int sync_directory(const std::string& name) {
   const int fd = open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  if (fd < 0) return 0;
+  const int error = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
   close(fd);
-  return ok;
+  return error;
 }
 
 // The new name is written; once its directory is synced it is saved. If that
 // fails, the name goes again: a file that may not survive is no save.
 WriteResult named(const std::string& name, const char* temporary) {
   reach(SaveStep::Named, temporary);
-  if (sync_directory(name)) return WriteResult::Ok;
+  const int error = sync_directory(name);
+  if (error == 0) return {};
   unlink(name.c_str());
-  return WriteResult::CannotWrite;
+  return {Step::CannotWrite, error};
 }
 
 // The permissions creat() would give a new file.
@@ -152,31 +174,17 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// The image in an unnamed file in the target's directory, given its name
-// only when it is complete: no ending of the program, not even kill -9 or a
-// power loss, can leave a partial or temporary file behind. NotOffered where
-// the file system has no unnamed files (or no /proc to name them through).
-WriteResult write_unnamed(const std::string& name, const std::uint8_t* image, int& handle) {
-  if (save_hooks().named_temporary_only) return WriteResult::NotOffered;
-  handle = open(directory_of(name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (handle < 0) {
-    const int why = errno;
-    if (why == EOPNOTSUPP || why == EISDIR || why == EINVAL || why == ENOSYS) return WriteResult::NotOffered;
-    return WriteResult::CannotOpen;
-  }
-  if (!fill(handle, image, "")) {
-    close(handle);
-    return WriteResult::CannotWrite;
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(handle);
-  const bool linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+// An unnamed file in the target's directory, to be given its name only
+// when it is complete: no ending of the program, not even kill -9 or a
+// power loss, can leave a partial or temporary file behind. NotOffered
+// where the file system has no unnamed files.
+WriteResult open_unnamed(const std::string& name, int& fd) {
+  if (save_hooks().named_temporary_only) return {Step::NotOffered, 0};
+  fd = open(directory_of(name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) return {};
   const int why = errno;
-  if (close(handle) != 0 && linked) {
-    unlink(name.c_str());
-    return WriteResult::CannotWrite;
-  }
-  if (linked) return named(name, "");
-  return why == EEXIST ? WriteResult::Exists : WriteResult::NotOffered;
+  if (why == EOPNOTSUPP || why == EISDIR || why == EINVAL || why == ENOSYS) return {Step::NotOffered, why};
+  return {Step::CannotOpen, why};
 }
 
 // Creates a file from pattern and keeps its name for the ending signals, as
@@ -201,57 +209,92 @@ WriteResult write_in_place(const std::string& name, const std::uint8_t* image, i
   {
     const platform::leftover::SignalsHeld held;
     handle = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle < 0) return errno == EEXIST ? WriteResult::Exists : WriteResult::CannotOpen;
+    if (handle < 0) return failed(errno == EEXIST ? Step::Exists : Step::CannotOpen);
     platform::leftover::remember(name.c_str());
   }
-  if (!fill_and_close(handle, image, name.c_str())) {
+  if (const int error = fill_and_close(handle, image, name.c_str())) {
     remove_remembered(name);
-    return WriteResult::CannotWrite;
+    return {Step::CannotWrite, error};
   }
   platform::leftover::forget();
   return named(name, name.c_str());
 }
 
-// The image in a hidden named file beside the target, then linked to its
-// name, which fails if the name exists. An ending signal meanwhile removes
-// the hidden file (kill -9 cannot be caught: it stays).
-WriteResult write_named_temporary(const std::string& name, const std::uint8_t* image, int& handle) {
-  std::string temporary = temporary_pattern(name);
-  handle = create_remembered(temporary);
-  if (handle < 0) return WriteResult::CannotOpen;
-  if (fchmod(handle, new_file_mode()) != 0 || !fill_and_close(handle, image, temporary.c_str())) {
+// The image in the hidden named file fd (made by create_remembered from
+// temporary), then linked to its name, which fails if the name exists. An
+// ending signal meanwhile removes the hidden file (kill -9 cannot be
+// caught: it stays).
+WriteResult fill_named_temporary(const std::string& name, const std::string& temporary, int fd,
+                                 const std::uint8_t* image, int& handle) {
+  handle = fd;
+  const int error = fchmod(fd, new_file_mode()) != 0 ? errno : fill_and_close(fd, image, temporary.c_str());
+  if (error != 0) {
     remove_remembered(temporary);
-    return WriteResult::CannotWrite;
+    return {Step::CannotWrite, error};
   }
   const bool linked = link(temporary.c_str(), name.c_str()) == 0;
   const int why = errno;
   remove_remembered(temporary);
   if (linked) return named(name, temporary.c_str());
-  if (why == EEXIST) return WriteResult::Exists;
+  if (why == EEXIST) return {Step::Exists, why};
   // No hard links here (or the link failed for another reason): the
   // exclusive create gives the outcome.
   return write_in_place(name, image, handle);
 }
 
-WriteResult write_new_file(const char* path, const std::uint8_t* image, int& handle) {
-  const std::string name = path;
-  if (name.empty() || name.back() == '/') return WriteResult::CannotOpen;
-  const WriteResult unnamed = write_unnamed(name, image, handle);
-  if (unnamed != WriteResult::NotOffered) return unnamed;
-  return write_named_temporary(name, image, handle);
+// The image in the unnamed file fd, then linked to its name.
+WriteResult fill_unnamed(const std::string& name, int fd, const std::uint8_t* image, int& handle) {
+  handle = fd;
+  if (const int error = fill(fd, image, "")) {
+    close(fd);
+    return {Step::CannotWrite, error};
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const bool linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const int why = errno;
+  if (close(fd) != 0 && linked) {
+    const int error = errno;
+    unlink(name.c_str());
+    return {Step::CannotWrite, error};
+  }
+  if (linked) return named(name, "");
+  return {why == EEXIST ? Step::Exists : Step::NotOffered, why};
+}
+
+SaveResult result_of(const WriteResult& result) {
+  switch (result.step) {
+    case Step::Ok:
+      return {SaveOutcome::Written, 0};
+    case Step::Exists:
+      return {SaveOutcome::Exists, result.error};
+    case Step::CannotOpen:
+    case Step::NotOffered:
+      return {SaveOutcome::CannotOpen, result.error};
+    case Step::CannotWrite:
+      return {SaveOutcome::CannotWrite, result.error};
+  }
+  return {SaveOutcome::CannotWrite, result.error};
 }
 
 // A file-size limit makes a write fail with EFBIG instead of ending the program.
-WriteResult write_ignoring_size_signal(const char* name, const std::uint8_t* image, int& handle) {
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  const bool changed = sigaction(SIGXFSZ, &ignore, &previous) == 0;
-  const WriteResult result = write_new_file(name, image, handle);
-  if (changed) sigaction(SIGXFSZ, &previous, nullptr);
-  return result;
-}
+class SizeSignalIgnored {
+ public:
+  SizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    changed_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+  }
+  ~SizeSignalIgnored() {
+    if (changed_) sigaction(SIGXFSZ, &previous_, nullptr);
+  }
+  SizeSignalIgnored(const SizeSignalIgnored&) = delete;
+  SizeSignalIgnored& operator=(const SizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool changed_ = false;
+};
 
 }  // namespace
 
@@ -292,6 +335,27 @@ const char* outcome_text(SaveOutcome outcome) {
   return "";
 }
 
+namespace {
+
+// The cause, where it says more than the outcome's text.
+std::string with_cause(const char* text, int error, int said) {
+  if (error == 0 || error == said) return text;
+  const std::string cause = error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+  return std::string(text) + " (" + cause + ")";
+}
+
+}  // namespace
+
+std::string outcome_line(const LoadResult& result) {
+  return with_cause(outcome_text(result.outcome), result.error,
+                    result.outcome == LoadOutcome::NoSuchFile ? ENOENT : 0);
+}
+
+std::string outcome_line(const SaveResult& result) {
+  return with_cause(outcome_text(result.outcome), result.error,
+                    result.outcome == SaveOutcome::Exists ? EEXIST : 0);
+}
+
 bool name_exists(const char* path) {
   struct stat entry;
   return lstat(path, &entry) == 0;
@@ -310,36 +374,87 @@ LoadOutcome check_dump(const std::uint8_t* data, std::int32_t count, Bank& bank)
   return LoadOutcome::Loaded;
 }
 
-LoadOutcome read_dump(const char* path, std::uint8_t (&buffer)[kBufferBytes], std::int32_t& count,
-                      int& handle, Bank& bank) {
-  if (!name_exists(path)) return LoadOutcome::NoSuchFile;
-  handle = open_input(path);
-  if (handle < 0) return LoadOutcome::CannotOpen;
-  count = read_whole(handle, buffer);
-  close(handle);
-  return check_dump(buffer, count, bank);
+WireOutcome check_sendable(const std::uint8_t* data, std::int32_t count, Bank& bank, LoadOutcome& loaded,
+                           int& at) {
+  loaded = check_dump(data, count, bank);
+  if (loaded != LoadOutcome::Loaded) return WireOutcome::NotADump;
+  at = 0;
+  if (data[0] != kSysexStart) return WireOutcome::NoStartByte;
+  for (at = 1; at < kHeaderBytes; ++at)
+    if ((data[at] & 0x80) != 0) return WireOutcome::StatusInHeader;
+  return WireOutcome::Sendable;
 }
 
-SaveOutcome write_dump(const char* path, const std::uint8_t* image, int& handle) {
-  if (name_exists(path)) return SaveOutcome::Exists;
-  switch (write_ignoring_size_signal(path, image, handle)) {
-    case WriteResult::Exists:
-      return SaveOutcome::Exists;
-    case WriteResult::CannotOpen:
-    case WriteResult::NotOffered:
-      return SaveOutcome::CannotOpen;
-    case WriteResult::CannotWrite:
-      return SaveOutcome::CannotWrite;
-    case WriteResult::Ok:
-      break;
+LoadResult read_dump(const char* path, std::uint8_t (&buffer)[kBufferBytes], std::int32_t& count, int& handle,
+                     Bank& bank) {
+  struct stat entry;
+  if (lstat(path, &entry) != 0) {
+    const int error = errno;
+    const bool absent = error == ENOENT || error == ENOTDIR;
+    return {absent ? LoadOutcome::NoSuchFile : LoadOutcome::CannotOpen, error};
   }
-  return SaveOutcome::Written;
+  int error = 0;
+  handle = open_input(path, error);
+  if (handle < 0) return {LoadOutcome::CannotOpen, error};
+  count = read_whole(handle, buffer);
+  error = count < 0 ? errno : 0;
+  close(handle);
+  return {check_dump(buffer, count, bank), error};
 }
 
-LoadOutcome load_bank(const char* path) {
+DumpWrite::~DumpWrite() {
+  if (kind_ == Kind::None) return;
+  close(fd_);
+  if (kind_ == Kind::Named) remove_remembered(temporary_);
+}
+
+SaveResult prepare_dump(const char* path, DumpWrite& write) {
+  write.name_ = path;
+  if (name_exists(path)) return {SaveOutcome::Exists, EEXIST};
+  if (write.name_.empty()) return {SaveOutcome::CannotOpen, ENOENT};
+  if (write.name_.back() == '/') return {SaveOutcome::CannotOpen, EISDIR};
+  const WriteResult unnamed = open_unnamed(write.name_, write.fd_);
+  if (unnamed.step == Step::Ok) {
+    write.kind_ = DumpWrite::Kind::Unnamed;
+    return {};
+  }
+  if (unnamed.step != Step::NotOffered) return result_of(unnamed);
+  write.temporary_ = temporary_pattern(write.name_);
+  write.fd_ = create_remembered(write.temporary_);
+  if (write.fd_ < 0) return {SaveOutcome::CannotOpen, errno};
+  write.kind_ = DumpWrite::Kind::Named;
+  return {};
+}
+
+SaveResult commit_dump(DumpWrite& write, const std::uint8_t* image, int& handle) {
+  const SizeSignalIgnored size_signal;
+  const DumpWrite::Kind kind = std::exchange(write.kind_, DumpWrite::Kind::None);
+  WriteResult result{Step::CannotOpen, EBADF};
+  if (kind == DumpWrite::Kind::Unnamed) {
+    result = fill_unnamed(write.name_, write.fd_, image, handle);
+    if (result.step != Step::NotOffered) return result_of(result);
+    // Unnamed files that cannot be given a name (no /proc): a named one.
+    write.temporary_ = temporary_pattern(write.name_);
+    write.fd_ = create_remembered(write.temporary_);
+    if (write.fd_ < 0) return {SaveOutcome::CannotOpen, errno};
+    return result_of(fill_named_temporary(write.name_, write.temporary_, write.fd_, image, handle));
+  }
+  if (kind == DumpWrite::Kind::Named)
+    result = fill_named_temporary(write.name_, write.temporary_, write.fd_, image, handle);
+  return result_of(result);
+}
+
+SaveResult write_dump(const char* path, const std::uint8_t* image, int& handle) {
+  DumpWrite write;
+  const SaveResult prepared = prepare_dump(path, write);
+  if (prepared.outcome != SaveOutcome::Written) return prepared;
+  return commit_dump(write, image, handle);
+}
+
+LoadResult load_bank(const char* path) {
   Bank scratch;
-  const LoadOutcome outcome = read_dump(path, buff, bytes, inhandle, scratch);
-  if (outcome != LoadOutcome::Loaded) return outcome;
+  const LoadResult outcome = read_dump(path, buff, bytes, inhandle, scratch);
+  if (outcome.outcome != LoadOutcome::Loaded) return outcome;
   std::memcpy(buff2, buff, kDumpBytes);
   std::memcpy(parm, scratch, sizeof parm);
   std::memcpy(parm2, parm, sizeof parm2);
@@ -347,14 +462,14 @@ LoadOutcome load_bank(const char* path) {
   return outcome;
 }
 
-SaveOutcome save_bank(const char* path) {
-  if (name_exists(path)) return SaveOutcome::Exists;
+SaveResult save_bank(const char* path) {
+  if (name_exists(path)) return {SaveOutcome::Exists, EEXIST};
   pack_bank(parm2, buff2);
-  const SaveOutcome outcome = write_dump(path, buff2, outhandl);
-  if (outcome == SaveOutcome::Written) {
+  const SaveResult outcome = write_dump(path, buff2, outhandl);
+  if (outcome.outcome == SaveOutcome::Written) {
     bytes = kDumpBytes;
     saveflag = 0;
-  } else if (outcome == SaveOutcome::CannotWrite) {
+  } else if (outcome.outcome == SaveOutcome::CannotWrite) {
     bytes = -1;  // the write fell short or failed
   }
   return outcome;

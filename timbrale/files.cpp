@@ -61,7 +61,7 @@ std::optional<std::string> system_name() {
 LoadOutcome load_typed() {
   const std::optional<std::string> path = system_name();
   if (!path) return LoadOutcome::CannotOpen;
-  const LoadOutcome outcome = load_bank(path->c_str());
+  const LoadOutcome outcome = load_bank(path->c_str()).outcome;
   if (outcome == LoadOutcome::Loaded) std::memcpy(bankname, fname, sizeof bankname);
   return outcome;
 }
@@ -69,7 +69,7 @@ LoadOutcome load_typed() {
 SaveOutcome save_typed() {
   const std::optional<std::string> path = system_name();
   if (!path) return SaveOutcome::CannotOpen;
-  const SaveOutcome outcome = save_bank(path->c_str());
+  const SaveOutcome outcome = save_bank(path->c_str()).outcome;
   if (outcome == SaveOutcome::Written) std::memcpy(bankname, fname, sizeof bankname);
   return outcome;
 }

@@ -63,7 +63,8 @@ CommandRun run_script(const TempDir& dir, const std::vector<std::string>& args, 
 
 std::vector<std::string> words_of(const std::string& line) {
   std::istringstream in(line);
-  return std::vector<std::string>(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+  return std::vector<std::string>(std::istream_iterator<std::string>(in),
+                                  std::istream_iterator<std::string>());
 }
 
 // A dump's programs.
@@ -96,7 +97,12 @@ struct LineCase {
 
 TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
   const LineCase cases[] = {
-      {"no model", {"evolve", "--offline", "in.syx", "out.syx"}, "", 2, "timbrale: evolve needs --model", false},
+      {"no model",
+       {"evolve", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: evolve needs --model",
+       false},
       {"model among the candidates",
        {"evolve", "--model", "90", "--offline", "in.syx", "out.syx"},
        "",
@@ -113,7 +119,7 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        {"evolve", "--model", "3", "--keep", "tone,colour", "--offline", "in.syx", "out.syx"},
        "",
        2,
-       "timbrale: --keep: no gene 'colour'",
+       "timbrale: --keep 'tone,colour': unknown gene 'colour'",
        false},
       {"every gene kept",
        {"evolve", "--model", "3", "--keep", "effects,tone", "--offline", "in.syx", "out.syx"},
@@ -133,11 +139,24 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        2,
        "timbrale: --channel '17': not a number from 1 to 16",
        false},
-      {"one file", {"evolve", "--model", "3", "--offline", "in.syx"}, "", 2, "timbrale: evolve needs two files", false},
-      {"IN missing", {"evolve", "--model", "3", "--offline", "none.syx", "out.syx"}, "", 1, "timbrale: none.syx: ",
+      {"one file",
+       {"evolve", "--model", "3", "--offline", "in.syx"},
+       "",
+       2,
+       "timbrale: evolve needs two files",
        false},
-      {"OUT exists", {"evolve", "--model", "3", "--offline", "in.syx", "in.syx"}, "", 1,
-       "timbrale: in.syx: File Exists", false},
+      {"IN missing",
+       {"evolve", "--model", "3", "--offline", "none.syx", "out.syx"},
+       "",
+       1,
+       "timbrale: none.syx: ",
+       false},
+      {"OUT exists",
+       {"evolve", "--model", "3", "--offline", "in.syx", "in.syx"},
+       "",
+       1,
+       "timbrale: in.syx: File Exists",
+       false},
       {"a bad line ends the script", kOffline, "pick 86\nfly 3\nsave\n", 2,
        "timbrale: line 2: unknown command 'fly'", false},
       {"a save and its refused second", kOffline, "pick 86\nsave\nsave\nquit\n", 1,
@@ -161,7 +180,8 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
   const TempDir dir;
   dir.write("in.syx", cli_testing::named_image());
   const std::string script =
-      "pick 86\nlist\npick 84 90\nkeep 85 10\nagain\nstrength 20\nagain\nback\nshow 85\ndiff 86\nplay 3\nsave\n";
+      "pick 86\nlist\npick 84 90\nkeep 85 10\nagain\nstrength 20\nagain\nback\nshow 85\ndiff 86\nplay "
+      "3\nsave\n";
   std::vector<std::string> args = kOffline;
   args.insert(args.end() - 2, {"--log", "session.log"});
   const CommandRun first = run_script(dir, args, script);
@@ -170,7 +190,8 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
       << first.out;
   EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
   EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;
-  EXPECT_NE(first.out.find("saved generation 4 and the programs kept to out.syx"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("saved generation 4 and the programs kept to out.syx"), std::string::npos)
+      << first.out;
 
   const std::string log = read_text((dir.path() / "session.log").string());
   const std::string comment = log.substr(0, log.find('\n'));
@@ -187,8 +208,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
   // The saved bank: IN outside the candidates but the program kept.
   const Programs in = bank_of(dir.read("in.syx"));
   const Programs out = bank_of(dir.read("out.syx"));
-  for (int p = 0; p < 84; ++p)
-    EXPECT_EQ(same_program(out, p, in, p), p != 10) << "program " << p;
+  for (int p = 0; p < 84; ++p) EXPECT_EQ(same_program(out, p, in, p), p != 10) << "program " << p;
   EXPECT_FALSE(same_program(out, 10, in, 10));
 }
 
@@ -246,10 +266,11 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
   Image wire;
   // The instrument reads while the program runs; a pause of 3 s ends it.
   std::thread instrument([&] { wire = port.take_all(3000); });
-  const CommandRun run = run_script(dir,
-                                    {"evolve", "--model", "3", "--port", port.name(), "--channel", "10", "--note",
-                                     "60", "--velocity", "90", "--length", "20", "--seed", "7", "in.syx", "out.syx"},
-                                    "play 86\npick 86\nsave\n");
+  const CommandRun run =
+      run_script(dir,
+                 {"evolve", "--model", "3", "--port", port.name(), "--channel", "10", "--note", "60",
+                  "--velocity", "90", "--length", "20", "--seed", "7", "in.syx", "out.syx"},
+                 "play 86\npick 86\nsave\n");
   instrument.join();
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("the instrument's programs 84 to 99 are replaced by candidates"), std::string::npos)

@@ -102,6 +102,12 @@ class PortPair {
 
 // ------------------------------------------------------------ the program
 
+// Text as one line: the line ends of messages broken to the width as blanks.
+std::string unbroken(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 // The program running in the background, its output read through pipes.
 class Running {
  public:
@@ -142,11 +148,11 @@ class Running {
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
 
-  // Reads standard error until it holds text; false if it does not within
-  // the time given.
+  // Reads standard error until it holds text (wherever its lines were
+  // broken); false if it does not within the time given.
   bool wait_for(const std::string& text, std::chrono::seconds limit = 10s) {
     const Clock::time_point deadline = Clock::now() + limit;
-    while (err_text_.find(text) == std::string::npos) {
+    while (unbroken(err_text_).find(text) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
       pollfd fd{err_, POLLIN, 0};
@@ -245,7 +251,7 @@ TEST(Receive, ShowsProgressOnATerminal) {
   PortPair terminal;
   Running program(dir, {"receive", "--port", port.name(), "new.syx"}, terminal.far_end());
   std::string shown;
-  while (!contains(shown, kWaiting)) {
+  while (!contains(unbroken(shown), kWaiting)) {
     const Image bytes = terminal.take(1, 10s);
     ASSERT_FALSE(bytes.empty()) << shown;
     shown.append(bytes.begin(), bytes.end());
@@ -304,7 +310,8 @@ TEST_P(Refused, WithTheLoadScreensTextAndNothingWritten) {
   port.play(GetParam().dump);
   const CommandRun run = program.finish();
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(contains(run.err, "timbrale: " + port.name() + ": " + GetParam().text + "\n" + kTryAgain))
+  EXPECT_TRUE(
+      contains(unbroken(run.err), "timbrale: " + port.name() + ": " + GetParam().text + " " + kTryAgain))
       << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(dir.entries().empty());
@@ -327,9 +334,13 @@ Image endless() {
   return bytes;
 }
 
+// A byte with bit 7 set inside the message is a MIDI status byte: it ends
+// the message there (a real-time byte is dropped instead), so that the
+// load screen's 8-bit check never sees one.
 INSTANTIATE_TEST_SUITE_P(Dumps, Refused,
-                         ::testing::Values(RefusedDump{"EightBitByte", with_byte(the_dump(), 700, 0x90),
-                                                       "SYSEX FILE INVALID - FOUND 8-BIT DATA!!!"},
+                         ::testing::Values(RefusedDump{"EightBitByte", with_byte(the_dump(), 9000, 0x90),
+                                                       "the dump broke off after 9000 of 14179 bytes: a MIDI "
+                                                       "status byte came before its end"},
                                            RefusedDump{"OneByteShort", without(the_dump(), 700),
                                                        "Not a Valid M1 SYSEX file -- Wrong File Length!!!"},
                                            RefusedDump{"NoEndByte", endless(),
@@ -341,7 +352,7 @@ TEST(Receive, TakesAGoodDumpAfterABadOne) {
   PortPair port;
   Running program(dir, {"receive", "--port", port.name(), "new.syx"});
   ASSERT_TRUE(program.wait_for(kWaiting));
-  port.play(with_byte(the_dump(), 700, 0x90));
+  port.play(without(the_dump(), 700));
   ASSERT_TRUE(program.wait_for(kTryAgain));
   port.play(the_dump());
   const CommandRun run = program.finish();
@@ -396,9 +407,11 @@ TEST(Send, TheSameBytesArriveNoFasterThanACable) {
   EXPECT_EQ(arrived, dump);
   EXPECT_TRUE(run.out.starts_with("sent bank.syx: 14179 bytes to " + port.name() + " in ")) << run.out;
   EXPECT_GE(took, 0.9 * kDumpBytes / 3125.0);
-  // Off a terminal, no progress: only the line that says what to do.
+  // Off a terminal, no progress: only what to do, in lines of 80 columns.
   EXPECT_FALSE(contains(run.err, "\r")) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(unbroken(run.err).starts_with("Sending bank.syx to " + port.name())) << run.err;
+  EXPECT_TRUE(run.err.ends_with("Ctrl+C stops.\n")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
 }
 
 // A serial port comes as the system set it up, for a terminal: the program

@@ -41,8 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Feed::Ended, {0xF0, 0x42, 0x30, 0xF7}},
         FramingCase{"a real-time byte before the start is ignored", {0xFE, 0xF8}, Feed::Ignored, {}},
         FramingCase{"a real-time byte inside gives nothing", {0xF0, 0x42, 0xFE}, Feed::Ignored, {0xF0, 0x42}},
-        FramingCase{"other status bytes inside are kept for the checks", {0xF0, 0x90, 0xF0, 0xF1, 0xF7},
-                    Feed::Ended, {0xF0, 0x90, 0xF0, 0xF1, 0xF7}},
+        // As MIDI has it: the message ends there, without its end byte.
+        FramingCase{"a note status byte inside cuts it", {0xF0, 0x42, 0x90}, Feed::Cut, {0xF0, 0x42}},
+        FramingCase{"a common status byte inside cuts it", {0xF0, 0x42, 0xF1}, Feed::Cut, {0xF0, 0x42}},
+        FramingCase{"a new start inside cuts it", {0xF0, 0x42, 0xF0}, Feed::Cut, {0xF0, 0x42}},
         FramingCase{"a message not yet ended", {0x00, 0xF0, 0x01, 0x02}, Feed::Kept, {0xF0, 0x01, 0x02}}),
     dump_testing::label_name<FramingCase>);
 // clang-format on

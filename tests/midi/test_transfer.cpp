@@ -66,7 +66,19 @@ std::vector<Bytes> dump_in_pieces(const Bytes& dump) {
   return pieces;
 }
 
-const midi::ReceiveLimits kShortLimits{2000ms, 300ms};
+// The wait for a message to begin, and the limits inside it.
+struct Limits {
+  std::chrono::milliseconds begin;
+  midi::ReceiveLimits inside;
+};
+const Limits kShortLimits{2000ms, {300ms, 5000ms}};
+
+// One message from a port, as a receive waits for its first.
+midi::Received receive_message(midi::Stream& port, midi::Framer& framer, const Limits& limits, int stop_fd,
+                               const midi::Progress& progress) {
+  midi::Receiver receiver(port, limits.inside);
+  return receiver.next(framer, Clock::now() + limits.begin, stop_fd, progress);
+}
 
 Bytes kept(const midi::Framer& framer) {
   return Bytes(framer.data(), framer.data() + framer.count());
@@ -81,8 +93,8 @@ TEST(Receive, KeepsTheDumpFromPiecesWithRealTimeBytesBetweenThem) {
   });
   midi::Framer framer;
   std::vector<std::int32_t> progress;
-  const midi::Received received = midi::receive_message(port, framer, kShortLimits, -1,
-                                                        [&](std::int32_t done) { progress.push_back(done); });
+  const midi::Received received =
+      receive_message(port, framer, kShortLimits, -1, [&](std::int32_t done) { progress.push_back(done); });
   instrument.join();
   EXPECT_EQ(received, midi::Received::Message);
   EXPECT_EQ(kept(framer), dump);
@@ -98,8 +110,8 @@ TEST(Receive, ASilenceInsideTheMessageEndsItAsIncomplete) {
   write_bytes(pipe.write_end, Bytes(dump.begin(), dump.begin() + 5000));
   midi::Framer framer;
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Incomplete);
-  EXPECT_LT(Clock::now() - start, kShortLimits.first_byte);  // the silence limit ended it
+  EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Silent);
+  EXPECT_LT(Clock::now() - start, kShortLimits.begin);  // the silence limit ended it
   EXPECT_EQ(framer.count(), 5000);
 }
 
@@ -114,7 +126,7 @@ TEST(Receive, RealTimeBytesDoNotKeepAMessageAlive) {
     }
   });
   midi::Framer framer;
-  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Incomplete);
+  EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Silent);
   sensing.join();
   EXPECT_EQ(kept(framer), (Bytes{0xF0, 0x42, 0x30}));
 }
@@ -130,7 +142,7 @@ TEST(Receive, NoStartWithinTheFirstByteLimitIsNoMessage) {
     }
   });
   midi::Framer framer;
-  EXPECT_EQ(midi::receive_message(port, framer, {300ms, 2000ms}, -1, {}), midi::Received::NoMessage);
+  EXPECT_EQ(receive_message(port, framer, {300ms, {2000ms, 5000ms}}, -1, {}), midi::Received::NoMessage);
   sensing.join();
   EXPECT_FALSE(framer.started());
 }
@@ -142,7 +154,7 @@ TEST(Receive, AStreamWithoutAnEndIsCutAtTheCapacity) {
   lots[0] = 0xF0;
   write_bytes(pipe.write_end, lots);
   midi::Framer framer;
-  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::TooLong);
+  EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::TooLong);
   EXPECT_EQ(framer.count(), midi::Framer::kCapacity);
 }
 
@@ -152,7 +164,7 @@ TEST(Receive, APortClosedAtTheOtherEndFails) {
   write_bytes(pipe.write_end, {0xF0, 0x42});
   pipe.close_write();
   midi::Framer framer;
-  EXPECT_EQ(midi::receive_message(port, framer, kShortLimits, -1, {}), midi::Received::PortFailed);
+  EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::PortFailed);
 }
 
 TEST(Receive, AStopEndsTheWaitAtOnce) {
@@ -165,7 +177,7 @@ TEST(Receive, AStopEndsTheWaitAtOnce) {
   });
   midi::Framer framer;
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(midi::receive_message(port, framer, {10000ms, 10000ms}, stop.read_end, {}),
+  EXPECT_EQ(receive_message(port, framer, {10000ms, {10000ms, 10000ms}}, stop.read_end, {}),
             midi::Received::Stopped);
   EXPECT_LT(Clock::now() - start, 10000ms);
   user.join();
@@ -191,7 +203,8 @@ TEST(Send, SendsEveryByteNoFasterThanThePace) {
   {
     midi::FdStream port(pipe.take_write());
     sent = midi::send_message(port, dump.data(), static_cast<std::int32_t>(dump.size()), settings, -1,
-                              [&](std::int32_t done) { last_progress = done; });
+                              [&](std::int32_t done) { last_progress = done; })
+               .outcome;
   }
   const auto took = std::chrono::duration<double>(Clock::now() - start).count();
   instrument.join();
@@ -206,7 +219,19 @@ TEST(Send, APortThatTakesNothingStalls) {
   Pipe pipe;
   ASSERT_GT(fcntl(pipe.write_end, F_SETPIPE_SZ, 4096), 0);
   midi::FdStream port(pipe.take_write());
-  EXPECT_EQ(midi::send_message(port, dump.data(), kDumpBytes, {100000, 200ms}, -1, {}), midi::Sent::Stalled);
+  const midi::SendReport report = midi::send_message(port, dump.data(), kDumpBytes, {100000, 200ms}, -1, {});
+  EXPECT_EQ(report.outcome, midi::Sent::Stalled);
+  // What it says is what the pipe holds: the bytes taken, and the end byte
+  // when there was room for it.
+  Bytes held(8192);
+  const ssize_t n = read(pipe.read_end, held.data(), held.size());
+  ASSERT_GT(n, 0);
+  held.resize(static_cast<std::size_t>(n));
+  ASSERT_EQ(held.size(), static_cast<std::size_t>(report.sent) + (report.ended ? 1 : 0));
+  EXPECT_TRUE(std::equal(held.begin(), held.begin() + report.sent, dump.begin()));
+  if (report.ended) {
+    EXPECT_EQ(held.back(), 0xF7);
+  }
 }
 
 TEST(Send, AStopEndsTheMessageBegun) {
@@ -222,7 +247,7 @@ TEST(Send, AStopEndsTheMessageBegun) {
   midi::Sent sent;
   {
     midi::FdStream port(pipe.take_write());
-    sent = midi::send_message(port, dump.data(), kDumpBytes, {3125, 3000ms}, stop.read_end, {});
+    sent = midi::send_message(port, dump.data(), kDumpBytes, {3125, 3000ms}, stop.read_end, {}).outcome;
   }
   user.join();
   instrument.join();
