@@ -271,7 +271,12 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
         break;
       case Action::Kind::Warn:
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", action.text.c_str());
+        // An error is one line; a notice is broken between words to the terminal's width.
+        if (action.text.starts_with("timbrale: ")) {
+          std::fprintf(stderr, "%s\n", action.text.c_str());
+        } else {
+          tell(action.text);
+        }
         break;
       case Action::Kind::Record:
         if (log_ != nullptr) {

@@ -321,7 +321,8 @@ Actions Session::play(const Words& words) {
     actions.push_back(warn("The instrument may not hold generation " + std::to_string(current().number) +
                            ": 'send' sends it."));
   for (int program : programs) {
-    if (all) actions.push_back(say("playing " + describe(program)));
+    if (all) actions.push_back(say("playing " + std::to_string(program) + ": " +
+                                   origin_text(current().origins[static_cast<std::size_t>(program - settings_.first)])));
     Action action{Action::Kind::Play};
     action.program = program;
     action.audition = settings_.audition;
