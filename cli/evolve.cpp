@@ -199,6 +199,22 @@ std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
   return line;
 }
 
+// The new log file, its first line the command's comment; null, after the
+// error line, when it cannot be made.
+FILE* open_log(const char* path, const std::string& comment) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  FILE* log = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (log == nullptr) {
+    fail(path, errno == EEXIST ? "exists: the log is never written over"
+                               : std::string("cannot create the log (") + std::strerror(errno) + ")");
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
+  std::fprintf(log, "%s\n", comment.c_str());
+  std::fflush(log);
+  return log;
+}
+
 // The face: the port, the terminal, the files. One stop guard lives for the
 // whole session: Ctrl+C stops a send or a play and the session goes on at
 // its prompt, or at the prompt ends it as quit does; any other ending
@@ -206,11 +222,11 @@ std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
 // port's modes given back first.
 class Face {
  public:
-  Face(const Options& options, FILE* log, bool at_prompt)
-      : options_(options),
-        log_(log),
-        at_prompt_(at_prompt),
-        stop_(std::make_unique<midi::StopOnInterrupt>()) {}
+  Face(const Options& options, bool at_prompt)
+      : options_(options), at_prompt_(at_prompt), stop_(std::make_unique<midi::StopOnInterrupt>()) {}
+
+  // The log the session's command lines are appended to.
+  void keep_log(FILE* log) { log_ = log; }
 
   bool open_port();
   // Does the actions in order; the status to end with, when one ends the session.
@@ -230,7 +246,7 @@ class Face {
   void answer_stop();
 
   const Options& options_;
-  FILE* log_;
+  FILE* log_ = nullptr;
   bool at_prompt_;
   std::unique_ptr<midi::StopOnInterrupt> stop_;
   std::unique_ptr<midi::Stream> port_;
@@ -416,29 +432,22 @@ int evolve_command(int argc, char* argv[]) {
   const bool at_prompt = isatty(STDIN_FILENO) == 1;
   settings.script = !at_prompt;
 
+  if (options.log != nullptr && name_exists(options.log)) {
+    fail(options.log, "exists: the log is never written over");
+    return kFault;
+  }
+  Face face(options, at_prompt);
+  if (!settings.offline && !face.open_port()) return kFault;
   FILE* log = nullptr;
   if (options.log != nullptr) {
-    const int fd = open(options.log, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      fail(options.log, errno == EEXIST
-                            ? "exists: the log is never written over"
-                            : std::string("cannot create the log (") + std::strerror(errno) + ")");
-      return kFault;
-    }
-    log = fdopen(fd, "w");
-    std::fprintf(log, "%s\n", command_comment(argc, argv, *options.seed, seed_given).c_str());
-    std::fflush(log);
+    log = open_log(options.log, command_comment(argc, argv, *options.seed, seed_given));
+    if (log == nullptr) return kFault;
+    face.keep_log(log);
   }
-  int status = kFault;
-  {
-    Face face(options, log, at_prompt);
-    if (settings.offline || face.open_port()) {
-      const evolve::Image image(dump.image, dump.image + kDumpBytes);
-      evolve::Session session(settings, image, dump.bank);
-      const std::optional<int> ended = face.run(session, session.start());
-      status = ended ? *ended : face.read_commands(session);
-    }
-  }
+  const evolve::Image image(dump.image, dump.image + kDumpBytes);
+  evolve::Session session(settings, image, dump.bank);
+  const std::optional<int> ended = face.run(session, session.start());
+  const int status = ended ? *ended : face.read_commands(session);
   if (log != nullptr) std::fclose(log);
   return status;
 }

@@ -163,10 +163,33 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        "timbrale: out.syx: written by an earlier save", true},
       {"the end with unsaved work", kOffline, "pick 86\n", 0, "Not saved: generation 2", false},
       {"a saved session", kOffline, "# try\n\npick 86\nsave\n", 0, "", true},
+      {"IN that cannot be sent",
+       {"evolve", "--model", "3", "--port", "/dev/null", "unsendable.syx", "out.syx"},
+       "",
+       1,
+       "timbrale: unsendable.syx: ",
+       false},
+      {"IN that cannot be sent, offline",
+       {"evolve", "--model", "3", "--offline", "unsendable.syx", "out.syx"},
+       "save\n",
+       0,
+       "",
+       true},
+      {"the log exists",
+       {"evolve", "--model", "3", "--offline", "--log", "in.syx", "in.syx", "out.syx"},
+       "save\n",
+       1,
+       "timbrale: in.syx: exists",
+       false},
   };
+  // A dump the load screen takes but that is no system-exclusive message:
+  // no 0xF0 first.
+  Image unsendable = cli_testing::named_image();
+  unsendable[0] = 0x00;
   for (const LineCase& c : cases) {
     const TempDir dir;
     dir.write("in.syx", cli_testing::named_image());
+    dir.write("unsendable.syx", unsendable);
     const CommandRun run = run_script(dir, c.args, c.script);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
     EXPECT_TRUE(run.err.starts_with(c.err)) << c.what << ": " << run.err;

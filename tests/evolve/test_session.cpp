@@ -498,6 +498,25 @@ TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
   EXPECT_FALSE(has(offline.command("pick 86"), Kind::Send));
 }
 
+TEST(EvolveFaults, AFailedSendAtThePromptLosesNothing) {
+  Settings s = settings();
+  s.script = false;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 88");
+  const evolve::Image bank = session.image();
+  const Actions failed = session.sent(false);
+  EXPECT_FALSE(has(failed, Kind::End));
+  EXPECT_NE(texts(failed, Kind::Warn).find("'send' or 'restore' tries again"), std::string::npos);
+  EXPECT_EQ(session.image(), bank);
+  const Actions again = session.command("send");
+  ASSERT_NE(find(again, Kind::Send), nullptr);
+  EXPECT_EQ(find(again, Kind::Send)->image, bank);
+  const Actions saved = session.command("save");
+  ASSERT_NE(find(saved, Kind::Write), nullptr);
+  EXPECT_EQ(find(saved, Kind::Write)->image, bank);
+}
+
 TEST(EvolveRestore, SendsInAsItWas) {
   Session session(settings(), in_image(), in_bank());
   session.start();
