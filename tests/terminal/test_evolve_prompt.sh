@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # timbrale evolve at its prompt in a real terminal: line editing and history
 # (libedit), a bad command that is told and leaves the session at its
-# prompt, quit with unsaved work that asks once, Ctrl+C at the prompt as quit.
+# prompt, quit with unsaved work that asks once, Ctrl+C at the prompt as quit;
+# on a pseudo-terminal standing for the port, Ctrl+C during a send stops
+# only that send (the dump ended with 0xF7), and `send` sends it again.
 source "$(dirname "$0")/lib.sh"
 
 DEMO=$BUILD_DIR/demo
@@ -57,4 +59,40 @@ wait_for "timbrale: out.syx: written by an earlier save; 'save FILE' writes anot
 keys C-c
 [ "$(exit_status)" = 0 ] || fail "Ctrl+C after the save did not end with status 0"
 cmp -s <(head -c 6 "$RUN/bank.syx") <(head -c 6 "$RUN/out.syx") || fail "out.syx lacks the bank's header"
+
+# Ctrl+C during a send: that send stops, the session stays at its prompt,
+# play says that the instrument may not hold the generation, send sends it whole.
+python3 "$SOURCE_DIR/tests/terminal/midi_instrument.py" "$WORK/port" "$WORK/wire" &
+INSTRUMENT=$!
+trap 'kill $INSTRUMENT 2>/dev/null || true; cleanup' EXIT
+wait_until 10 test -s "$WORK/port" || fail "no instrument"
+PORT=$(cat "$WORK/port")
+type_line "clear"
+run_program "" "evolve --model 3 --seed 11 --port $PORT bank.syx out2.syx"
+wait_for 'of 14179 bytes \['
+keys C-c
+wait_for "timbrale: $PORT: stopped after [0-9]+ of 14179 bytes"
+wait_for "generation 1 from the model 3"
+wait_for "$PROMPT"
+program_running || fail "Ctrl+C during the send ended the session"
+type_line "play 86"
+wait_for "The instrument may not hold generation 1: 'send' sends it\."
+type_line "send"
+wait_for "sent generation 1: 14179 bytes to $PORT in [0-9.]+ seconds" 15
+type_line "quit"
+type_line "quit"
+[ "$(exit_status)" = 0 ] || fail "the session did not end with status 0"
+# On the wire: the stopped dump ended by 0xF7, a program change 86 on
+# channel 1, then one whole dump.
+python3 - "$WORK/wire" <<'PY' || fail "the bytes on the wire are not as sent"
+import sys
+wire = open(sys.argv[1], "rb").read()
+whole = wire[-14179:]
+assert whole[0] == 0xF0 and whole[-1] == 0xF7, "the last dump is not whole"
+rest = wire[:-14179]
+assert rest[-2:] == bytes([0xC0, 86]), rest[-4:].hex()
+stopped = rest[:-2]
+assert stopped[0] == 0xF0 and stopped[-1] == 0xF7 and len(stopped) < 14179, len(stopped)
+assert 0xF7 not in stopped[:-1], "an 0xF7 inside the stopped dump"
+PY
 echo "PASS"
