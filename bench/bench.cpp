@@ -1,4 +1,5 @@
-// Speed of the bank's packing and unpacking and of a full generation run.
+// Speed of the bank's packing and unpacking, of a full generation run, and
+// of steered runs and crosses.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "timbrale/bank.h"
 #include "timbrale/generator.h"
 #include "timbrale/state.h"
+#include "timbrale/variation.h"
 
 namespace {
 
@@ -73,5 +75,39 @@ void BM_GenerateHundredPrograms(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPrograms);
 }
 BENCHMARK(BM_GenerateHundredPrograms);
+
+// The same run steered: 100 programs from one model at strength 8 with the
+// effects kept and numbered names (generate --strength 8 --keep effects
+// --names numbered).
+void BM_SteerHundredPrograms(benchmark::State& state) {
+  static Bank bank;
+  static Bank out;
+  fill_random(bank);
+  const Steering steering{8, GeneSet().set(0).set(1), true};
+  for (auto _ : state) {
+    std::memcpy(out, bank, sizeof out);
+    generate_range(out, 0, 0, 99, 4242, steering);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kPrograms);
+}
+BENCHMARK(BM_SteerHundredPrograms);
+
+// 98 children of two programs, each mutated at strength 8.
+void BM_CrossHundredPrograms(benchmark::State& state) {
+  static Bank bank;
+  static Bank out;
+  fill_random(bank);
+  const Steering steering{8, GeneSet(), false};
+  for (auto _ : state) {
+    std::memcpy(out, bank, sizeof out);
+    cross_range(out, bank[0], bank[1], 2, 99, 4242, kEvenBias, steering);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (kPrograms - 2));
+}
+BENCHMARK(BM_CrossHundredPrograms);
 
 }  // namespace

@@ -25,7 +25,7 @@ const std::int8_t parmax[124] = {
 // Row: effect type. Columns 0-7 bound bytes 20-27, columns 8-15 (the same
 // values) bytes 28-35. A negative divisor bounds by its magnitude, since the
 // random value is never negative; 0 keeps the model's byte.
-const std::int8_t effect[33][16] = {
+const std::int8_t effect[kEffectTypes][16] = {
     {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 0
     {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 1
     {98, 0, 100, -55, 100, 0, 0, 0, 98, 0, 100, -55, 100, 0, 0, 0},          // 2
@@ -64,7 +64,6 @@ const std::int8_t effect[33][16] = {
 
 namespace {
 
-constexpr int kEffectTypes = 33;
 constexpr int kFirstEffectByte = 20;  // byte of effect column 0
 constexpr int kFirstTypeByte = 11;
 constexpr int kSecondTypeByte = 12;
@@ -114,12 +113,17 @@ bool is_model_only_type(int t) {
 // the table (a model byte the draw fell back to) has no ranges: the byte
 // keeps the model's value, as for a table entry of 0.
 int effect_parameter(ProgramView from, std::int16_t program_seed, std::int8_t type, int y) {
-  if (type < 0 || type >= kEffectTypes) return from[y];
-  const int e = effect[type][y - kFirstEffectByte];
-  return e != 0 ? rem(r(program_seed, y), e) : from[y];
+  if (!draws_effect_parameter(type, y)) return from[y];
+  return rem(r(program_seed, y), effect[type][y - kFirstEffectByte]);
 }
 
 }  // namespace
+
+bool draws_effect_parameter(int type, int y) {
+  const int column = y - kFirstEffectByte;
+  if (type < 0 || type >= kEffectTypes || column < 0 || column >= 16) return false;
+  return effect[type][column] != 0;
+}
 
 void set_clock(ClockFunction clock) {
   clock_function = clock != nullptr ? clock : calendar_time;

@@ -14,8 +14,14 @@ constexpr std::int8_t kEffectType = 12;    // 0 to 32, but 6, 7, 8 and 27 only f
 constexpr std::int8_t kFirstEffect = 13;   // bounded by the first effect's type
 constexpr std::int8_t kSecondEffect = 14;  // bounded by the second effect's type
 
-extern const std::int8_t parmax[124];     // the class code of each byte position
-extern const std::int8_t effect[33][16];  // per effect type: the divisor of each effect parameter
+constexpr int kEffectTypes = 33;  // effect types 0 to 32 have ranges
+
+extern const std::int8_t parmax[124];               // the class code of each byte position
+extern const std::int8_t effect[kEffectTypes][16];  // per effect type: the divisor of each effect parameter
+
+// Whether effect type `type` draws effect-parameter byte y (20 to 35) anew;
+// otherwise the byte is the model's. A type outside the table draws none.
+bool draws_effect_parameter(int type, int y);
 
 // One generation run over startarg to endtarg from program model of parm.
 void doit();

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr int kToneGenes = 16;
 constexpr std::uint8_t kFirstType = 11;
 constexpr std::uint8_t kSecondType = 12;
 constexpr std::uint8_t kFirstParameters = 20;

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kBytesPerRow = 10;
-constexpr int kEffectTypes = 33;
-constexpr int kFirstParameterByte = 20;
 
 // "12  effect1  " and the like: the number in two columns, the label in eight.
 std::string line_start(int number, const std::string& label) {
@@ -28,19 +26,12 @@ bool type_known(int type) {
   return type >= 0 && type < kEffectTypes;
 }
 
-// Whether the effect type draws parameter k (0 to 7) of an effect gene: the
-// effect table's columns 0 to 15 bound bytes 20 to 35.
-bool draws_parameter(int type, const Gene& gene, int k) {
-  const int column = gene.parameters + k - kFirstParameterByte;
-  return type_known(type) && effect[type][column] != 0;
-}
-
 std::string effect_text(ProgramView program, const Gene& gene) {
   const int type = program[gene.first_byte];
   std::string drawn;
   std::string copied;
   for (int k = 0; k < kEffectParameters; ++k) {
-    std::string& to = draws_parameter(type, gene, k) ? drawn : copied;
+    std::string& to = draws_effect_parameter(type, gene.parameters + k) ? drawn : copied;
     to += " " + value_at(program, gene.parameters + k);
   }
   std::string text = "type " + std::to_string(type);

@@ -149,7 +149,9 @@ TEST_F(Generate, RunsWithoutSeedDiffer) {
     ASSERT_EQ(options.size(), 8u) << last.out;
     seeds.insert(options[7]);
   }
-  EXPECT_GT(seeds.size(), 1u);
+  // The clock gave one seed, or two across a second's end; 65536 seeds from
+  // the system give five, or four once in some 6500 runs.
+  EXPECT_GE(seeds.size(), 4u);
 }
 
 // Strength 100 is the run without it, for any seed.

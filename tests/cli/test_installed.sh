@@ -1,6 +1,7 @@
 # The commands from an installed tree and from the build tree: started from
 # an unrelated directory, with no terminal and no data files at hand, they
-# list, generate and diff the installed demo bank.
+# list, generate, cross, show and diff the installed demo bank, through a pipe
+# too.
 # Called as: test_installed.sh <build-tree program> <build dir>
 set -euo pipefail
 
@@ -43,6 +44,21 @@ check() {
   [ "$status" -eq 1 ] || fail "$program: diff ended with $status"
   [ "$(cut -c1-2 diff.txt | tr -d ' ' | tr '\n' ' ')" = "10 11 12 13 14 15 16 17 18 19 " ] ||
     fail "$program: diff named: $(cat diff.txt)"
+
+  # The steered variations and a pipe.
+  run generate --model 3 --start 90 --end 99 --strength 8 --keep effects --names numbered --seed 7 "$BANK" \
+    pad.syx >/dev/null || fail "$program: steered generate failed"
+  run cross --model 3 --mate 5 --start 80 --end 84 --seed 7 pad.syx cross.syx >/dev/null ||
+    fail "$program: cross failed"
+  run show cross.syx 80 | grep -q '^80  tone16   114=' || fail "$program: show did not show tone16"
+  [ "$(run show pad.syx 3 | grep effect | cut -c5-)" = "$(run show pad.syx 95 | grep effect | cut -c5-)" ] ||
+    fail "$program: the kept effects differ from the model's"
+  status=0
+  run diff --values pad.syx cross.syx >values.txt || status=$?
+  [ "$status" -eq 1 ] || fail "$program: diff --values ended with $status"
+  grep -q '^80  name .* -> Dark Pad$' values.txt || fail "$program: diff --values printed $(cat values.txt)"
+  env -u TERM LC_ALL=C.UTF-8 "$program" generate --model 3 --seed 7 - - <"$BANK" 2>/dev/null |
+    env -u TERM LC_ALL=C.UTF-8 "$program" list - | grep -q '^99  ' || fail "$program: the pipe failed"
 
   run --version | grep -q '^timbrale [0-9]' || fail "$program: no version"
   cd "$WORK"
