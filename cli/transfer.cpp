@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kBarWidth = 30;
 constexpr int kShortestBar = 5;
+constexpr const char* kLongestLeft = "  99:59 left";
 constexpr int kPlainWidth = 80;                           // standard error not a terminal
 constexpr auto kRedraw = std::chrono::milliseconds(100);  // no more often than this
 
@@ -233,7 +234,9 @@ std::string wrap_words(const std::string& text, int width) {
 }
 
 void tell(const std::string& text) {
-  std::fputs(wrap_words(text, line_width()).c_str(), stderr);
+  // A line as wide as the terminal leaves the cursor past its end, where
+  // some terminals begin the next line before the line end does.
+  std::fputs(wrap_words(text, line_width() - 1).c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -246,16 +249,22 @@ std::string progress_line(std::int32_t done, std::int32_t total, int seconds_lef
   // Fewer columns than the width: a line as wide as the terminal would
   // leave the cursor past its end.
   const int room = width - 1;
-  const int fixed = static_cast<int>(std::string(counts).size() + std::string(left).size()) + 3;  // " [" "]"
+  // The room for the time is kept while it is not known yet, so that the
+  // bar keeps its length.
+  const int fixed = static_cast<int>(std::string(counts).size() + std::string(kLongestLeft).size()) + 3;
   const int bar = std::min(kBarWidth, room - fixed);
-  if (bar < kShortestBar) {
-    const std::string without_bar = std::string(counts) + left;
-    return static_cast<int>(without_bar.size()) <= room ? without_bar : std::string(counts);
+  if (bar >= kShortestBar) {
+    // A message longer than a dump fills the bar and no more.
+    const long long shown = std::clamp<long long>(done, 0, total);
+    const int filled = total > 0 ? static_cast<int>(shown * bar / total) : 0;
+    const std::string line =
+        std::string(counts) + " [" + std::string(filled, '#') + std::string(bar - filled, '.') + "]" + left;
+    if (static_cast<int>(line.size()) <= room) return line;
   }
-  // A message longer than a dump fills the bar and no more.
-  const long long shown = std::clamp<long long>(done, 0, total);
-  const int filled = total > 0 ? static_cast<int>(shown * bar / total) : 0;
-  return std::string(counts) + " [" + std::string(filled, '#') + std::string(bar - filled, '.') + "]" + left;
+  const std::string without_bar = std::string(counts) + left;
+  if (static_cast<int>(without_bar.size()) <= room) return without_bar;
+  const std::string just_counts = counts;
+  return static_cast<int>(just_counts.size()) <= room ? just_counts : std::to_string(done);
 }
 
 ProgressBar::ProgressBar(std::int32_t total)
@@ -280,13 +289,19 @@ void ProgressBar::update(std::int32_t done) {
   } else if (done > first_done_ && elapsed > 0) {
     seconds_left = static_cast<int>((total_ - done) * elapsed / (done - first_done_) + 0.5);
   }
-  std::fprintf(stderr, "\r%s", progress_line(done, total_, seconds_left, width_).c_str());
+  std::string line = progress_line(done, total_, seconds_left, width_);
+  // Blanks over what is left of a longer line drawn before.
+  const std::size_t length = line.size();
+  if (length < longest_) line.append(longest_ - length, ' ');
+  longest_ = std::max(longest_, length);
+  std::fprintf(stderr, "\r%s", line.c_str());
   std::fflush(stderr);
   drawn_ = true;
 }
 
 void ProgressBar::finish() {
   done_ = 0;
+  longest_ = 0;
   if (!drawn_) return;
   std::fputc('\n', stderr);
   drawn_ = false;

@@ -79,6 +79,7 @@ class ProgressBar {
   bool shown_;
   int width_;
   bool drawn_ = false;
+  std::size_t longest_ = 0;  // the longest line drawn since the last line end
   // The rate is measured from the first bytes on, not from the wait before them.
   std::int32_t first_done_ = 0;
   Clock::time_point first_{};

@@ -99,8 +99,13 @@ bool stop_asked(int stop_fd) {
 Receiver::Receiver(Stream& port, const ReceiveLimits& limits)
     : port_(port), limits_(limits), block_(kBlock) {}
 
-bool Receiver::feed_pending(Framer& framer, Received& result) {
+bool Receiver::feed_pending(Framer& framer, Clock::time_point begin_by, Received& result) {
+  const bool too_late = at_ < end_ && Clock::now() >= begin_by;
   while (at_ < end_) {
+    if (too_late && !framer.started() && block_[at_] == kMessageStart) {
+      result = Received::NoMessage;  // the byte stays
+      return true;
+    }
     const Feed fed = framer.feed(block_[at_]);
     if (fed == Feed::Cut) {
       result = Received::Cut;  // the byte stays: an 0xF0 begins the next message
@@ -126,7 +131,7 @@ Received Receiver::next(Framer& framer, Clock::time_point begin_by, int stop_fd,
   for (;;) {
     const std::int32_t before = framer.count();
     Received result = Received::Message;
-    const bool ended = feed_pending(framer, result);
+    const bool ended = feed_pending(framer, begin_by, result);
     if (framer.count() != before) {
       const Clock::time_point now = Clock::now();
       if (before == 0) too_slow = now + limits_.message;

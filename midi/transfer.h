@@ -59,8 +59,9 @@ class Receiver {
   Received next(Framer& framer, Clock::time_point begin_by, int stop_fd, const Progress& progress);
 
  private:
-  // Feeds the bytes read and not used yet; a result once the message ends.
-  bool feed_pending(Framer& framer, Received& result);
+  // Feeds the bytes read and not used yet; a result once the message ends,
+  // or when one would begin after begin_by.
+  bool feed_pending(Framer& framer, Clock::time_point begin_by, Received& result);
 
   Stream& port_;
   ReceiveLimits limits_;

@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +69,7 @@ class PortPair {
 
   const std::string& name() const { return name_; }
   int far_end() const { return far_; }
+  int near_end() const { return near_; }
   termios settings() const {
     termios now{};
     EXPECT_EQ(tcgetattr(far_, &now), 0);
@@ -108,16 +115,33 @@ std::string unbroken(std::string text) {
   return text;
 }
 
+// How the program runs: the shipped one, or the test build with its seams
+// set from the environment (tests/support/transfer_pause.cpp).
+struct Seams {
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+std::string seam_program() {
+  return std::string(TIMBRALE_BINARY_DIR) + "/timbrale_transfertest";
+}
+
 // The program running in the background, its output read through pipes.
 class Running {
  public:
   // With a terminal, standard error goes to it instead of a pipe.
-  Running(const TempDir& dir, const std::vector<std::string>& args, int terminal = -1) {
+  Running(const TempDir& dir, const std::vector<std::string>& args, int terminal = -1)
+      : Running(dir, args, terminal, nullptr) {}
+  // The test build, with its seams.
+  Running(const TempDir& dir, const std::vector<std::string>& args, const Seams& seams)
+      : Running(dir, args, -1, &seams) {}
+
+ private:
+  Running(const TempDir& dir, const std::vector<std::string>& args, int terminal, const Seams* seams) {
     int out[2];
     int err[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
-    std::string program = cli_testing::program_path();
+    std::string program = seams != nullptr ? seam_program() : cli_testing::program_path();
     std::vector<std::string> words = args;
     std::vector<char*> argv = {program.data()};
     for (std::string& word : words) argv.push_back(word.data());
@@ -129,14 +153,19 @@ class Running {
         _exit(126);
       if (chdir(dir.path().c_str()) != 0) _exit(126);
       setenv("LC_ALL", "C.UTF-8", 1);
+      if (seams != nullptr)
+        for (const auto& [name, value] : seams->environment) setenv(name.c_str(), value.c_str(), 1);
       execv(argv[0], argv.data());
       _exit(127);
     }
+    started_ = Clock::now();
     close(out[1]);
     close(err[1]);
     out_ = out[0];
     err_ = err[0];
   }
+
+ public:
   ~Running() {
     if (pid_ > 0 && !ended_) {
       kill(pid_, SIGKILL);
@@ -174,16 +203,22 @@ class Running {
     run.out = read_rest(out_);
     run.err = err_text_ + read_rest(err_);
     int status = 0;
-    if (waitpid(pid_, &status, 0) == pid_) {
+    rusage usage{};
+    if (wait4(pid_, &status, 0, &usage) == pid_) {
       if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
       if (WIFSIGNALED(status)) ended_by_ = WTERMSIG(status);
+      cpu_ = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     }
+    took_ = std::chrono::duration<double>(Clock::now() - started_).count();
     ended_ = true;
     return run;
   }
 
   // The signal that ended the program, 0 if it exited.
   int ended_by() const { return ended_by_; }
+  // Its processor time and the time from its start to its end, in seconds.
+  double cpu() const { return cpu_; }
+  double took() const { return took_; }
 
  private:
   static std::string read_rest(int fd) {
@@ -193,11 +228,18 @@ class Running {
     return text;
   }
 
+  static double seconds_of(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  }
+
   pid_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;
   bool ended_ = false;
   int ended_by_ = 0;
+  double cpu_ = 0;
+  double took_ = 0;
+  Clock::time_point started_{};
   std::string err_text_;
 };
 
@@ -593,6 +635,506 @@ TEST(Receive, FromADeviceFileLeavesAlsaAlone) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(dir.read("new.syx"), dump);
   }
+}
+
+// ------------------------------------------------------------ the edges
+
+// The port's modes as the system had set them up, every flag of them.
+void expect_same_modes(const termios& before, const termios& after) {
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// Waits until the file at path exists and holds something.
+bool appears(const std::string& path, std::chrono::seconds limit = 10s) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  struct stat info;
+  while (stat(path.c_str(), &info) != 0 || info.st_size == 0) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// Everything that arrives at the instrument's end of the port while it
+// lives, read by a thread of its own so that the port never fills.
+class Wire {
+ public:
+  explicit Wire(const PortPair& port)
+      : reader_([this, fd = port.near_end()] {
+          std::uint8_t chunk[4096];
+          while (!done_) {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, 20) <= 0) continue;
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n <= 0) break;
+            bytes_.insert(bytes_.end(), chunk, chunk + n);
+          }
+        }) {}
+  ~Wire() { stop(); }
+  Wire(const Wire&) = delete;
+  Wire& operator=(const Wire&) = delete;
+
+  // What arrived, once the last of it has had time to.
+  const Image& stop() {
+    if (reader_.joinable()) {
+      std::this_thread::sleep_for(200ms);
+      done_ = true;
+      reader_.join();
+    }
+    return bytes_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  Image bytes_;
+  std::thread reader_;
+};
+
+enum class Moment { Start, Middle, End, Write };
+
+struct SignalCase {
+  std::string command;  // send or receive
+  int signal;
+  Moment moment;
+};
+
+const char* moment_name(Moment moment) {
+  switch (moment) {
+    case Moment::Start:
+      return "start";
+    case Moment::Middle:
+      return "middle";
+    case Moment::End:
+      return "end";
+    case Moment::Write:
+      return "write";
+  }
+  return "";
+}
+
+std::vector<SignalCase> signal_cases() {
+  std::vector<SignalCase> cases;
+  for (const char* command : {"send", "receive"})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+      for (const Moment moment : {Moment::Start, Moment::Middle, Moment::End, Moment::Write})
+        if (moment != Moment::Write || std::string(command) == "receive")
+          cases.push_back({command, signal, moment});
+  return cases;
+}
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.command << " " << sigabbrev_np(c.signal) << " " << moment_name(c.moment);
+}
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Each ending signal at each moment of a transfer: the port gets its modes
+// back, a message begun on the wire is ended with 0xF7, nothing partial or
+// temporary is left in the directory, the line says what was done, and the
+// command ends as signalled. The seam pauses the command at the moment
+// until the stop comes; receive writes through the named temporary file,
+// the one that could be left behind.
+TEST_P(EndingSignal, GivesThePortBackAndLeavesNothingHalfDone) {
+  const SignalCase& c = GetParam();
+  const bool send = c.command == "send";
+  TempDir dir;
+  TempDir pause_dir;
+  const Image dump = the_dump();
+  if (send) dir.write("bank.syx", dump);
+  PortPair port(false);  // as the system sets up a serial port
+  const termios before = port.settings();
+  const std::string pause = (pause_dir.path() / "at").string();
+  const Seams seams{{{"TIMBRALE_TEST_PAUSE", pause},
+                     {"TIMBRALE_TEST_PAUSE_AT", moment_name(c.moment)},
+                     {"TIMBRALE_TEST_NAMED_TEMPORARY", "1"}}};
+  const std::vector<std::string> args =
+      send ? std::vector<std::string>{"send", "--port", port.name(), "bank.syx"}
+           : std::vector<std::string>{"receive", "--port", port.name(), "new.syx"};
+  Running program(dir, args, seams);
+  std::optional<Wire> wire;
+  if (send) wire.emplace(port);
+  if (!send) {
+    ASSERT_TRUE(program.wait_for(kWaiting));
+    if (c.moment == Moment::Middle) port.play(Image(dump.begin(), dump.begin() + 9000));
+    if (c.moment == Moment::End || c.moment == Moment::Write) port.play(dump);
+  }
+  ASSERT_TRUE(appears(pause)) << moment_name(c.moment);
+  program.signal(c.signal);
+  const CommandRun run = program.finish();
+
+  EXPECT_EQ(program.ended_by(), c.signal) << run.err;
+  expect_same_modes(before, port.settings());
+  if (send) {
+    const Image& arrived = wire->stop();
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"bank.syx"});
+    switch (c.moment) {
+      case Moment::Start:
+        EXPECT_TRUE(arrived.empty()) << arrived.size();
+        EXPECT_TRUE(run.err.ends_with(": stopped before anything was sent\n")) << run.err;
+        break;
+      case Moment::Middle:
+        ASSERT_GE(arrived.size(), dump.size() / 2);
+        ASSERT_LT(arrived.size(), dump.size());
+        EXPECT_TRUE(std::equal(arrived.begin(), arrived.end() - 1, dump.begin()));
+        EXPECT_EQ(arrived.back(), 0xF7);
+        EXPECT_TRUE(run.err.ends_with(": stopped after " + std::to_string(arrived.size() - 1) +
+                                      " of 14179 bytes; the message was ended there with 0xF7\n"))
+            << run.err;
+        break;
+      default:
+        EXPECT_EQ(arrived, dump);
+        EXPECT_TRUE(run.out.starts_with("sent bank.syx: 14179 bytes to ")) << run.out;
+        EXPECT_TRUE(run.err.ends_with(": stopped after the whole dump was sent\n")) << run.err;
+        break;
+    }
+    return;
+  }
+  if (c.moment == Moment::Write) {
+    // The signal waited for the file: it is whole, and said so.
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.syx"});
+    EXPECT_EQ(dir.read("new.syx"), dump);
+    EXPECT_EQ(run.out, "received new.syx: 14179 bytes from " + port.name() + "\n");
+    EXPECT_TRUE(run.err.ends_with("timbrale: new.syx: stopped after the dump was written\n")) << run.err;
+  } else {
+    EXPECT_TRUE(dir.entries().empty()) << dir.entries().front();
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.ends_with("timbrale: new.syx: stopped: nothing written\n")) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, EndingSignal, ::testing::ValuesIn(signal_cases()),
+                         [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+                           return param_info.param.command + "_" + sigabbrev_np(param_info.param.signal) +
+                                  "_" + moment_name(param_info.param.moment);
+                         });
+
+// Bytes for the port, written by a thread of its own until it is told to
+// stop, never blocking on a port that is no longer read.
+class Feeder {
+ public:
+  using Feed = std::function<void(Feeder&)>;
+  Feeder(const PortPair& port, Feed feed) : fd_(port.near_end()), thread_([this, feed] { feed(*this); }) {}
+  ~Feeder() {
+    done_ = true;
+    thread_.join();
+  }
+  Feeder(const Feeder&) = delete;
+  Feeder& operator=(const Feeder&) = delete;
+
+  bool done() const { return done_; }
+  // As much of bytes as the port takes before it is told to stop.
+  void write_all(const Image& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size() && !done_) {
+      pollfd ready{fd_, POLLOUT, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      const ssize_t n = write(fd_, bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 4096));
+      if (n > 0) at += static_cast<std::size_t>(n);
+    }
+  }
+  // Rests for the time given, or less when told to stop.
+  void rest(std::chrono::milliseconds time) {
+    const Clock::time_point until = Clock::now() + time;
+    while (!done_ && Clock::now() < until) std::this_thread::sleep_for(5ms);
+  }
+
+ private:
+  int fd_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+struct FeedCase {
+  const char* label;
+  Feeder::Feed feed;
+  int status;
+  bool written;          // new.syx holds the dump
+  std::string err_part;  // a line standard error holds
+  std::size_t most_lines;
+};
+
+void PrintTo(const FeedCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class Fed : public ::testing::TestWithParam<FeedCase> {};
+
+// What receive is fed, with the limits inside a message made small (300 ms
+// of silence, 1.5 seconds in all) and one second for the dump to begin:
+// whatever comes, the wait ends within its limits, the errors are few, and
+// a good dump is taken wherever it comes.
+TEST_P(Fed, EndsWithinItsLimitsAndTakesAGoodDump) {
+  const FeedCase& c = GetParam();
+  TempDir dir;
+  PortPair port;
+  Running program(dir, {"receive", "--port", port.name(), "--timeout", "1", "new.syx"},
+                  Seams{{{"TIMBRALE_TEST_SMALL_LIMITS", "1"}}});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  CommandRun run;
+  {
+    const Feeder feeder(port, c.feed);
+    run = program.finish();
+  }
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_LT(program.took(), 6.0) << run.err;
+  EXPECT_TRUE(contains(unbroken(run.err), c.err_part)) << run.err;
+  EXPECT_LE(static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n')), c.most_lines)
+      << run.err;
+  if (c.written) {
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.syx"});
+    EXPECT_EQ(dir.read("new.syx"), the_dump());
+  } else {
+    EXPECT_TRUE(dir.entries().empty());
+  }
+}
+
+// The same block again and again until the feeder is told to stop.
+Feeder::Feed flood(Image block) {
+  return [block](Feeder& feeder) {
+    while (!feeder.done()) feeder.write_all(block);
+  };
+}
+
+Image random_bytes(std::size_t count) {
+  std::mt19937 random(19);
+  Image bytes(count);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+Image joined(Image first, const Image& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+const std::string kNoDump = "no dump began within 1 second; nothing written";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Bytes, Fed, ::testing::Values(
+    FeedCase{"Zeros", flood(Image(4096, 0x00)), 1, false, kNoDump, 4},
+    FeedCase{"RandomBytes", flood(random_bytes(4096)), 1, false, kNoDump, 10},
+    FeedCase{"StartBytes", flood(Image(4096, 0xF0)), 1, false, kNoDump, 10},
+    // Too short to be the dump: they do not prolong the wait.
+    FeedCase{"ShortBadMessages", [](Feeder& feeder) {
+               while (!feeder.done()) {
+                 feeder.write_all({0xF0, 0x42, 0x30, 0x19, 0xF7});
+                 feeder.rest(100ms);
+               }
+             }, 1, false, kNoDump, 10},
+    FeedCase{"ATrickle", [](Feeder& feeder) {
+               feeder.write_all({0xF0, 0x42});
+               while (!feeder.done()) {
+                 feeder.rest(200ms);
+                 feeder.write_all({0x11});
+               }
+             }, 1, false, "it took longer than 1 second", 6},
+    FeedCase{"ABadMessageThenAGoodDumpInOneWrite", [](Feeder& feeder) {
+               feeder.write_all(joined({0xF0, 0x42, 0x30, 0xF7}, the_dump()));
+             }, 0, true, "Not a Valid M1 SYSEX file -- Wrong File Length!!!", 4},
+    FeedCase{"AStatusByteInsideThenAGoodDump", [](Feeder& feeder) {
+               feeder.write_all(joined(with_byte(the_dump(), 9000, 0x90), the_dump()));
+             }, 0, true, "the dump broke off after 9000 of 14179 bytes: a MIDI status byte came before its end", 5},
+    FeedCase{"ANewStartInsideThenTheDump", [](Feeder& feeder) {
+               feeder.write_all(joined({0xF0, 0x42, 0x30}, the_dump()));
+             }, 0, true, "the dump broke off after 3 of 14179 bytes", 4},
+    // Long enough to be the dump started again: the wait for it begins anew.
+    FeedCase{"ALongBadMessageRestartsTheWait", [](Feeder& feeder) {
+               feeder.rest(600ms);
+               feeder.write_all(without(the_dump(), 700));
+               feeder.rest(800ms);
+               feeder.write_all(the_dump());
+             }, 0, true, kTryAgain, 5}),
+    dump_testing::label_name<FeedCase>);
+// clang-format on
+
+// A device that never runs dry: the wait still ends on time, and the flood
+// costs little processor time (it is read in large blocks, with a rest
+// after each full one).
+TEST(Receive, FromAnEndlessDeviceEndsOnTime) {
+  TempDir dir;
+  Running program(dir, {"receive", "--port", "/dev/zero", "--timeout", "1", "new.syx"});
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(run.err.ends_with("timbrale: /dev/zero: " + kNoDump + "\n")) << run.err;
+  EXPECT_LT(program.took(), 3.0);
+  EXPECT_LT(program.cpu(), 0.5 * program.took()) << program.cpu() << " of " << program.took();
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+// What is wrong is said before anything moves: the port is not one, the
+// file cannot be sent or written, a name is empty.
+struct AtOnce {
+  const char* label;
+  std::vector<std::string> args;
+  int status;
+  std::string err;  // all of standard error
+};
+
+Image zeros_with_end_byte() {
+  Image image(kDumpBytes, 0x00);
+  image.back() = 0xF7;
+  return image;
+}
+
+void PrintTo(const AtOnce& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class RefusedAtOnce : public ::testing::TestWithParam<AtOnce> {};
+
+TEST_P(RefusedAtOnce, WithOneLineAndNothingTouched) {
+  const AtOnce& c = GetParam();
+  TempDir dir;
+  const Image mine = with_byte(the_dump(), 100, 0x33);
+  dir.write("bank.syx", the_dump());
+  dir.write("mybank.syx", mine);
+  dir.write("zeros.syx", zeros_with_end_byte());
+  dir.write("endinheader.syx", with_byte(the_dump(), 3, 0xF7));
+  dir.write("noteinheader.syx", with_byte(the_dump(), 2, 0x90));
+  const CommandRun run = cli_testing::run_command(dir, c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bank.syx", "endinheader.syx", "mybank.syx",
+                                                     "noteinheader.syx", "zeros.syx"}));
+  EXPECT_EQ(dir.read("mybank.syx"), mine);
+}
+
+const std::string kTry = "Try 'timbrale --help'.\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Transfers, RefusedAtOnce, ::testing::Values(
+    AtOnce{"SendToARegularFile", {"send", "--port", "./mybank.syx", "bank.syx"}, 1,
+           "timbrale: ./mybank.syx: not a MIDI port: a regular file\n"},
+    AtOnce{"ReceiveFromARegularFile", {"receive", "--port", "./mybank.syx", "new.syx"}, 1,
+           "timbrale: ./mybank.syx: not a MIDI port: a regular file\n"},
+    AtOnce{"SendZerosWithAnEndByte", {"send", "--port", "nodir/midi", "zeros.syx"}, 1,
+           "timbrale: zeros.syx: not a system-exclusive message: it begins with 0x00, not 0xF0\n"},
+    AtOnce{"SendAnEndByteInTheHeader", {"send", "--port", "nodir/midi", "endinheader.syx"}, 1,
+           "timbrale: endinheader.syx: header byte 3 is 0xF7, a MIDI status byte: it would end the message "
+           "on the wire\n"},
+    AtOnce{"SendAStatusByteInTheHeader", {"send", "--port", "nodir/midi", "noteinheader.syx"}, 1,
+           "timbrale: noteinheader.syx: header byte 2 is 0x90, a MIDI status byte: it would break the message "
+           "on the wire\n"},
+    AtOnce{"SendAnEmptyName", {"send", "--port", "nodir/midi", ""}, 2,
+           "timbrale: send: the FILE name is empty\n" + kTry},
+    AtOnce{"ReceiveAnEmptyName", {"receive", "--port", "nodir/midi", ""}, 2,
+           "timbrale: receive: the FILE name is empty\n" + kTry},
+    AtOnce{"ReceiveAnEmptyPort", {"receive", "--port", "", "new.syx"}, 2,
+           "timbrale: receive: the --port name is empty\n" + kTry},
+    AtOnce{"ReceiveIntoNoDirectory", {"receive", "--port", "nodir/midi", "nodir/new.syx"}, 1,
+           "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or directory)\n"}),
+    dump_testing::label_name<AtOnce>);
+// clang-format on
+
+// A directory it may not write to is found out before the wait, not after
+// the dump came.
+TEST(Receive, IntoADirectoryItCannotWriteSaysSoAtOnce) {
+  TempDir dir;
+  PortPair port;
+  std::filesystem::create_directory(dir.path() / "locked");
+  ASSERT_EQ(chmod((dir.path() / "locked").c_str(), 0555), 0);
+  const std::string port_name = port.name();
+  ASSERT_EQ(chmod(port_name.c_str(), 0666), 0);
+  dump_testing::check_unprivileged(dir, [&] {
+    const CommandRun run = cli_testing::run_command(dir, {"receive", "--port", port_name, "locked/new.syx"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "timbrale: locked/new.syx: Could Not Open Output File!!! (Permission denied)\n");
+  });
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "locked"));
+}
+
+// A FIFO whose reader goes away: a line saying so, status 1, not SIGPIPE.
+TEST(Send, ToAFifoWhoseReaderGoesAway) {
+  TempDir dir;
+  dir.write("bank.syx", the_dump());
+  const std::string fifo = (dir.path() / "port").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Running program(dir, {"send", "--port", "./port", "bank.syx"});
+  ASSERT_TRUE(program.wait_for("Ctrl+C stops."));
+  std::size_t taken = 0;
+  std::uint8_t chunk[512];
+  while (taken < 1000) {
+    pollfd ready{reader, POLLIN, 0};
+    ASSERT_GT(poll(&ready, 1, 5000), 0);
+    const ssize_t n = read(reader, chunk, sizeof chunk);
+    ASSERT_GT(n, 0);
+    taken += static_cast<std::size_t>(n);
+  }
+  close(reader);
+  const CommandRun run = program.finish();
+  EXPECT_EQ(program.ended_by(), 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.err, "timbrale: ./port: the MIDI port was closed at its other end after "))
+      << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// Standard output keeps SIGPIPE's default: a reader that has gone ends the
+// command quietly, as it ends any shell tool.
+TEST(Output, AClosedPipeEndsTheCommandQuietly) {
+  TempDir dir;
+  dir.write("bank.syx", the_dump());
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  close(out[0]);
+  std::string program = cli_testing::program_path();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(null, 2) < 0 ||
+        chdir(dir.path().c_str()) != 0)
+      _exit(126);
+    execl(program.c_str(), program.c_str(), "list", "bank.syx", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+}
+
+// On a narrow terminal the lines stay within its width, broken between words.
+TEST(Send, KeepsItsLinesWithinANarrowTerminal) {
+  TempDir dir;
+  dir.write("bank.syx", the_dump());
+  PortPair port;
+  PortPair terminal;
+  const winsize narrow{10, 50, 0, 0};
+  ASSERT_EQ(ioctl(terminal.far_end(), TIOCSWINSZ, &narrow), 0);
+  std::string shown;
+  Running program(dir, {"send", "--port", port.name(), "bank.syx"}, terminal.far_end());
+  std::thread screen([&] {
+    const Image bytes = terminal.take(1 << 20, 2s);
+    shown.assign(bytes.begin(), bytes.end());
+  });
+  const Image arrived = port.take(kDumpBytes, 5s);
+  const CommandRun run = program.finish();
+  screen.join();
+  EXPECT_EQ(run.status, 0) << shown;
+  std::size_t column = 0;
+  for (const char byte : shown) {
+    if (byte == '\r' || byte == '\n') {
+      column = 0;
+      continue;
+    }
+    ++column;
+    ASSERT_LT(column, 50u) << shown;
+  }
+  const std::string announce =
+      "Sending bank.syx to " + port.name() +
+      ", 14179 bytes in about 5 seconds: the instrument must be ready to take a MIDI data "
+      "dump of all programs. Ctrl+C stops.";
+  std::string words = shown.substr(0, shown.find('\r'));
+  std::replace(words.begin(), words.end(), '\n', ' ');
+  EXPECT_EQ(words, announce + " ") << shown;
+  EXPECT_TRUE(contains(shown, "\r14179 of 14179 bytes [")) << shown;
 }
 
 }  // namespace
