@@ -402,6 +402,9 @@ int Face::read_commands(evolve::Session& session) {
         line = "quit";  // Ctrl+C at the prompt ends the session as quit does
       }
       answer_stop();
+    } else if (!line && at_prompt_) {
+      std::fputc('\n', stderr);
+      line = "quit";  // so does Ctrl+D: asked once, as quit asks
     }
     const Actions actions = line ? session.command(*line) : session.finish();
     if (const std::optional<int> status = run(session, actions)) return *status;

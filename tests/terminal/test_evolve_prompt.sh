@@ -58,6 +58,16 @@ type_line "save"
 wait_for "timbrale: out.syx: written by an earlier save; 'save FILE' writes another file"
 keys C-c
 [ "$(exit_status)" = 0 ] || fail "Ctrl+C after the save did not end with status 0"
+
+# Ctrl+D at the prompt is quit too: asked once, then it ends.
+type_line "clear"
+run_program "" "evolve --model 3 --seed 11 --offline bank.syx out3.syx"
+wait_for "$PROMPT"
+keys C-d
+wait_for "Type quit again to end without saving\."
+program_running || fail "the first Ctrl+D ended the session"
+keys C-d
+[ "$(exit_status)" = 0 ] || fail "the second Ctrl+D did not end with status 0"
 cmp -s <(head -c 6 "$RUN/bank.syx") <(head -c 6 "$RUN/out.syx") || fail "out.syx lacks the bank's header"
 
 # Ctrl+C during a send: that send stops, the session stays at its prompt,
