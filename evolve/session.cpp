@@ -269,12 +269,16 @@ Actions Session::command(std::string_view line) {
   if (given < row->least || given > row->most) return bad("usage: " + std::string(row->usage));
   if (row->run != &Session::quit) quit_asked_ = false;
   Actions actions = (this->*row->run)(rest);
-  // A command that was refused is not part of the session's record; a save
-  // is recorded once it is written.
+  // A command that was refused is not part of the session's record, nor a
+  // quit that only asked (a script would end there); a save is recorded
+  // once it is written.
   const bool refused = std::any_of(actions.begin(), actions.end(), [](const Action& a) {
     return a.kind == Action::Kind::Warn && a.text.starts_with("timbrale: ");
   });
-  if (!refused && row->run != &Session::save)
+  const bool asked =
+      row->run == &Session::quit && std::none_of(actions.begin(), actions.end(),
+                                                 [](const Action& a) { return a.kind == Action::Kind::End; });
+  if (!refused && !asked && row->run != &Session::save)
     actions.insert(actions.begin(), Action{Action::Kind::Record, joined(words)});
   return actions;
 }
@@ -321,8 +325,10 @@ Actions Session::play(const Words& words) {
     actions.push_back(warn("The instrument may not hold generation " + std::to_string(current().number) +
                            ": 'send' sends it."));
   for (int program : programs) {
-    if (all) actions.push_back(say("playing " + std::to_string(program) + ": " +
-                                   origin_text(current().origins[static_cast<std::size_t>(program - settings_.first)])));
+    if (all)
+      actions.push_back(
+          say("playing " + std::to_string(program) + ": " +
+              origin_text(current().origins[static_cast<std::size_t>(program - settings_.first)])));
     Action action{Action::Kind::Play};
     action.program = program;
     action.audition = settings_.audition;

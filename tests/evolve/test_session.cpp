@@ -354,9 +354,10 @@ TEST(EvolveKeep, CopiesOneCandidateWhereLaterGenerationsLeaveIt) {
 TEST(EvolveReplay, TheRecordReplaysTheSameBanks) {
   Settings s = settings();
   s.script = false;  // typed at a prompt, with a mistake on the way
-  const std::vector<std::string> typed = {"pick 86", "",           "# a comment", "pick 84 89 90", "list",
-                                          "plya 3",  "keep 85 10", "again",       "strength 20",   "again",
-                                          "back",    "save",       "pick 99",     "save x.syx",    "quit"};
+  const std::vector<std::string> typed = {
+      "pick 86",    "",      "# a comment", "pick 84 89 90", "list", "plya 3",
+      "keep 85 10", "again", "strength 20", "again",         "back", "save",
+      "keep 86 11", "quit",  "pick 99",     "save x.syx",    "quit"};
   Session original(s, in_image(), in_bank());
   std::vector<evolve::Image> banks;
   std::vector<std::string> record;
@@ -374,6 +375,7 @@ TEST(EvolveReplay, TheRecordReplaysTheSameBanks) {
   }
   EXPECT_EQ(std::count(record.begin(), record.end(), "plya 3"), 0) << "a refused line is not recorded";
   EXPECT_NE(std::find(record.begin(), record.end(), "# save x.syx"), record.end());
+  EXPECT_EQ(std::count(record.begin(), record.end(), "quit"), 1) << "a quit that only asked is not recorded";
 
   s.script = true;
   Session replay(s, in_image(), in_bank());
