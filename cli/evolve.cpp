@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -54,8 +53,6 @@ struct Options {
 enum Option : int {
   kHelp = 'h',
   kModel = 256,
-  kStrength = kStrengthOption,
-  kKeep = kKeepOption,
   kStart,
   kEnd,
   kSeed,
@@ -67,6 +64,8 @@ enum Option : int {
   kLength,
   kPace,
   kLog,
+  kStrength = kStrengthOption,  // read by the steering options, as generate reads them
+  kKeep = kKeepOption,
 };
 
 const option kOptions[] = {
@@ -183,19 +182,29 @@ std::string quoted(const std::string& word) {
   return text + "'";
 }
 
-// The log's first line: the command as given, without --log, with --seed.
+// Whether word is --log or an abbreviation of it, with or without its value.
+bool is_log_option(const std::string& word) {
+  const std::string name = word.substr(0, word.find('='));
+  return name.size() >= 4 && std::string_view("--log").starts_with(name);
+}
+
+// The log's first line: the command as given, without --log, with --seed
+// (first, so that it stands before any "--").
 std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
-  std::string line = "# timbrale";
-  for (int i = 0; i < argc; ++i) {
+  std::string line = std::string("# timbrale ") + argv[0];
+  if (!seed_given) line += " --seed " + std::to_string(seed);
+  for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--log") {
-      ++i;
+    if (word == "--") {
+      for (; i < argc; ++i) line += " " + quoted(argv[i]);
+      break;
+    }
+    if (is_log_option(word)) {
+      if (word.find('=') == std::string::npos) ++i;  // its value is the next word
       continue;
     }
-    if (word.starts_with("--log=")) continue;
     line += " " + quoted(word);
   }
-  if (!seed_given) line += " --seed " + std::to_string(seed);
   return line;
 }
 

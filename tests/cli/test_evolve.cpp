@@ -206,7 +206,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
       "pick 86\nlist\npick 84 90\nkeep 85 10\nagain\nstrength 20\nagain\nback\nshow 85\ndiff 86\nplay "
       "3\nsave\n";
   std::vector<std::string> args = kOffline;
-  args.insert(args.end() - 2, {"--log", "session.log"});
+  args.insert(args.begin() + 3, {"--lo", "session.log"});  // an abbreviation, as getopt takes it
   const CommandRun first = run_script(dir, args, script);
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_NE(first.out.find("generation 1 from the model 3: 84-95 3 at 8; 96-99 3 at 16\n"), std::string::npos)
@@ -218,7 +218,8 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
 
   const std::string log = read_text((dir.path() / "session.log").string());
   const std::string comment = log.substr(0, log.find('\n'));
-  ASSERT_TRUE(comment.starts_with("# timbrale evolve --model 3 --offline in.syx out.syx --seed ")) << comment;
+  ASSERT_TRUE(comment.starts_with("# timbrale evolve --seed ")) << comment;
+  EXPECT_TRUE(comment.ends_with(" --model 3 --offline in.syx out.syx")) << comment;
   EXPECT_EQ(comment.find("--log"), std::string::npos) << comment;
 
   // The comment's command with another OUT, the log as its input.
