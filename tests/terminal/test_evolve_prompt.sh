@@ -30,9 +30,12 @@ keys BSpace
 text "6"
 keys Enter
 wait_for "generation 2 from generation 1's 86: 84 86 unchanged"
-keys Up
-wait_for "${PROMPT} pick 86\$"
-keys C-u
+# History needs libedit (package libedit2); without it the prompt is plain.
+if ! screen_matches 'no line editing'; then
+  keys Up
+  wait_for "${PROMPT} pick 86\$"
+  keys C-u
+fi
 type_line "list"
 wait_for '^99 Dark Pad  86 at 16 \(seed [0-9]+\)'
 
