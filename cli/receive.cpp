@@ -67,7 +67,7 @@ midi::ReceiveLimits limits_in_force() {
 
 // Why the message received is no dump to write; nothing when it is one.
 std::optional<std::string> fault_of(midi::Received received, const midi::Framer& framer,
-                                    const Receiving& receiving) {
+                                    const midi::Receiver& receiver, const Receiving& receiving) {
   Bank bank;
   switch (received) {
     case midi::Received::Message:
@@ -82,9 +82,12 @@ std::optional<std::string> fault_of(midi::Received received, const midi::Framer&
     case midi::Received::TooSlow:
       return "the dump stopped after " + so_far(framer.count()) + ": it took longer than " +
              seconds(receiving.limits.message.count() / 1000);
-    case midi::Received::Cut:
-      return "the dump broke off after " + so_far(framer.count()) +
-             ": a MIDI status byte came before its end";
+    case midi::Received::Cut: {
+      char status[8];
+      std::snprintf(status, sizeof status, "0x%02X", receiver.cut_by());
+      return "the dump broke off after " + so_far(framer.count()) + ": a MIDI status byte (" + status +
+             ") came before its end";
+    }
     default:
       return std::nullopt;
   }
@@ -156,6 +159,7 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
     switch (received) {
       case midi::Received::Stopped:
         receiving.bar.finish();
+        tell_untold(receiving);
         fail(receiving.path, "stopped: nothing written");
         return kFault;
       case midi::Received::PortFailed:
@@ -171,7 +175,7 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
       default:
         break;
     }
-    if (const std::optional<std::string> fault = fault_of(received, framer, receiving)) {
+    if (const std::optional<std::string> fault = fault_of(received, framer, receiver, receiving)) {
       const bool attempt = framer.count() >= kAttempt;
       if (attempt) begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
       report_failure(receiving, *fault, attempt);

@@ -24,16 +24,21 @@ struct Expected {
 };
 
 // What the bytes call for: from the first 0xF0, every byte but the
-// real-time ones, to the first 0xF7; cut at the capacity; the end of the
-// bytes before that is the port closing.
+// real-time ones, to the first 0xF7; ended before it by any other status
+// byte; cut at the capacity; the end of the bytes before that is the port
+// closing.
 FUZZ_ORACLE Expected frame(const std::uint8_t* data, std::size_t size) {
   Expected expected;
   bool inside = false;
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t byte = data[i];
     if (!inside && byte != 0xF0) continue;
-    inside = true;
     if (byte >= 0xF8) continue;
+    if (inside && byte >= 0x80 && byte != 0xF7) {
+      expected.received = midi::Received::Cut;
+      return expected;
+    }
+    inside = true;
     if (expected.kept.size() == static_cast<std::size_t>(midi::Framer::kCapacity)) {
       expected.received = midi::Received::TooLong;
       return expected;
@@ -77,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   midi::FdStream port(ends[0]);
   midi::Framer framer;
   std::int32_t last = 0;
-  const midi::Received received = midi::receive_message(
-      port, framer, {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)}, -1,
-      [&](std::int32_t done) {
+  midi::Receiver receiver(port, {std::chrono::milliseconds(1000), std::chrono::milliseconds(10000)});
+  const midi::Received received =
+      receiver.next(framer, midi::Clock::now() + std::chrono::milliseconds(1000), -1, [&](std::int32_t done) {
         FUZZ_CHECK(done > last && done <= midi::Framer::kCapacity, "progress " + std::to_string(done));
         last = done;
       });

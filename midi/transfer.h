@@ -58,6 +58,10 @@ class Receiver {
   // -1, ends the wait as soon as it is readable.
   Received next(Framer& framer, Clock::time_point begin_by, int stop_fd, const Progress& progress);
 
+  // After Received::Cut: the status byte that ended the message. It is the
+  // first byte the next call takes.
+  std::uint8_t cut_by() const { return at_ < end_ ? block_[at_] : 0; }
+
  private:
   // Feeds the bytes read and not used yet; a result once the message ends,
   // or when one would begin after begin_by.

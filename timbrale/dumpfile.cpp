@@ -410,7 +410,11 @@ DumpWrite::~DumpWrite() {
 
 SaveResult prepare_dump(const char* path, DumpWrite& write) {
   write.name_ = path;
-  if (name_exists(path)) return {SaveOutcome::Exists, EEXIST};
+  struct stat entry;
+  if (lstat(path, &entry) == 0) return {SaveOutcome::Exists, EEXIST};
+  // A name that cannot be looked up (too long, a directory on the way that
+  // may not be searched) cannot be given to the file either.
+  if (errno != ENOENT) return {SaveOutcome::CannotOpen, errno};
   if (write.name_.empty()) return {SaveOutcome::CannotOpen, ENOENT};
   if (write.name_.back() == '/') return {SaveOutcome::CannotOpen, EISDIR};
   const WriteResult unnamed = open_unnamed(write.name_, write.fd_);

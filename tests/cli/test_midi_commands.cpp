@@ -382,7 +382,7 @@ Image endless() {
 INSTANTIATE_TEST_SUITE_P(Dumps, Refused,
                          ::testing::Values(RefusedDump{"EightBitByte", with_byte(the_dump(), 9000, 0x90),
                                                        "the dump broke off after 9000 of 14179 bytes: a MIDI "
-                                                       "status byte came before its end"},
+                                                       "status byte (0x90) came before its end"},
                                            RefusedDump{"OneByteShort", without(the_dump(), 700),
                                                        "Not a Valid M1 SYSEX file -- Wrong File Length!!!"},
                                            RefusedDump{"NoEndByte", endless(),
@@ -816,10 +816,15 @@ INSTANTIATE_TEST_SUITE_P(Transfers, EndingSignal, ::testing::ValuesIn(signal_cas
 class Feeder {
  public:
   using Feed = std::function<void(Feeder&)>;
-  Feeder(const PortPair& port, Feed feed) : fd_(port.near_end()), thread_([this, feed] { feed(*this); }) {}
+  Feeder(const PortPair& port, Feed feed)
+      : fd_(port.near_end()), flags_(fcntl(fd_, F_GETFL)), thread_([this, feed] {
+          fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);  // a full port never holds a write
+          feed(*this);
+        }) {}
   ~Feeder() {
     done_ = true;
     thread_.join();
+    fcntl(fd_, F_SETFL, flags_);
   }
   Feeder(const Feeder&) = delete;
   Feeder& operator=(const Feeder&) = delete;
@@ -843,6 +848,7 @@ class Feeder {
 
  private:
   int fd_;
+  int flags_;
   std::atomic<bool> done_{false};
   std::thread thread_;
 };
@@ -936,10 +942,10 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Fed, ::testing::Values(
              }, 0, true, "Not a Valid M1 SYSEX file -- Wrong File Length!!!", 4},
     FeedCase{"AStatusByteInsideThenAGoodDump", [](Feeder& feeder) {
                feeder.write_all(joined(with_byte(the_dump(), 9000, 0x90), the_dump()));
-             }, 0, true, "the dump broke off after 9000 of 14179 bytes: a MIDI status byte came before its end", 5},
+             }, 0, true, "the dump broke off after 9000 of 14179 bytes: a MIDI status byte (0x90) came before its end", 5},
     FeedCase{"ANewStartInsideThenTheDump", [](Feeder& feeder) {
                feeder.write_all(joined({0xF0, 0x42, 0x30}, the_dump()));
-             }, 0, true, "the dump broke off after 3 of 14179 bytes", 4},
+             }, 0, true, "the dump broke off after 3 of 14179 bytes: a MIDI status byte (0xF0) came", 4},
     // Long enough to be the dump started again: the wait for it begins anew.
     FeedCase{"ALongBadMessageRestartsTheWait", [](Feeder& feeder) {
                feeder.rest(600ms);

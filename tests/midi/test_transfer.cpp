@@ -1,8 +1,10 @@
 // Receiving and sending over a byte stream: a pipe stands for the port.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -181,6 +183,52 @@ TEST(Receive, AStopEndsTheWaitAtOnce) {
             midi::Received::Stopped);
   EXPECT_LT(Clock::now() - start, 10000ms);
   user.join();
+}
+
+// Bytes read past the end of one message are the next one's: a message
+// cut by a status byte, and the whole one after it, from one write.
+TEST(Receive, KeepsWhatCameAfterAMessageForTheNext) {
+  Pipe pipe;
+  midi::FdStream port(pipe.take_read());
+  write_bytes(pipe.write_end, {0xF0, 0x01, 0x90, 0x3C, 0xF0, 0x02, 0xF7, 0xF0, 0x03, 0xF7});
+  midi::Receiver receiver(port, kShortLimits.inside);
+  midi::Framer framer;
+  const Clock::time_point begin_by = Clock::now() + kShortLimits.begin;
+  EXPECT_EQ(receiver.next(framer, begin_by, -1, {}), midi::Received::Cut);
+  EXPECT_EQ(kept(framer), (Bytes{0xF0, 0x01}));
+  EXPECT_EQ(receiver.cut_by(), 0x90);
+  EXPECT_EQ(receiver.next(framer, begin_by, -1, {}), midi::Received::Message);
+  EXPECT_EQ(kept(framer), (Bytes{0xF0, 0x02, 0xF7}));
+  EXPECT_EQ(receiver.next(framer, begin_by, -1, {}), midi::Received::Message);
+  EXPECT_EQ(kept(framer), (Bytes{0xF0, 0x03, 0xF7}));
+}
+
+// Bytes that never stop do not hold the wait for a message past its
+// deadline, nor do messages that keep beginning after it.
+TEST(Receive, AFloodEndsTheWaitOnTime) {
+  for (const std::uint8_t byte : {0x00, 0xF0}) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    Pipe pipe;
+    midi::FdStream port(pipe.take_read());
+    std::atomic<bool> done{false};
+    std::thread flood([&, fd = pipe.write_end] {
+      const Bytes block(4096, byte);
+      while (!done) {
+        pollfd ready{fd, POLLOUT, 0};
+        if (poll(&ready, 1, 20) > 0) static_cast<void>(write(fd, block.data(), block.size()));
+      }
+    });
+    midi::Receiver receiver(port, kShortLimits.inside);
+    midi::Framer framer;
+    const Clock::time_point start = Clock::now();
+    midi::Received received = midi::Received::Cut;
+    while (received == midi::Received::Cut) received = receiver.next(framer, start + 200ms, -1, {});
+    const auto took = Clock::now() - start;
+    done = true;
+    flood.join();
+    EXPECT_EQ(received, midi::Received::NoMessage);
+    EXPECT_LT(took, 2000ms);
+  }
 }
 
 // Everything that arrives at fd until it closes.

@@ -24,6 +24,7 @@
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
+#include "timbrale/dumpfile.h"
 #include "timbrale/files.h"
 #include "timbrale/savehooks.h"
 #include "timbrale/state.h"
@@ -421,6 +422,61 @@ void take_name(const char* to) {
     (void)!write(fd, "theirs", 6);
     close(fd);
   }
+}
+
+// The write in two steps, as receive uses it: prepared before the bytes
+// are there (only the temporary file, hidden or unnamed, exists), then
+// committed or dropped.
+TEST_F(Save, APreparedWriteIsCommittedOrLeavesNothing) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "dropped");
+    {
+      DumpWrite write;
+      ASSERT_EQ(prepare_dump("new.syx", write).outcome, SaveOutcome::Written);
+      const Names meanwhile = dir.entries();
+      if (save_hooks().named_temporary_only) {
+        ASSERT_EQ(meanwhile.size(), 1u);
+        EXPECT_TRUE(meanwhile.front().starts_with(".new.syx.")) << meanwhile.front();
+      } else {
+        EXPECT_TRUE(meanwhile.empty());
+      }
+      int handle = -1;
+      if (commit) {
+        EXPECT_EQ(commit_dump(write, expected_image.data(), handle).outcome, SaveOutcome::Written);
+      }
+    }
+    EXPECT_EQ(dir.entries(), commit ? Names{"new.syx"} : Names{});
+    if (commit) {
+      EXPECT_EQ(dir.read("new.syx"), expected_image);
+    }
+    std::filesystem::remove(dir.path() / "new.syx");
+  }
+}
+
+TEST_F(Save, ANameTakenAfterThePreparationIsNotReplaced) {
+  DumpWrite write;
+  ASSERT_EQ(prepare_dump("new.syx", write).outcome, SaveOutcome::Written);
+  take_name("new.syx");
+  int handle = -1;
+  const SaveResult committed = commit_dump(write, expected_image.data(), handle);
+  EXPECT_EQ(committed.outcome, SaveOutcome::Exists);
+  EXPECT_EQ(committed.error, EEXIST);
+  EXPECT_EQ(dir.entries(), Names{"new.syx"});
+  EXPECT_EQ(dir.read("new.syx"), Image({'t', 'h', 'e', 'i', 'r', 's'}));
+}
+
+// What the write met travels with its outcome.
+TEST_F(Save, TheOutcomeCarriesTheSystemsReason) {
+  int handle = -1;
+  const SaveResult missing = write_dump("nodir/new.syx", expected_image.data(), handle);
+  EXPECT_EQ(missing.outcome, SaveOutcome::CannotOpen);
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(outcome_line(missing), "Could Not Open Output File!!! (No such file or directory)");
+  const SaveResult too_long =
+      write_dump((std::string(300, 'n') + ".syx").c_str(), expected_image.data(), handle);
+  EXPECT_EQ(too_long.outcome, SaveOutcome::CannotOpen);
+  EXPECT_EQ(too_long.error, ENAMETOOLONG);
+  EXPECT_TRUE(dir.entries().empty());
 }
 
 // A file that appears under the name between the check and the last step
