@@ -427,6 +427,10 @@ int evolve_command(int argc, char* argv[]) {
   if (const std::optional<int> status = read_command_line(argc, argv, options)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
+  // Standard input carries the session's commands, standard output its lines.
+  if (std::string_view(in) == "-")
+    return usage_error("evolve reads its commands from standard input: IN is a file");
+  if (std::string_view(out) == "-") return usage_error("evolve writes OUT as a file, not to standard output");
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
   if (!options.session.offline && !sendable(in, dump.image)) return kFault;

@@ -439,6 +439,8 @@ Actions Session::save(const Words& words) {
     if (settings_.script) actions.push_back(end(1));
     return actions;
   }
+  if (!words.empty() && words.front() == "-")
+    return bad("save writes a file: name one ('./-' for a file named -)");
   pending_write_ = words.empty() ? settings_.out : std::string(words.front());
   Action write{Action::Kind::Write, pending_write_};
   write.image = image();

@@ -428,6 +428,8 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
       {"play 100", true, Kind::Warn, "not a number from 0 to 99", 2},
       {"show -1", true, Kind::Warn, "not a number", 2},
       {"list extra", true, Kind::Warn, "usage: list", 2},
+      {"save -", true, Kind::Warn, "save writes a file", 2},
+      {"save a b", true, Kind::Warn, "usage: save [FILE]", 2},
       {"\x1b[2J", true, Kind::Warn, "unknown command '?[2J'", 2},
       {"86", true, Kind::Record, "86", -1},
       {"  play   86  ", true, Kind::Record, "play 86", -1},
