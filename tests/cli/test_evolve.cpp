@@ -309,7 +309,12 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
                  "play 86\npick 86\nsave\n");
   instrument.join();
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("the instrument's programs 84 to 99 are replaced by candidates"), std::string::npos)
+  // Notices are broken between words to the line width: read them unbroken.
+  std::string told = run.err;
+  std::replace(told.begin(), told.end(), '\n', ' ');
+  EXPECT_NE(
+      told.find("the instrument's programs 84 to 99 are replaced by candidates; in.syx keeps the originals"),
+      std::string::npos)
       << run.err;
 
   const Image played = {0xC9, 86, 0x99, 60, 90, 0x89, 60, 64};
