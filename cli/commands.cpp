@@ -47,6 +47,25 @@ const Command kCommands[] = {
      "check a dump file and send it to the instrument\n"
      "--port P      from 'timbrale ports', or a device file (default: the only one)\n"
      "--pace N      bytes a second at most, 1 to 3125 (default 3125: a MIDI cable)"},
+    {"evolve", evolve_command,
+     "evolve --model M [--start A] [--end B] [--strength W] [--keep GENES] [--seed S]\n"
+     "                         [--port P | --offline] [--channel C] [--note K] [--velocity V] [--length MS]\n"
+     "                         [--pace N] [--log FILE] IN OUT",
+     "find a sound with the instrument: generations of candidates in programs A to B, picked by ear\n"
+     "--model M      the program to start from, 0 to 99, outside A to B\n"
+     "--start A      the first candidate's program (default 84)\n"
+     "--end B        the last candidate's program (default 99)\n"
+     "--strength W   how far a candidate moves from its parent, 1 to 100 (default 8)\n"
+     "--keep GENES   genes that never change (effect1, effect2, effects, tone1 to tone16, tone)\n"
+     "--seed S       the seed of the session's draws, 0 to 65535 (default: random)\n"
+     "--port P       from 'timbrale ports', or a device file (default: the only one)\n"
+     "--offline      no MIDI: nothing is sent or played\n"
+     "--channel C    the MIDI channel of play, 1 to 16 (default 1)\n"
+     "--note K       play also sounds note K, 0 to 127 (default: a program change only)\n"
+     "--velocity V   the note's velocity, 1 to 127 (default 100)\n"
+     "--length MS    how long the note is held, in milliseconds (default 1000)\n"
+     "--pace N       bytes a second at most when sending, 1 to 3125 (default 3125)\n"
+     "--log FILE     write the session's command lines to the new FILE, to replay it"},
 };
 // clang-format on
 

@@ -30,5 +30,6 @@ int diff(int argc, char* argv[]);
 int ports(int argc, char* argv[]);
 int receive(int argc, char* argv[]);
 int send(int argc, char* argv[]);
+int evolve_command(int argc, char* argv[]);
 
 }  // namespace cli

@@ -23,8 +23,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # libasound2 is opened with dlopen by the MIDI commands, not linked, so
-# dpkg-shlibdeps cannot see it: it is named here.
+# dpkg-shlibdeps cannot see it: it is named here. libedit2, likewise opened
+# only at evolve's prompt, is recommended: without it the prompt is plain.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libasound2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libedit2")
 find_program(TIMBRALE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(TIMBRALE_DPKG_SHLIBDEPS)
 if(TIMBRALE_DPKG_SHLIBDEPS)

@@ -9,7 +9,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$build" && pwd)
-targets=(fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session)
+targets=(fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve)
 
 max_len() {
   case $1 in
@@ -17,6 +17,7 @@ max_len() {
     fuzz_midi) echo 16384 ;;  # past the framer's 14336 bytes, with real-time bytes among them
     fuzz_menu | fuzz_console) echo 4096 ;;
     fuzz_session) echo 1024 ;;  # keys for the set-up screen
+    fuzz_evolve) echo 1024 ;;   # a few dozen command lines
     *) echo 2048 ;;
   esac
 }

@@ -1,7 +1,7 @@
 # The commands from an installed tree and from the build tree: started from
 # an unrelated directory, with no terminal and no data files at hand, they
 # list, generate, cross, show and diff the installed demo bank, through a pipe
-# too.
+# too, and evolve it from a script.
 # Called as: test_installed.sh <build-tree program> <build dir>
 set -euo pipefail
 
@@ -59,6 +59,15 @@ check() {
   grep -q '^80  name .* -> Dark Pad$' values.txt || fail "$program: diff --values printed $(cat values.txt)"
   env -u TERM LC_ALL=C.UTF-8 "$program" generate --model 3 --seed 7 - - <"$BANK" 2>/dev/null |
     env -u TERM LC_ALL=C.UTF-8 "$program" list - | grep -q '^99  ' || fail "$program: the pipe failed"
+
+  # An evolving session from a script, offline, and its replay from the log.
+  printf 'pick 86\npick 84 90\nsave\n' |
+    env -u TERM LC_ALL=C.UTF-8 "$program" evolve --model 3 --offline --log ev.log "$BANK" ev.syx >ev.txt ||
+    fail "$program: evolve failed"
+  grep -q '^saved generation 3 to ev.syx$' ev.txt || fail "$program: evolve printed $(cat ev.txt)"
+  read -ra again <<<"$(head -n 1 ev.log | sed 's/^# timbrale //; s/ ev\.syx$/ ev2.syx/')"
+  env -u TERM LC_ALL=C.UTF-8 "$program" "${again[@]}" <ev.log >/dev/null || fail "$program: the replay failed"
+  cmp -s ev.syx ev2.syx || fail "$program: the replay made another bank"
 
   run --version | grep -q '^timbrale [0-9]' || fail "$program: no version"
   cd "$WORK"

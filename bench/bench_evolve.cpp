@@ -1,0 +1,56 @@
+// The evolving session's own work per generation: breeding sixteen
+// candidates, the bank rebuilt and packed into the dump to send. The send
+// itself (14179 bytes at 3125 a second, about 4.5 s) is not the engine's.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "evolve/session.h"
+#include "timbrale/bank.h"
+
+namespace {
+
+// A bank of 7-bit values with effect types the generator knows.
+evolve::Image bench_image(Bank& bank) {
+  for (int p = 0; p < kPrograms; ++p) {
+    for (int b = 0; b < kProgramBytes; ++b)
+      bank[p][b] = static_cast<std::int8_t>((p * 131 + b * 7 + 3) & 0x3F);
+    bank[p][11] = static_cast<std::int8_t>((p * 7) % 33);
+    bank[p][12] = static_cast<std::int8_t>((p * 5 + 1) % 33);
+  }
+  evolve::Image image(kDumpBytes, 0);
+  image[0] = 0xF0;
+  image[kSentinelOffset] = kSentinel;
+  pack_bank(bank, image.data());
+  return image;
+}
+
+void run_generations(benchmark::State& state, const char* pick) {
+  static Bank bank;
+  const evolve::Image image = bench_image(bank);
+  evolve::Settings settings;
+  settings.model = 3;
+  settings.seed = 4242;
+  settings.script = true;
+  evolve::Session session(settings, image, bank);
+  session.start();
+  session.command(pick);
+  for (auto _ : state) {
+    evolve::Actions actions = session.command("again");
+    benchmark::DoNotOptimize(actions.data());
+  }
+}
+
+// Mutations of one pick, the last quarter at twice the strength.
+void BM_EvolveGenerationOnePick(benchmark::State& state) {
+  run_generations(state, "pick 86");
+}
+BENCHMARK(BM_EvolveGenerationOnePick)->Unit(benchmark::kMillisecond);
+
+// Three picks: half the candidates crosses, half mutations.
+void BM_EvolveGenerationThreePicks(benchmark::State& state) {
+  run_generations(state, "pick 86 90 97");
+}
+BENCHMARK(BM_EvolveGenerationThreePicks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "cli/line_editor.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kLibrary = "libedit.so.2";  // the run-time name of Debian's libedit2
+
+}  // namespace
+
+LineEditor::LineEditor() {
+  void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    missing_ = std::string("cannot load ") + kLibrary + " (package libedit2): no line editing";
+    return;
+  }
+  readline_ = reinterpret_cast<Readline>(dlsym(library, "readline"));
+  add_history_ = reinterpret_cast<AddHistory>(dlsym(library, "add_history"));
+  auto* out = static_cast<FILE**>(dlsym(library, "rl_outstream"));
+  auto* catch_signals = static_cast<int*>(dlsym(library, "rl_catch_signals"));
+  if (readline_ == nullptr || add_history_ == nullptr || out == nullptr) {
+    missing_ = std::string(kLibrary) + " lacks readline: no line editing";
+    readline_ = nullptr;
+    dlclose(library);
+    return;
+  }
+  *out = stderr;  // the prompt is not a result
+  // The session's own guard answers the signals; the library's handlers
+  // would end the program instead.
+  if (catch_signals != nullptr) *catch_signals = 0;
+  // The library stays loaded for the rest of the run.
+}
+
+std::optional<std::string> LineEditor::read(const char* prompt) {
+  if (readline_ == nullptr) return read_plain(prompt);
+  char* typed = readline_(prompt);
+  if (typed == nullptr) return std::nullopt;
+  std::string line = typed;
+  std::free(typed);
+  if (!line.empty()) add_history_(line.c_str());
+  return line;
+}
+
+std::optional<std::string> LineEditor::read_plain(const char* prompt) {
+  std::fputs(prompt, stderr);
+  std::fflush(stderr);
+  std::string line;
+  for (;;) {
+    const int c = std::fgetc(stdin);
+    if (c == EOF) {
+      const bool interrupted = std::ferror(stdin) != 0;
+      std::clearerr(stdin);
+      if (interrupted || line.empty()) return std::nullopt;
+      return line;
+    }
+    if (c == '\n') return line;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+std::optional<std::string> ScriptReader::next(int stop_fd) {
+  for (;;) {
+    const std::size_t end = buffer_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      return line;
+    }
+    if (ended_) {
+      if (buffer_.empty()) return std::nullopt;
+      return std::exchange(buffer_, std::string());
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    if (poll(fds, stop_fd >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (stop_fd >= 0 && fds[1].revents != 0) return std::nullopt;
+    char chunk[4096];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended_ = true;
+      continue;
+    }
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace cli

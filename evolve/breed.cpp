@@ -1,0 +1,33 @@
+#include "evolve/breed.h"
+
+#include <algorithm>
+
+#include "timbrale/variation.h"
+
+namespace evolve {
+
+namespace {
+
+// The run's bank: only the target's row is read and written.
+Program child_of(const Bank& bank, int target) {
+  Program child;
+  std::copy(bank[target], bank[target] + kProgramBytes, child.begin());
+  return child;
+}
+
+}  // namespace
+
+Program mutation(ProgramView parent, int strength, const GeneSet& keep, int seed, int target) {
+  Bank bank{};
+  std::copy(parent.begin(), parent.end(), bank[target]);
+  generate_range(bank, target, target, target, seed, Steering{strength, keep, false});
+  return child_of(bank, target);
+}
+
+Program cross(ProgramView a, ProgramView b, int strength, const GeneSet& keep, int seed, int target) {
+  Bank bank{};
+  cross_range(bank, a, b, target, target, seed, kEvenBias, Steering{strength, keep, false});
+  return child_of(bank, target);
+}
+
+}  // namespace evolve

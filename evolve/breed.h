@@ -1,0 +1,25 @@
+// The session's children, bred by the core exactly as `generate --strength`
+// and `cross` breed them: each candidate is program `target` of a one-program
+// run of those commands whose seed (the clock, 0 to 65535) the session's
+// seed chain draws.
+#pragma once
+
+#include <cstdint>
+
+#include "timbrale/bank.h"
+#include "timbrale/genes.h"
+
+namespace evolve {
+
+constexpr int kLastDrawSeed = 65535;
+
+// `generate --model P --start T --end T --strength W --keep K --seed S`'s
+// program T, with parent as P.
+Program mutation(ProgramView parent, int strength, const GeneSet& keep, int seed, int target);
+
+// `cross --model A --mate B --start T --end T --strength W --keep K --seed S`'s
+// program T: each gene from a or b, half and half, the name and the other
+// bytes from a, then mutated at strength.
+Program cross(ProgramView a, ProgramView b, int strength, const GeneSet& keep, int seed, int target);
+
+}  // namespace evolve

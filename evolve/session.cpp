@@ -1,0 +1,577 @@
+#include "evolve/session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "timbrale/program_text.h"
+
+namespace evolve {
+
+namespace {
+
+constexpr int kMaxStrength = 100;
+constexpr int kMaxPicks = 3;
+// Draws of one candidate before one equal to another is kept: far more
+// than any strength and kept genes need in practice.
+constexpr int kMaxDraws = 1000;
+
+Action say(std::string text) {
+  return Action{Action::Kind::Say, std::move(text)};
+}
+
+Action warn(std::string text) {
+  return Action{Action::Kind::Warn, std::move(text)};
+}
+
+Action end(int status) {
+  Action action{Action::Kind::End};
+  action.status = status;
+  return action;
+}
+
+std::vector<std::string_view> split(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
+    std::size_t stop = at;
+    while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t' && line[stop] != '\r') ++stop;
+    if (stop > at) words.push_back(line.substr(at, stop - at));
+    at = stop;
+  }
+  return words;
+}
+
+std::string joined(const std::vector<std::string_view>& words) {
+  std::string line;
+  for (std::string_view word : words) {
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  return line;
+}
+
+// A word as it may be shown in a line: printable ASCII, others as '?'.
+std::string shown_word(std::string_view word) {
+  std::string shown;
+  for (char c : word) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  return shown;
+}
+
+std::string range_text(int from, int to) {
+  return from == to ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(to);
+}
+
+std::string origin_text(const Origin& origin) {
+  if (origin.kind == Origin::Kind::Unchanged) return origin.parents + " unchanged";
+  return origin.parents + " at " + std::to_string(origin.strength);
+}
+
+bool same_origin(const Origin& a, const Origin& b) {
+  return a.kind == b.kind && a.parents == b.parents && a.strength == b.strength;
+}
+
+// The pairs of picks that crosses take in turn: P1xP2, P1xP3, P2xP3.
+constexpr int kPairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
+
+std::size_t pair_count(std::size_t picks) {
+  return picks == 2 ? 1 : 3;
+}
+
+Program program_of(const Bank& bank, int number) {
+  Program program;
+  std::memcpy(program.data(), bank[number], kProgramBytes);
+  return program;
+}
+
+}  // namespace
+
+// clang-format off
+const Session::CommandRow Session::kCommands[] = {
+    {"play", &Session::play, 1, 1, "play N | N | play all",
+     "a program change to N (and the note, with --note); all: every candidate in turn"},
+    {"pick", &Session::pick, 1, kMaxPicks, "pick P1 [P2 [P3]]",
+     "the next generation from the best one to three programs, best first"},
+    {"again", &Session::again, 0, 0, "again", "a new generation from the same parents"},
+    {"back", &Session::back, 0, 0, "back", "the generation before, as it was, sent again"},
+    {"strength", &Session::strength, 1, 1, "strength W", "breed at strength W (1 to 100) from the next generation on"},
+    {"list", &Session::list, 0, 0, "list", "the candidates with their parents and strengths, and the programs kept"},
+    {"keep", &Session::keep, 2, 2, "keep N AT", "copy candidate N into program AT, outside the candidates"},
+    {"send", &Session::send, 0, 0, "send", "send the bank as it stands again"},
+    {"restore", &Session::restore, 0, 0, "restore", "send IN as it was: the instrument gets its own programs back"},
+    {"save", &Session::save, 0, 1, "save [FILE]", "write the bank as it stands to the new file OUT (or FILE)"},
+    {"show", &Session::show, 1, 1, "show N", "program N by value"},
+    {"diff", &Session::diff, 1, 1, "diff N", "program N against the model, by value"},
+    {"help", &Session::help, 0, 0, "help", "these lines"},
+    {"quit", &Session::quit, 0, 0, "quit", "end the session (asks first when work is unsaved)"},
+};
+// clang-format on
+
+std::string check(const Settings& settings) {
+  if (settings.first > settings.last)
+    return "--start " + std::to_string(settings.first) + " is above --end " + std::to_string(settings.last);
+  if (settings.model >= settings.first && settings.model <= settings.last)
+    return "the model " + std::to_string(settings.model) + " lies among the candidates " +
+           std::to_string(settings.first) + " to " + std::to_string(settings.last);
+  if (settings.keep.all()) return "--keep keeps every gene: no candidate could differ";
+  return "";
+}
+
+Session::Session(const Settings& settings, const Image& in_image, const Bank& in_bank)
+    : settings_(settings), in_image_(in_image), seeds_(settings.seed), strength_(settings.strength) {
+  std::memcpy(in_bank_, in_bank, sizeof in_bank_);
+  std::memcpy(bank_, in_bank, sizeof bank_);
+  model_ = program_of(in_bank_, settings_.model);
+}
+
+int Session::generation() const {
+  return current().number;
+}
+
+const std::vector<Origin>& Session::origins() const {
+  return current().origins;
+}
+
+Image Session::image() const {
+  Image image = in_image_;
+  pack_bank(bank_, image.data());
+  return image;
+}
+
+// ------------------------------------------------------------ breeding
+
+Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source) {
+  Generation generation{number, first, std::move(parents), std::move(source), {}, {}};
+  const int count = settings_.last - settings_.first + 1;
+  const int quarter = count / 4;
+  const int picks = static_cast<int>(generation.parents.size());
+  const std::string& best = generation.parents.front().label;
+  // With two or three picks, half the slots after the first hold crosses.
+  const int crosses = first || picks < 2 ? 0 : (count - 1) / 2;
+  const std::size_t pairs = pair_count(generation.parents.size());
+  for (int slot = 0; slot < count; ++slot) {
+    Origin origin{Origin::Kind::Mutation, best, strength_};
+    if (!first && slot == 0) {
+      origin.kind = Origin::Kind::Unchanged;
+    } else if (slot >= 1 && slot - 1 < crosses) {
+      const int* pair = kPairs[(slot - 1) % pairs];
+      origin = {Origin::Kind::Cross,
+                generation.parents[pair[0]].label + "x" + generation.parents[pair[1]].label,
+                std::max(1, strength_ / 2)};
+    } else if (crosses == 0 && slot >= count - quarter) {
+      origin.strength = std::min(kMaxStrength, 2 * strength_);
+    }
+    generation.candidates.push_back(draw(generation, static_cast<std::size_t>(slot), origin));
+    generation.origins.push_back(origin);
+  }
+  return generation;
+}
+
+Program Session::draw(const Generation& generation, std::size_t slot, Origin& origin) {
+  const std::vector<Parent>& parents = generation.parents;
+  if (origin.kind == Origin::Kind::Unchanged) return parents.front().program;
+  const int target = settings_.first + static_cast<int>(slot);
+  Program child{};
+  for (int tries = 0; tries < kMaxDraws; ++tries) {
+    origin.seed = static_cast<int>(seeds_.below(kLastDrawSeed + 1));
+    if (origin.kind == Origin::Kind::Cross) {
+      const int* pair = kPairs[(slot - 1) % pair_count(parents.size())];
+      child = cross(parents[pair[0]].program, parents[pair[1]].program, origin.strength, settings_.keep,
+                    origin.seed, target);
+    } else {
+      child = mutation(parents.front().program, origin.strength, settings_.keep, origin.seed, target);
+    }
+    if (differs(generation, slot, child)) break;
+  }
+  return child;
+}
+
+bool Session::differs(const Generation& generation, std::size_t slot, const Program& candidate) const {
+  if (candidate == model_) return false;
+  for (const Parent& parent : generation.parents)
+    if (candidate == parent.program) return false;
+  for (std::size_t earlier = 0; earlier < slot && earlier < generation.candidates.size(); ++earlier)
+    if (candidate == generation.candidates[earlier]) return false;
+  return true;
+}
+
+void Session::rebuild_bank() {
+  std::memcpy(bank_, in_bank_, sizeof bank_);
+  for (const auto& [at, kept] : kept_) std::memcpy(bank_[at], kept.program.data(), kProgramBytes);
+  const Generation& generation = current();
+  for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot)
+    std::memcpy(bank_[settings_.first + static_cast<int>(slot)], generation.candidates[slot].data(),
+                kProgramBytes);
+}
+
+// The generation as it now stands: sent whole, then its line.
+Actions Session::show_generation(Actions actions) {
+  rebuild_bank();
+  holds_ = Holds::Unknown;
+  if (!settings_.offline) {
+    Action send_it{Action::Kind::Send, "generation " + std::to_string(current().number)};
+    send_it.image = image();
+    actions.push_back(std::move(send_it));
+    candidates_sent_ = true;
+    sending_in_ = false;
+  }
+  actions.push_back(say(generation_line()));
+  return actions;
+}
+
+std::string Session::generation_line() const {
+  const Generation& generation = current();
+  std::string line = "generation " + std::to_string(generation.number) + " from " + generation.source + ":";
+  const std::vector<Origin>& origins = generation.origins;
+  std::size_t from = 0;
+  while (from < origins.size()) {
+    std::size_t to = from;
+    while (to + 1 < origins.size() && same_origin(origins[to + 1], origins[from])) ++to;
+    line += (from == 0 ? " " : "; ") +
+            range_text(settings_.first + static_cast<int>(from), settings_.first + static_cast<int>(to)) +
+            " " + origin_text(origins[from]);
+    from = to + 1;
+  }
+  return line;
+}
+
+// ------------------------------------------------------------ the commands
+
+Actions Session::start() {
+  const std::string range = std::to_string(settings_.first) + " to " + std::to_string(settings_.last);
+  Actions actions;
+  if (!settings_.offline)
+    actions.push_back(warn("While evolving, the instrument's programs " + range +
+                           " are replaced by candidates; " + settings_.in +
+                           " keeps the originals ('restore' sends them back)."));
+  std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
+  shown_.push_back(
+      breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
+  return show_generation(std::move(actions));
+}
+
+Actions Session::command(std::string_view line) {
+  ++line_number_;
+  const std::vector<std::string_view> words = split(line);
+  if (words.empty() || words.front().front() == '#') return {};
+  const std::string_view name = words.front();
+  Words rest(words.begin() + 1, words.end());
+  const CommandRow* row = nullptr;
+  for (const CommandRow& candidate : kCommands)
+    if (name == candidate.name) row = &candidate;
+  if (row == nullptr && !name.empty() && name.front() >= '0' && name.front() <= '9' && rest.empty()) {
+    row = &kCommands[0];  // a number alone plays it
+    rest = {name};
+  }
+  if (row == nullptr) return bad("unknown command '" + shown_word(name) + "' ('help' lists the commands)");
+  const int given = static_cast<int>(rest.size());
+  if (given < row->least || given > row->most) return bad("usage: " + std::string(row->usage));
+  if (row->run != &Session::quit) quit_asked_ = false;
+  Actions actions = (this->*row->run)(rest);
+  // A command that was refused is not part of the session's record, nor a
+  // quit that only asked (a script would end there); a save is recorded
+  // once it is written.
+  const bool refused = std::any_of(actions.begin(), actions.end(), [](const Action& a) {
+    return a.kind == Action::Kind::Warn && a.text.starts_with("timbrale: ");
+  });
+  const bool asked =
+      row->run == &Session::quit && std::none_of(actions.begin(), actions.end(),
+                                                 [](const Action& a) { return a.kind == Action::Kind::End; });
+  if (!refused && !asked && row->run != &Session::save)
+    actions.insert(actions.begin(), Action{Action::Kind::Record, joined(words)});
+  return actions;
+}
+
+Actions Session::bad(const std::string& what) {
+  const std::string where = settings_.script ? "line " + std::to_string(line_number_) + ": " : "";
+  Actions actions{warn("timbrale: " + where + what)};
+  if (settings_.script) actions.push_back(end(2));
+  return actions;
+}
+
+std::optional<int> Session::number(std::string_view word, int low, int high, const char* what,
+                                   std::string& error) const {
+  int value = -1;
+  const auto [stop, fault] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (word.empty() || word.front() < '0' || word.front() > '9' || fault != std::errc() ||
+      stop != word.data() + word.size() || value < low || value > high) {
+    error = std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) +
+            " to " + std::to_string(high);
+    return std::nullopt;
+  }
+  return value;
+}
+
+Actions Session::play(const Words& words) {
+  std::vector<int> programs;
+  if (words.front() == "all") {
+    for (int p = settings_.first; p <= settings_.last; ++p) programs.push_back(p);
+  } else {
+    std::string error;
+    const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
+    if (!program) return bad(error);
+    programs.push_back(*program);
+  }
+  if (settings_.offline) return {warn("no MIDI port (--offline): nothing is played")};
+  Actions actions;
+  const bool all = programs.size() > 1;
+  const bool changed = std::any_of(programs.begin(), programs.end(),
+                                   [&](int p) { return is_candidate(p) || kept_.contains(p); });
+  if (changed && holds_ == Holds::In)
+    actions.push_back(warn("The instrument holds IN's programs ('restore'): 'send' sends it generation " +
+                           std::to_string(current().number) + "."));
+  if (changed && holds_ == Holds::Unknown)
+    actions.push_back(warn("The instrument may not hold generation " + std::to_string(current().number) +
+                           ": 'send' sends it."));
+  for (int program : programs) {
+    if (all)
+      actions.push_back(
+          say("playing " + std::to_string(program) + ": " +
+              origin_text(current().origins[static_cast<std::size_t>(program - settings_.first)])));
+    Action action{Action::Kind::Play};
+    action.program = program;
+    action.audition = settings_.audition;
+    action.pause = all ? kPlayAllPause : 0;
+    actions.push_back(std::move(action));
+  }
+  return actions;
+}
+
+Actions Session::pick(const Words& words) {
+  std::vector<int> picked;
+  for (std::string_view word : words) {
+    std::string error;
+    const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
+    if (!program) return bad(error);
+    if (std::find(picked.begin(), picked.end(), *program) != picked.end())
+      return bad("program " + std::to_string(*program) + " is picked twice");
+    picked.push_back(*program);
+  }
+  std::vector<Parent> parents;
+  std::string source = "generation " + std::to_string(current().number) + "'s";
+  for (int program : picked) {
+    parents.push_back({std::to_string(program), program_of(bank_, program)});
+    source += (parents.size() == 1 ? " " : ", ") + label(program);
+  }
+  shown_.push_back(breed(next_number_++, false, std::move(parents), source));
+  return show_generation({});
+}
+
+Actions Session::again(const Words&) {
+  const Generation& now = current();
+  shown_.push_back(breed(next_number_++, now.first, now.parents, now.source));
+  return show_generation({});
+}
+
+Actions Session::back(const Words&) {
+  if (shown_.size() < 2)
+    return bad("generation " + std::to_string(current().number) + " is the first: there is none before it");
+  shown_.pop_back();
+  return show_generation({say("back to generation " + std::to_string(current().number))});
+}
+
+Actions Session::strength(const Words& words) {
+  std::string error;
+  const std::optional<int> value = number(words.front(), 1, kMaxStrength, "strength", error);
+  if (!value) return bad(error);
+  strength_ = *value;
+  return {say("strength " + std::to_string(strength_) + " from the next generation on")};
+}
+
+Actions Session::list(const Words&) {
+  Actions actions;
+  const Generation& generation = current();
+  actions.push_back(say("generation " + std::to_string(generation.number) + " from " + generation.source));
+  for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot) {
+    const int program = settings_.first + static_cast<int>(slot);
+    const Origin& origin = generation.origins[slot];
+    const std::string seed = origin.seed < 0 ? "" : " (seed " + std::to_string(origin.seed) + ")";
+    actions.push_back(say(describe(program) + "  " + origin_text(origin) + seed));
+  }
+  for (const auto& [at, kept] : kept_) actions.push_back(say(describe(at) + "  kept: " + kept.from));
+  return actions;
+}
+
+Actions Session::keep(const Words& words) {
+  std::string error;
+  const std::optional<int> from = number(words[0], 0, kPrograms - 1, "program", error);
+  if (!from) return bad(error);
+  const std::optional<int> at = number(words[1], 0, kPrograms - 1, "program", error);
+  if (!at) return bad(error);
+  if (!is_candidate(*from))
+    return bad(std::to_string(*from) + " is not a candidate: they are programs " +
+               std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
+  if (is_candidate(*at))
+    return bad(std::to_string(*at) + " is a candidate's program: keep it outside " +
+               std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
+  if (*at == settings_.model) return bad(std::to_string(*at) + " is the model: keep it elsewhere");
+  const std::string replaced = kept_.contains(*at) ? "the program kept there from " + kept_.at(*at).from
+                                                   : describe(*at) + " of " + settings_.in;
+  kept_[*at] = {program_of(bank_, *from),
+                std::to_string(*from) + " of generation " + std::to_string(current().number)};
+  rebuild_bank();
+  return {say("kept " + std::to_string(*from) + " as program " + std::to_string(*at) + ", in place of " +
+              replaced + " (on the instrument with the next send)")};
+}
+
+Actions Session::send(const Words&) {
+  if (settings_.offline) return {warn("no MIDI port (--offline): nothing is sent")};
+  Action send_it{Action::Kind::Send, "generation " + std::to_string(current().number)};
+  send_it.image = image();
+  candidates_sent_ = true;
+  sending_in_ = false;
+  return {std::move(send_it)};
+}
+
+Actions Session::restore(const Words&) {
+  if (settings_.offline) return {warn("no MIDI port (--offline): nothing is sent")};
+  Action send_it{Action::Kind::Send, settings_.in + " as it was"};
+  send_it.image = in_image_;
+  sending_in_ = true;
+  return {std::move(send_it)};
+}
+
+Actions Session::save(const Words& words) {
+  if (words.empty() && out_written_) {
+    Actions actions{
+        warn("timbrale: " + settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
+    if (settings_.script) actions.push_back(end(1));
+    return actions;
+  }
+  if (!words.empty() && words.front() == "-")
+    return bad("save writes a file: name one ('./-' for a file named -)");
+  pending_write_ = words.empty() ? settings_.out : std::string(words.front());
+  Action write{Action::Kind::Write, pending_write_};
+  write.image = image();
+  return {std::move(write)};
+}
+
+Actions Session::show(const Words& words) {
+  std::string error;
+  const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
+  if (!program) return bad(error);
+  Actions actions;
+  for (std::string& text : show_lines(*program, bank_[*program])) actions.push_back(say(std::move(text)));
+  return actions;
+}
+
+Actions Session::diff(const Words& words) {
+  std::string error;
+  const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
+  if (!program) return bad(error);
+  Actions actions;
+  for (std::string& text : diff_value_lines(*program, model_, bank_[*program]))
+    actions.push_back(say(std::move(text)));
+  if (actions.empty()) actions.push_back(say(std::to_string(*program) + " is the same as the model"));
+  return actions;
+}
+
+Actions Session::help(const Words&) {
+  Actions actions;
+  for (const CommandRow& row : kCommands) {
+    std::string usage = row.usage;
+    usage.resize(std::max<std::size_t>(usage.size(), 22), ' ');
+    actions.push_back(say(usage + row.what));
+  }
+  return actions;
+}
+
+Actions Session::quit(const Words&) {
+  Actions actions;
+  const std::vector<std::string> lines = unsaved();
+  for (const std::string& line : lines) actions.push_back(warn(line));
+  if (!lines.empty() && !settings_.script && !quit_asked_) {
+    quit_asked_ = true;
+    actions.push_back(warn("Type quit again to end without saving."));
+    return actions;
+  }
+  actions.push_back(end(0));
+  return actions;
+}
+
+Actions Session::finish() {
+  Actions actions;
+  for (const std::string& line : unsaved()) actions.push_back(warn(line));
+  actions.push_back(end(0));
+  return actions;
+}
+
+Actions Session::sent(bool whole) {
+  if (whole) {
+    holds_ = sending_in_ ? Holds::In : Holds::Current;
+    if (sending_in_) candidates_sent_ = false;
+    return {};
+  }
+  holds_ = Holds::Unknown;
+  Actions actions{
+      warn("The instrument may not hold " +
+           (sending_in_ ? settings_.in + "'s programs" : "generation " + std::to_string(current().number)) +
+           ": 'send' or 'restore' tries again.")};
+  if (settings_.script) actions.push_back(end(1));
+  return actions;
+}
+
+Actions Session::played(bool whole) {
+  if (whole || !settings_.script) return {};
+  return {end(1)};
+}
+
+Actions Session::written(Written outcome) {
+  const std::string path = pending_write_;
+  if (outcome == Written::Done) {
+    saved_ = image();
+    if (path == settings_.out) out_written_ = true;
+    const std::string line = path == settings_.out ? "save" : "# save " + path;
+    return {Action{Action::Kind::Record, line},
+            say("saved generation " + std::to_string(current().number) +
+                (kept_.empty() ? "" : " and the programs kept") + " to " + path)};
+  }
+  Actions actions;
+  if (outcome == Written::Exists) actions.push_back(warn("'save FILE' writes the bank to another new file."));
+  if (settings_.script) actions.push_back(end(1));
+  return actions;
+}
+
+// ------------------------------------------------------------ texts
+
+std::string Session::program_name(int program) const {
+  return program_name_text(bank_[program]);
+}
+
+// "86", "3 (the model)", "10 (kept)": a program picked as a parent.
+std::string Session::label(int program) const {
+  if (program == settings_.model) return std::to_string(program) + " (the model)";
+  if (kept_.contains(program)) return std::to_string(program) + " (kept)";
+  if (!is_candidate(program)) return std::to_string(program) + " (of " + settings_.in + ")";
+  return std::to_string(program);
+}
+
+// "86 Dark Pad": the number in two columns and the name in ten.
+std::string Session::describe(int program) const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%2d %-10s", program, program_name(program).c_str());
+  std::string line = text;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (program == settings_.model) line += " (the model)";
+  return line;
+}
+
+std::vector<std::string> Session::unsaved() const {
+  std::vector<std::string> lines;
+  if (saved_ && *saved_ == image()) return lines;
+  std::string what = "Not saved: generation " + std::to_string(current().number) + " in programs " +
+                     std::to_string(settings_.first) + " to " + std::to_string(settings_.last);
+  if (!kept_.empty()) {
+    what += ", and the programs kept as";
+    for (const auto& [at, kept] : kept_) what += " " + std::to_string(at);
+  }
+  lines.push_back(what + "; '" + (out_written_ ? "save FILE" : "save") + "' writes the bank" +
+                  (out_written_ ? "" : " to " + settings_.out) + ".");
+  if (candidates_sent_ && !settings_.offline)
+    lines.push_back("The instrument holds the candidates in programs " + std::to_string(settings_.first) +
+                    " to " + std::to_string(settings_.last) + ": 'restore' gives it its own programs back.");
+  return lines;
+}
+
+}  // namespace evolve

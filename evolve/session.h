@@ -1,0 +1,200 @@
+// An evolving session: a hill-climb over a range of the bank's programs.
+// The candidates of a generation take programs first to last; the user
+// auditions them on the instrument and picks the best, and the next
+// generation is bred from those. The session holds the generations, their
+// parents, the programs kept and the seed chain; it takes one command line
+// at a time and says what is to be done as actions. It does no I/O of its
+// own: a face sends, plays, prints and writes, and tells the session how a
+// send or a write went.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "evolve/breed.h"
+#include "timbrale/bank.h"
+#include "timbrale/genes.h"
+#include "timbrale/variation.h"
+
+namespace evolve {
+
+using Image = std::vector<std::uint8_t>;  // a whole dump, kDumpBytes long
+
+constexpr int kDefaultFirst = 84;
+constexpr int kDefaultLast = 99;
+constexpr int kDefaultStrength = 8;
+constexpr int kDefaultVelocity = 100;
+constexpr int kDefaultLength = 1000;  // milliseconds
+constexpr int kPlayAllPause = 500;    // milliseconds of silence between candidates in `play all`
+
+// How a program is auditioned: its program change, and a note if one is set.
+struct Audition {
+  int channel = 1;          // 1 to 16
+  std::optional<int> note;  // 0 to 127; no note: the program change only
+  int velocity = kDefaultVelocity;
+  int length = kDefaultLength;  // milliseconds the note is held (or, without one, the program stays)
+};
+
+struct Settings {
+  int model = 0;
+  int first = kDefaultFirst;
+  int last = kDefaultLast;
+  int strength = kDefaultStrength;
+  GeneSet keep;  // genes that keep their parent's values
+  std::uint64_t seed = 0;
+  bool offline = false;  // no port: nothing is sent or played
+  bool script = false;   // the commands come from a script: a bad line ends the session
+  Audition audition;
+  std::string in;  // the names of IN and OUT, for the lines that speak of them
+  std::string out;
+};
+
+// What the face is to do, in order.
+struct Action {
+  enum class Kind {
+    Say,     // text: a line of results, for standard output
+    Warn,    // text: an error or a warning, for standard error
+    Send,    // image: send it whole; text: what it is ("generation 2"); then call sent()
+    Play,    // program, audition, pause: a program change, the note, then a pause
+    Write,   // image to the new file text; then call written()
+    Record,  // text: the command line for the log
+    End,     // status: end the session
+  };
+  explicit Action(Kind what, std::string words = {}) : kind(what), text(std::move(words)) {}
+  Kind kind;
+  std::string text;
+  Image image;
+  int program = 0;
+  Audition audition;
+  int pause = 0;  // milliseconds after the program's turn
+  int status = 0;
+};
+using Actions = std::vector<Action>;
+
+// Where a candidate came from.
+struct Origin {
+  enum class Kind { Unchanged, Mutation, Cross };
+  Kind kind = Kind::Mutation;
+  std::string parents;  // "86", "86x90", "model 3"
+  int strength = 0;
+  int seed = -1;  // the draw's seed, as generate's or cross's --seed; -1 when unchanged
+};
+
+// Why settings cannot make a session (the range, the model among the
+// candidates, every gene kept); empty when they can.
+std::string check(const Settings& settings);
+
+// How a write of the bank went, as the face saw it.
+enum class Written { Done, Exists, Failed };
+
+class Session {
+ public:
+  // in_image is IN as read and checked (it can be sent); in_bank its programs.
+  Session(const Settings& settings, const Image& in_image, const Bank& in_bank);
+
+  // The first generation, sent, with the notice that the instrument's
+  // programs first to last are replaced while evolving.
+  Actions start();
+  // One command line.
+  Actions command(std::string_view line);
+  // The end of the input: what is unsaved, then the end.
+  Actions finish();
+  // After a Send: whether the whole dump reached the port.
+  Actions sent(bool whole);
+  // After a Play: whether the port took it.
+  Actions played(bool whole);
+  // After a Write: how it went (a failure's line is the face's).
+  Actions written(Written outcome);
+
+  // For the tests and the benchmark.
+  const Bank& bank() const { return bank_; }
+  int generation() const;
+  const std::vector<Origin>& origins() const;
+  Image image() const;
+
+ private:
+  struct Parent {
+    std::string label;  // "86", "model 3", "10"
+    Program program;
+  };
+  struct Generation {
+    int number = 0;
+    bool first = false;  // bred from the model alone: no slot holds a parent unchanged
+    std::vector<Parent> parents;
+    std::string source;  // where the parents came from, for the generation's line
+    std::vector<Program> candidates;
+    std::vector<Origin> origins;
+  };
+  struct Kept {
+    Program program;
+    std::string from;  // "86 of generation 2"
+  };
+  enum class Holds { Unknown, Current, In };
+
+  // Session commands: the words after the command's name.
+  using Words = std::vector<std::string_view>;
+  Actions play(const Words& words);
+  Actions pick(const Words& words);
+  Actions again(const Words& words);
+  Actions back(const Words& words);
+  Actions strength(const Words& words);
+  Actions list(const Words& words);
+  Actions keep(const Words& words);
+  Actions send(const Words& words);
+  Actions restore(const Words& words);
+  Actions save(const Words& words);
+  Actions show(const Words& words);
+  Actions diff(const Words& words);
+  Actions help(const Words& words);
+  Actions quit(const Words& words);
+  struct CommandRow {
+    const char* name;
+    Actions (Session::*run)(const Words&);
+    int least;  // words it takes
+    int most;
+    const char* usage;
+    const char* what;
+  };
+  static const CommandRow kCommands[];
+
+  Generation breed(int number, bool first, std::vector<Parent> parents, std::string source);
+  Program draw(const Generation& generation, std::size_t slot, Origin& origin);
+  bool differs(const Generation& generation, std::size_t slot, const Program& candidate) const;
+  Actions show_generation(Actions actions);
+  void rebuild_bank();
+  std::string generation_line() const;
+  std::string program_name(int program) const;
+  std::string describe(int program) const;
+  std::string label(int program) const;
+  std::vector<std::string> unsaved() const;
+  Actions bad(const std::string& what);
+  std::optional<int> number(std::string_view word, int low, int high, const char* what,
+                            std::string& error) const;
+  bool is_candidate(int program) const { return program >= settings_.first && program <= settings_.last; }
+  const Generation& current() const { return shown_.back(); }
+
+  Settings settings_;
+  Image in_image_;
+  Bank in_bank_;
+  Program model_;
+  Bank bank_;
+  Engine seeds_;  // the session's seed chain: every draw's seed comes from it
+  int strength_;
+  int next_number_ = 1;
+  int line_number_ = 0;
+  std::vector<Generation> shown_;  // the generations shown, the current last; back drops it
+  std::map<int, Kept> kept_;
+  std::optional<Image> saved_;  // the bank as last saved
+  bool out_written_ = false;
+  Holds holds_ = Holds::Unknown;
+  bool candidates_sent_ = false;  // the instrument may hold candidates, not its own programs
+  bool sending_in_ = false;       // the send under way is IN's
+  bool quit_asked_ = false;
+  std::string pending_write_;
+};
+
+}  // namespace evolve

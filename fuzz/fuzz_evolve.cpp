@@ -1,0 +1,116 @@
+// An evolving session's command lines: the first bytes choose the settings
+// (the range, the model, the strength, the kept genes, script or prompt),
+// the rest are command lines, with the face's answers (whole sends or not,
+// writes done, refused or failed) drawn from them too. Every bank the
+// session offers to send or write must be a dump the load screen takes,
+// with IN's header; programs outside the range must be IN's or kept ones;
+// the candidates must differ from each other, and those bred from the model.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "evolve/session.h"
+#include "fuzz/check.h"
+#include "timbrale/dumpfile.h"
+
+namespace {
+
+Bank in_bank;
+evolve::Image in_image;
+
+void make_in() {
+  for (int p = 0; p < kPrograms; ++p) {
+    for (int b = 0; b < kProgramBytes; ++b)
+      in_bank[p][b] = static_cast<std::int8_t>((p * 131 + b * 7 + 3) & 0x7F);
+    in_bank[p][11] = static_cast<std::int8_t>((p * 7) % 40);  // some types outside the table
+    in_bank[p][12] = static_cast<std::int8_t>((p * 5 + 1) % 33);
+  }
+  in_image.assign(kDumpBytes, 0);
+  const std::uint8_t header[kHeaderBytes] = {0xF0, 0x42, 0x30, 0x19, 0x4C, 0x00};
+  std::memcpy(in_image.data(), header, kHeaderBytes);
+  pack_bank(in_bank, in_image.data());
+  in_image[kSentinelOffset] = kSentinel;
+}
+
+FUZZ_ORACLE void check_image(const evolve::Image& image) {
+  FUZZ_CHECK(image.size() == static_cast<std::size_t>(kDumpBytes), std::to_string(image.size()));
+  FUZZ_CHECK(std::equal(image.begin(), image.begin() + kHeaderBytes, in_image.begin()), "the header changed");
+  Bank bank;
+  FUZZ_CHECK(check_dump(image.data(), kDumpBytes, bank) == LoadOutcome::Loaded,
+             "not a dump the load screen takes");
+}
+
+FUZZ_ORACLE void check_bank(const evolve::Session& session, const evolve::Settings& s,
+                            const std::set<int>& kept) {
+  const Bank& bank = session.bank();
+  for (int p = 0; p < kPrograms; ++p) {
+    if ((p >= s.first && p <= s.last) || kept.contains(p)) continue;
+    FUZZ_CHECK(std::memcmp(bank[p], in_bank[p], kProgramBytes) == 0,
+               "program " + std::to_string(p) + " changed");
+  }
+  for (int p = s.first; p <= s.last; ++p) {
+    // A program picked first stays unchanged: that may be the model itself.
+    const bool bred =
+        session.origins()[static_cast<std::size_t>(p - s.first)].kind != evolve::Origin::Kind::Unchanged;
+    FUZZ_CHECK(!bred || std::memcmp(bank[p], in_bank[s.model], kProgramBytes) != 0,
+               std::to_string(p) + " is the model");
+    for (int q = s.first; q < p; ++q)
+      FUZZ_CHECK(std::memcmp(bank[p], bank[q], kProgramBytes) != 0,
+                 std::to_string(q) + " and " + std::to_string(p) + " are the same");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (in_image.empty()) make_in();
+  if (size < 6) return 0;
+  evolve::Settings s;
+  s.first = data[0] % kPrograms;
+  s.last = std::min(kPrograms - 1, s.first + data[1] % 20);
+  s.model = data[2] % kPrograms;
+  s.strength = 1 + data[3] % 100;
+  s.keep = GeneSet(data[4] | (data[5] & 0x3) << 8);
+  s.script = (data[5] & 0x80) != 0;
+  s.seed = data[5];
+  s.in = "in.syx";
+  s.out = "out.syx";
+  if (!evolve::check(s).empty()) return 0;
+  evolve::Session session(s, in_image, in_bank);
+  std::set<int> kept;
+  std::size_t at = 6;
+  auto answer = [&](const evolve::Actions& actions, auto& self) -> bool {
+    for (const evolve::Action& action : actions) {
+      if (action.kind == evolve::Action::Kind::End) return false;
+      const std::uint8_t coin = at < size ? data[at] : 0;
+      if (action.kind == evolve::Action::Kind::Send) {
+        check_image(action.image);
+        if (!self(session.sent(coin % 3 != 0), self)) return false;
+      }
+      if (action.kind == evolve::Action::Kind::Write) {
+        check_image(action.image);
+        if (!self(session.written(static_cast<evolve::Written>(coin % 3)), self)) return false;
+      }
+    }
+    return true;
+  };
+  bool going = answer(session.start(), answer);
+  check_bank(session, s, kept);
+  while (going && at < size) {
+    const std::uint8_t* end = std::find(data + at, data + size, '\n');
+    const std::string_view line(reinterpret_cast<const char*>(data + at),
+                                static_cast<std::size_t>(end - (data + at)));
+    at = static_cast<std::size_t>(end - data) + 1;
+    const evolve::Actions actions = session.command(line);
+    for (const evolve::Action& action : actions)
+      if (action.kind == evolve::Action::Kind::Record && action.text.starts_with("keep "))
+        kept.insert(std::atoi(action.text.substr(action.text.rfind(' ') + 1).c_str()));
+    going = answer(actions, answer);
+    check_bank(session, s, kept);
+  }
+  going = going && answer(session.finish(), answer);
+  return 0;
+}

@@ -1,0 +1,35 @@
+// Channel messages of a few bytes: a program change, a note on and off.
+// Channels are counted 1 to 16, as instruments show them.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "midi/stream.h"
+#include "midi/transfer.h"
+
+namespace midi {
+
+// A channel message: its status byte and one or two data bytes.
+struct ShortMessage {
+  std::uint8_t bytes[3] = {};
+  std::size_t size = 0;
+};
+
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 16;
+
+// Status 0xC0 | (channel - 1), then the program (0 to 127).
+ShortMessage program_change(int channel, int program);
+// Status 0x90 | (channel - 1), the key and the velocity (1 to 127).
+ShortMessage note_on(int channel, int key, int velocity);
+// Status 0x80 | (channel - 1), the key and a release velocity of 64.
+ShortMessage note_off(int channel, int key);
+
+// Writes the message whole and waits until it has left; Stalled when the
+// port takes nothing for the stall limit, PortFailed when it fails.
+Sent send_short(Stream& port, const ShortMessage& message,
+                std::chrono::milliseconds stall = std::chrono::milliseconds(3000));
+
+}  // namespace midi

@@ -1,0 +1,340 @@
+// timbrale evolve as a user runs it from a script: its command line, a
+// session offline, its log replayed, and one session on a pseudo-terminal
+// pair standing for the port, where the test reads what the instrument gets.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/command_run.h"
+#include "tests/support/support.h"
+#include "tests/timbrale/dump_fixtures.h"
+
+namespace {
+
+using cli_testing::CommandRun;
+using dump_testing::Image;
+using testing_support::TempDir;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// `timbrale ARGS...` in dir with the script as its standard input.
+CommandRun run_script(const TempDir& dir, const std::vector<std::string>& args, const std::string& script) {
+  const TempDir captures;
+  const std::string in_path = captures.write("script", script).string();
+  const std::string out_path = (captures.path() / "out").string();
+  const std::string err_path = (captures.path() / "err").string();
+  std::string program = cli_testing::program_path();
+  std::vector<std::string> words = args;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  CommandRun run;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = read_text(out_path);
+  run.err = read_text(err_path);
+  return run;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  return std::vector<std::string>(std::istream_iterator<std::string>(in),
+                                  std::istream_iterator<std::string>());
+}
+
+// A dump's programs.
+struct Programs {
+  Bank bank;
+};
+
+Programs bank_of(const Image& image) {
+  Programs programs{};
+  unpack_bank(image.data(), programs.bank);
+  return programs;
+}
+
+bool same_program(const Programs& a, int p, const Programs& b, int q) {
+  return std::equal(a.bank[p], a.bank[p] + kProgramBytes, b.bank[q]);
+}
+
+const std::vector<std::string> kOffline = {"evolve", "--model", "3", "--offline", "in.syx", "out.syx"};
+
+// ------------------------------------------------------------ the command line
+
+struct LineCase {
+  const char* what;
+  std::vector<std::string> args;
+  const char* script;
+  int status;
+  const char* err;  // what standard error begins with
+  bool out_written;
+};
+
+TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
+  const LineCase cases[] = {
+      {"no model",
+       {"evolve", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: evolve needs --model",
+       false},
+      {"model among the candidates",
+       {"evolve", "--model", "90", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: the model 90 lies among the candidates 84 to 99",
+       false},
+      {"start above end",
+       {"evolve", "--model", "3", "--start", "20", "--end", "10", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --start 20 is above --end 10",
+       false},
+      {"unknown gene",
+       {"evolve", "--model", "3", "--keep", "tone,colour", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --keep 'tone,colour': unknown gene 'colour'",
+       false},
+      {"every gene kept",
+       {"evolve", "--model", "3", "--keep", "effects,tone", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --keep keeps every gene",
+       false},
+      {"port and offline",
+       {"evolve", "--model", "3", "--port", "/dev/null", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --port and --offline exclude each other",
+       false},
+      {"channel 17",
+       {"evolve", "--model", "3", "--channel", "17", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --channel '17': not a number from 1 to 16",
+       false},
+      {"IN from standard input",
+       {"evolve", "--model", "3", "--offline", "-", "out.syx"},
+       "",
+       2,
+       "timbrale: evolve reads its commands from standard input",
+       false},
+      {"OUT to standard output",
+       {"evolve", "--model", "3", "--offline", "in.syx", "-"},
+       "",
+       2,
+       "timbrale: evolve writes OUT as a file",
+       false},
+      {"one file",
+       {"evolve", "--model", "3", "--offline", "in.syx"},
+       "",
+       2,
+       "timbrale: evolve needs two files",
+       false},
+      {"IN missing",
+       {"evolve", "--model", "3", "--offline", "none.syx", "out.syx"},
+       "",
+       1,
+       "timbrale: none.syx: ",
+       false},
+      {"OUT exists",
+       {"evolve", "--model", "3", "--offline", "in.syx", "in.syx"},
+       "",
+       1,
+       "timbrale: in.syx: File Exists",
+       false},
+      {"a bad line ends the script", kOffline, "pick 86\nfly 3\nsave\n", 2,
+       "timbrale: line 2: unknown command 'fly'", false},
+      {"a save and its refused second", kOffline, "pick 86\nsave\nsave\nquit\n", 1,
+       "timbrale: out.syx: written by an earlier save", true},
+      {"the end with unsaved work", kOffline, "pick 86\n", 0, "Not saved: generation 2", false},
+      {"a saved session", kOffline, "# try\n\npick 86\nsave\n", 0, "", true},
+      {"IN that cannot be sent",
+       {"evolve", "--model", "3", "--port", "/dev/null", "unsendable.syx", "out.syx"},
+       "",
+       1,
+       "timbrale: unsendable.syx: ",
+       false},
+      {"IN that cannot be sent, offline",
+       {"evolve", "--model", "3", "--offline", "unsendable.syx", "out.syx"},
+       "save\n",
+       0,
+       "",
+       true},
+      {"the log exists",
+       {"evolve", "--model", "3", "--offline", "--log", "in.syx", "in.syx", "out.syx"},
+       "save\n",
+       1,
+       "timbrale: in.syx: exists",
+       false},
+  };
+  // A dump the load screen takes but that is no system-exclusive message:
+  // no 0xF0 first.
+  Image unsendable = cli_testing::named_image();
+  unsendable[0] = 0x00;
+  for (const LineCase& c : cases) {
+    const TempDir dir;
+    dir.write("in.syx", cli_testing::named_image());
+    dir.write("unsendable.syx", unsendable);
+    const CommandRun run = run_script(dir, c.args, c.script);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.err)) << c.what << ": " << run.err;
+    EXPECT_EQ(dir.exists("out.syx"), c.out_written) << c.what;
+  }
+}
+
+// ------------------------------------------------------------ offline, log and replay
+
+TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
+  const TempDir dir;
+  dir.write("in.syx", cli_testing::named_image());
+  const std::string script =
+      "pick 86\nlist\npick 84 90\nkeep 85 10\nagain\nstrength 20\nagain\nback\nshow 85\ndiff 86\nplay "
+      "3\nsave\n";
+  std::vector<std::string> args = kOffline;
+  args.insert(args.begin() + 3, {"--lo", "session.log"});  // an abbreviation, as getopt takes it
+  const CommandRun first = run_script(dir, args, script);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("generation 1 from the model 3: 84-95 3 at 8; 96-99 3 at 16\n"), std::string::npos)
+      << first.out;
+  EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
+  EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;
+  EXPECT_NE(first.out.find("saved generation 4 and the programs kept to out.syx"), std::string::npos)
+      << first.out;
+
+  const std::string log = read_text((dir.path() / "session.log").string());
+  const std::string comment = log.substr(0, log.find('\n'));
+  ASSERT_TRUE(comment.starts_with("# timbrale evolve --seed ")) << comment;
+  EXPECT_TRUE(comment.ends_with(" --model 3 --offline in.syx out.syx")) << comment;
+  EXPECT_EQ(comment.find("--log"), std::string::npos) << comment;
+
+  // The comment's command with another OUT, the log as its input.
+  std::vector<std::string> again = words_of(comment.substr(std::string("# timbrale ").size()));
+  std::replace(again.begin(), again.end(), std::string("out.syx"), std::string("replayed.syx"));
+  const CommandRun replay = run_script(dir, again, log);
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(dir.read("replayed.syx"), dir.read("out.syx"));
+
+  // The saved bank: IN outside the candidates but the program kept.
+  const Programs in = bank_of(dir.read("in.syx"));
+  const Programs out = bank_of(dir.read("out.syx"));
+  for (int p = 0; p < 84; ++p) EXPECT_EQ(same_program(out, p, in, p), p != 10) << "program " << p;
+  EXPECT_FALSE(same_program(out, 10, in, 10));
+}
+
+// ------------------------------------------------------------ on a port
+
+// A pseudo-terminal pair in raw mode: the program holds the far end, the
+// test reads what reaches the near end.
+class PortPair {
+ public:
+  PortPair() {
+    near_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(near_, 0);
+    EXPECT_EQ(grantpt(near_), 0);
+    EXPECT_EQ(unlockpt(near_), 0);
+    name_ = ptsname(near_);
+    far_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    EXPECT_EQ(tcgetattr(far_, &raw), 0);
+    cfmakeraw(&raw);
+    EXPECT_EQ(tcsetattr(far_, TCSANOW, &raw), 0);
+  }
+  ~PortPair() {
+    close(far_);
+    close(near_);
+  }
+  PortPair(const PortPair&) = delete;
+  PortPair& operator=(const PortPair&) = delete;
+  const std::string& name() const { return name_; }
+
+  // Everything that arrives until nothing has come for the quiet time.
+  Image take_all(int quiet_ms) const {
+    Image bytes;
+    std::uint8_t chunk[4096];
+    for (;;) {
+      pollfd fd{near_, POLLIN, 0};
+      if (poll(&fd, 1, quiet_ms) <= 0) break;
+      const ssize_t n = read(near_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+  }
+
+ private:
+  int near_ = -1;
+  int far_ = -1;
+  std::string name_;
+};
+
+TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
+  const TempDir dir;
+  const Image in = cli_testing::named_image();
+  dir.write("in.syx", in);
+  const PortPair port;
+  Image wire;
+  // The instrument reads while the program runs; a pause of 3 s ends it.
+  std::thread instrument([&] { wire = port.take_all(3000); });
+  const CommandRun run =
+      run_script(dir,
+                 {"evolve", "--model", "3", "--port", port.name(), "--channel", "10", "--note", "60",
+                  "--velocity", "90", "--length", "20", "--seed", "7", "in.syx", "out.syx"},
+                 "play 86\npick 86\nsave\n");
+  instrument.join();
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Notices are broken between words to the line width: read them unbroken.
+  std::string told = run.err;
+  std::replace(told.begin(), told.end(), '\n', ' ');
+  EXPECT_NE(
+      told.find("the instrument's programs 84 to 99 are replaced by candidates; in.syx keeps the originals"),
+      std::string::npos)
+      << run.err;
+
+  const Image played = {0xC9, 86, 0x99, 60, 90, 0x89, 60, 64};
+  ASSERT_EQ(wire.size(), 2u * kDumpBytes + played.size());
+  const Image first(wire.begin(), wire.begin() + kDumpBytes);
+  const Image notes(wire.begin() + kDumpBytes, wire.begin() + kDumpBytes + static_cast<long>(played.size()));
+  const Image second(wire.end() - kDumpBytes, wire.end());
+  EXPECT_EQ(notes, played);
+  EXPECT_EQ(second, dir.read("out.syx")) << "the second dump is the bank saved";
+  // Whole dumps: IN's header and end, the candidates in 84 to 99 only.
+  for (const Image* dump : {&first, &second}) {
+    EXPECT_TRUE(std::equal(in.begin(), in.begin() + kHeaderBytes, dump->begin()));
+    EXPECT_EQ(dump->back(), kSentinel);
+    const Programs bank = bank_of(*dump);
+    const Programs original = bank_of(in);
+    for (int p = 0; p < 84; ++p) EXPECT_TRUE(same_program(bank, p, original, p)) << "program " << p;
+    for (int p = 84; p < 100; ++p) EXPECT_FALSE(same_program(bank, p, original, p)) << "program " << p;
+  }
+  // The second generation's first candidate is the first's 86.
+  EXPECT_TRUE(same_program(bank_of(second), 84, bank_of(first), 86));
+}
+
+}  // namespace

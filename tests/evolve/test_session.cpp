@@ -1,0 +1,628 @@
+// The evolving session's engine without a port: the banks a script of
+// commands makes, what each command changes, replay from the record, and
+// the actions a face is given.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "evolve/session.h"
+#include "tests/timbrale/dump_fixtures.h"
+#include "timbrale/genes.h"
+#include "timbrale/variation.h"
+
+namespace {
+
+using evolve::Action;
+using evolve::Actions;
+using evolve::Session;
+using evolve::Settings;
+using Kind = evolve::Action::Kind;
+
+// A bank with names, effect types the generator knows and 7-bit values.
+const Bank& in_bank() {
+  static Bank bank;
+  static const bool made = [] {
+    dump_testing::fill_bank(bank, 7);
+    for (int p = 0; p < kPrograms; ++p) {
+      for (int b = 0; b < kProgramBytes; ++b) bank[p][b] = static_cast<std::int8_t>(bank[p][b] & 0x3F);
+      char name[kNameBytes + 1];
+      std::snprintf(name, sizeof name, "Prog %02d   ", p);
+      std::memcpy(bank[p], name, kNameBytes);
+      bank[p][11] = static_cast<std::int8_t>((p * 7) % 33);
+      bank[p][12] = static_cast<std::int8_t>((p * 5 + 1) % 33);
+    }
+    return true;
+  }();
+  (void)made;
+  return bank;
+}
+
+evolve::Image in_image() {
+  return dump_testing::image_of(in_bank());
+}
+
+Settings settings(int model = 3, int first = 84, int last = 99) {
+  Settings s;
+  s.model = model;
+  s.first = first;
+  s.last = last;
+  s.seed = 4242;
+  s.script = true;
+  s.in = "in.syx";
+  s.out = "out.syx";
+  return s;
+}
+
+Program row(const Bank& bank, int p) {
+  Program program;
+  std::copy(bank[p], bank[p] + kProgramBytes, program.begin());
+  return program;
+}
+
+std::vector<Program> candidates(const Session& session, const Settings& s) {
+  std::vector<Program> programs;
+  for (int p = s.first; p <= s.last; ++p) programs.push_back(row(session.bank(), p));
+  return programs;
+}
+
+bool has(const Actions& actions, Kind kind) {
+  return std::any_of(actions.begin(), actions.end(), [&](const Action& a) { return a.kind == kind; });
+}
+
+std::string texts(const Actions& actions, Kind kind) {
+  std::string all;
+  for (const Action& a : actions)
+    if (a.kind == kind) all += a.text + "\n";
+  return all;
+}
+
+const Action* find(const Actions& actions, Kind kind) {
+  for (const Action& a : actions)
+    if (a.kind == kind) return &a;
+  return nullptr;
+}
+
+// The bytes of the genes in keep.
+std::vector<std::int8_t> gene_values(const Program& program, const GeneSet& keep) {
+  std::vector<std::int8_t> values;
+  for (int g = 0; g < kGenes; ++g) {
+    if (!keep[g]) continue;
+    const GeneBytes bytes = gene_bytes(g);
+    for (int k = 0; k < bytes.count; ++k) values.push_back(program[bytes.byte[k]]);
+  }
+  return values;
+}
+
+// What every bank of a session holds: the candidates in first to last, all
+// different from each other and from the model, their kept genes the
+// model's; every other program IN's, but those kept.
+void expect_sound_bank(const Session& session, const Settings& s, const std::vector<int>& kept_at,
+                       const std::string& where) {
+  const Bank& bank = session.bank();
+  const Program model = row(in_bank(), s.model);
+  for (int p = 0; p < kPrograms; ++p) {
+    const bool candidate = p >= s.first && p <= s.last;
+    const bool kept = std::find(kept_at.begin(), kept_at.end(), p) != kept_at.end();
+    if (!candidate && !kept) {
+      EXPECT_EQ(row(bank, p), row(in_bank(), p)) << where << ": program " << p;
+    }
+  }
+  const std::vector<Program> programs = candidates(session, s);
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    EXPECT_NE(programs[i], model) << where << ": candidate " << s.first + static_cast<int>(i)
+                                  << " is the model";
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NE(programs[i], programs[j]) << where << ": candidates " << s.first + static_cast<int>(j)
+                                          << " and " << s.first + static_cast<int>(i) << " are the same";
+    EXPECT_EQ(gene_values(programs[i], s.keep), gene_values(model, s.keep))
+        << where << ": a kept gene changed in " << s.first + static_cast<int>(i);
+  }
+}
+
+// ------------------------------------------------------------ scripts
+
+struct ScriptCase {
+  const char* what;
+  int model, first, last, strength;
+  const char* keep;  // gene list, or ""
+  std::vector<std::string> lines;
+  std::vector<int> kept_at;  // programs keep puts candidates into
+};
+
+TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
+  const ScriptCase cases[] = {
+      {"sixteen, picks of one to three",
+       3,
+       84,
+       99,
+       8,
+       "",
+       {"pick 86", "pick 84 90", "again", "pick 85 86 87", "back", "strength 30", "again"},
+       {}},
+      {"at the bottom of the bank, kept effects",
+       50,
+       0,
+       7,
+       8,
+       "effects",
+       {"pick 3", "pick 0 5 6", "keep 4 20", "again", "back"},
+       {20}},
+      {"strength 1: few genes move", 10, 20, 35, 1, "", {"pick 25", "pick 20 21", "again"}, {}},
+      {"strength 100, tone kept", 0, 60, 75, 100, "tone", {"pick 61 62", "keep 70 1", "pick 60"}, {1}},
+      {"one candidate", 5, 40, 40, 8, "", {"again", "pick 40", "again"}, {}},
+      {"two candidates", 5, 40, 41, 8, "", {"pick 41 40", "again"}, {}},
+  };
+  for (const ScriptCase& c : cases) {
+    Settings s = settings(c.model, c.first, c.last);
+    s.strength = c.strength;
+    std::string refused;
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    ASSERT_EQ(evolve::check(s), "") << c.what;
+    Session session(s, in_image(), in_bank());
+    session.start();
+    expect_sound_bank(session, s, {}, std::string(c.what) + ", generation 1");
+    std::vector<int> kept;
+    for (const std::string& line : c.lines) {
+      const Actions actions = session.command(line);
+      ASSERT_FALSE(has(actions, Kind::End)) << c.what << ": " << line << "\n" << texts(actions, Kind::Warn);
+      if (line.starts_with("keep")) kept.push_back(std::stoi(line.substr(line.rfind(' '))));
+      expect_sound_bank(session, s, kept, std::string(c.what) + ", after " + line);
+    }
+  }
+}
+
+// ------------------------------------------------------------ each command
+
+TEST(EvolvePick, BestFirstUnchangedThenTheRecipe) {
+  const Settings s = settings();
+  struct PickCase {
+    const char* line;
+    int crosses;    // slots after the first that are crosses
+    int mutations;  // mutations of P1 at W
+    int doubled;    // mutations of P1 at 2W
+  };
+  const PickCase cases[] = {
+      {"pick 90", 0, 11, 4},
+      {"pick 90 85", 7, 8, 0},
+      {"pick 90 85 97", 7, 8, 0},
+  };
+  for (const PickCase& c : cases) {
+    Session session(s, in_image(), in_bank());
+    session.start();
+    const Program best = row(session.bank(), 90);
+    session.command(c.line);
+    EXPECT_EQ(row(session.bank(), s.first), best) << c.line << ": slot A holds P1 unchanged";
+    const std::vector<evolve::Origin>& origins = session.origins();
+    ASSERT_EQ(origins.size(), 16u);
+    EXPECT_EQ(origins[0].kind, evolve::Origin::Kind::Unchanged);
+    int crosses = 0, mutations = 0, doubled = 0;
+    for (std::size_t i = 1; i < origins.size(); ++i) {
+      const evolve::Origin& o = origins[i];
+      if (o.kind == evolve::Origin::Kind::Cross) {
+        ++crosses;
+        EXPECT_EQ(o.strength, s.strength / 2) << c.line;
+      } else {
+        EXPECT_EQ(o.parents, "90") << c.line << ": mutations come from P1";
+        (o.strength == s.strength ? mutations : doubled) += 1;
+        if (o.strength != s.strength) {
+          EXPECT_EQ(o.strength, 2 * s.strength) << c.line;
+        }
+      }
+    }
+    EXPECT_EQ(crosses, c.crosses) << c.line;
+    EXPECT_EQ(mutations, c.mutations) << c.line;
+    EXPECT_EQ(doubled, c.doubled) << c.line;
+  }
+  // With three picks the crosses take the pairs in turn.
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 90 85 97");
+  const char* pairs[] = {"90x85", "90x97", "85x97", "90x85"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(session.origins()[static_cast<std::size_t>(i + 1)].parents, pairs[i]);
+}
+
+TEST(EvolveGenerationOne, MutationsOfTheModelTheLastQuarterAtTwiceTheStrength) {
+  Settings s = settings();
+  s.strength = 60;  // twice is more than 100: held at 100
+  Session session(s, in_image(), in_bank());
+  session.start();
+  const std::vector<evolve::Origin>& origins = session.origins();
+  for (std::size_t i = 0; i < origins.size(); ++i) {
+    EXPECT_EQ(origins[i].kind, evolve::Origin::Kind::Mutation);
+    EXPECT_EQ(origins[i].parents, "3");
+    EXPECT_EQ(origins[i].strength, i < 12 ? 60 : 100) << "slot " << i;
+  }
+}
+
+// Each candidate is the program that generate and cross make with the
+// draw's seed: `list` gives the seed, and the commands repeat it.
+TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
+  Settings s = settings();
+  std::string refused;
+  s.keep = *parse_genes("effect2", refused);
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 88 92");
+  const Program p1 = row(session.bank(), 84);
+  Session earlier(s, in_image(), in_bank());
+  earlier.start();
+  const Program p2 = row(earlier.bank(), 92);
+  for (std::size_t i = 1; i < session.origins().size(); ++i) {
+    const evolve::Origin& o = session.origins()[i];
+    const int x = s.first + static_cast<int>(i);
+    Bank run{};
+    if (o.kind == evolve::Origin::Kind::Cross) {
+      cross_range(run, p1, p2, x, x, o.seed, kEvenBias, Steering{o.strength, s.keep, false});
+    } else {
+      std::copy(p1.begin(), p1.end(), run[x]);
+      generate_range(run, x, x, x, o.seed, Steering{o.strength, s.keep, false});
+    }
+    EXPECT_EQ(row(session.bank(), x), row(run, x)) << "candidate " << x;
+  }
+}
+
+TEST(EvolveAgain, SameParentsNewDrawsFirstSlotKept) {
+  const Settings s = settings();
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 87 95");
+  const std::vector<Program> before = candidates(session, s);
+  const std::vector<evolve::Origin> origins = session.origins();
+  session.command("again");
+  const std::vector<Program> after = candidates(session, s);
+  EXPECT_EQ(session.generation(), 3);
+  EXPECT_EQ(after[0], before[0]);
+  for (std::size_t i = 1; i < after.size(); ++i) {
+    EXPECT_NE(after[i], before[i]) << "slot " << i;
+    EXPECT_EQ(session.origins()[i].parents, origins[i].parents);
+    EXPECT_EQ(session.origins()[i].strength, origins[i].strength);
+  }
+  expect_sound_bank(session, s, {}, "again");
+}
+
+TEST(EvolveBack, TheGenerationBeforeExactlyAsItWasSentAgain) {
+  const Settings s = settings();
+  Session session(s, in_image(), in_bank());
+  const Action* sent = nullptr;
+  const Actions first = session.start();
+  sent = find(first, Kind::Send);
+  ASSERT_NE(sent, nullptr);
+  const evolve::Image one = sent->image;
+  session.command("pick 90");
+  const evolve::Image two = session.image();
+  session.command("pick 85 86");
+  Actions actions = session.command("back");
+  sent = find(actions, Kind::Send);
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->image, two);
+  EXPECT_EQ(session.generation(), 2);
+  actions = session.command("back");
+  sent = find(actions, Kind::Send);
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->image, one);
+  EXPECT_EQ(session.generation(), 1);
+  // Nothing before the first: refused, and a script ends there.
+  actions = session.command("back");
+  EXPECT_FALSE(has(actions, Kind::Send));
+  ASSERT_NE(find(actions, Kind::End), nullptr);
+  EXPECT_EQ(find(actions, Kind::End)->status, 2);
+  EXPECT_EQ(session.image(), one);
+}
+
+TEST(EvolveKeep, CopiesOneCandidateWhereLaterGenerationsLeaveIt) {
+  const Settings s = settings();
+  Session session(s, in_image(), in_bank());
+  session.start();
+  const Bank& bank = session.bank();
+  Bank before;
+  std::memcpy(before, bank, sizeof before);
+  const Actions actions = session.command("keep 90 12");
+  EXPECT_NE(texts(actions, Kind::Say).find("12 Prog 12"), std::string::npos) << texts(actions, Kind::Say);
+  for (int p = 0; p < kPrograms; ++p)
+    EXPECT_EQ(row(bank, p), p == 12 ? row(before, 90) : row(before, p)) << "program " << p;
+  for (const char* line : {"pick 91", "again", "pick 84 85", "back", "back"}) {
+    session.command(line);
+    EXPECT_EQ(row(session.bank(), 12), row(before, 90)) << "after " << line;
+  }
+  struct Refused {
+    const char* line;
+    const char* says;
+  };
+  const Refused refused[] = {
+      {"keep 90 84", "is a candidate's program"},
+      {"keep 90 3", "is the model"},
+      {"keep 10 12", "is not a candidate"},
+      {"keep 90 100", "not a number from 0 to 99"},
+      {"keep 90", "usage: keep N AT"},
+  };
+  for (const Refused& r : refused) {
+    Session fresh(s, in_image(), in_bank());
+    fresh.start();
+    const evolve::Image image = fresh.image();
+    const Actions got = fresh.command(r.line);
+    EXPECT_NE(texts(got, Kind::Warn).find(r.says), std::string::npos)
+        << r.line << ": " << texts(got, Kind::Warn);
+    EXPECT_EQ(fresh.image(), image) << r.line;
+  }
+}
+
+// ------------------------------------------------------------ replay
+
+TEST(EvolveReplay, TheRecordReplaysTheSameBanks) {
+  Settings s = settings();
+  s.script = false;  // typed at a prompt, with a mistake on the way
+  const std::vector<std::string> typed = {
+      "pick 86",    "",      "# a comment", "pick 84 89 90", "list", "plya 3",
+      "keep 85 10", "again", "strength 20", "again",         "back", "save",
+      "keep 86 11", "quit",  "pick 99",     "save x.syx",    "quit"};
+  Session original(s, in_image(), in_bank());
+  std::vector<evolve::Image> banks;
+  std::vector<std::string> record;
+  auto follow = [&](const Actions& actions) {
+    for (const Action& a : actions)
+      if (a.kind == Kind::Record) record.push_back(a.text);
+  };
+  original.start();
+  banks.push_back(original.image());
+  for (const std::string& line : typed) {
+    const Actions actions = original.command(line);
+    follow(actions);
+    if (find(actions, Kind::Write) != nullptr) follow(original.written(evolve::Written::Done));
+    if (banks.back() != original.image()) banks.push_back(original.image());
+  }
+  EXPECT_EQ(std::count(record.begin(), record.end(), "plya 3"), 0) << "a refused line is not recorded";
+  EXPECT_NE(std::find(record.begin(), record.end(), "# save x.syx"), record.end());
+  EXPECT_EQ(std::count(record.begin(), record.end(), "quit"), 1) << "a quit that only asked is not recorded";
+
+  s.script = true;
+  Session replay(s, in_image(), in_bank());
+  replay.start();
+  std::vector<evolve::Image> replayed{replay.image()};
+  for (const std::string& line : record) {
+    const Actions actions = replay.command(line);
+    ASSERT_FALSE(has(actions, Kind::Warn) && has(actions, Kind::End) && find(actions, Kind::End)->status != 0)
+        << line << ": " << texts(actions, Kind::Warn);
+    if (find(actions, Kind::Write) != nullptr) replay.written(evolve::Written::Done);
+    if (replayed.back() != replay.image()) replayed.push_back(replay.image());
+  }
+  EXPECT_EQ(replayed, banks);
+}
+
+TEST(EvolveSeeds, TheSeedDecidesEveryDraw) {
+  Settings s = settings();
+  Session a(s, in_image(), in_bank());
+  Session b(s, in_image(), in_bank());
+  s.seed = 4243;
+  Session c(s, in_image(), in_bank());
+  for (Session* session : {&a, &b, &c}) {
+    session->start();
+    session->command("pick 90 91");
+  }
+  EXPECT_EQ(a.image(), b.image());
+  EXPECT_NE(a.image(), c.image());
+}
+
+// ------------------------------------------------------------ what the face is told
+
+struct LineCase {
+  const char* line;
+  bool script;
+  Kind first;        // the first action
+  const char* text;  // in its text
+  int end_status;    // -1: the session goes on
+};
+
+TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
+  const LineCase cases[] = {
+      {"fly 3", true, Kind::Warn, "line 1: unknown command 'fly'", 2},
+      {"fly 3", false, Kind::Warn, "unknown command 'fly'", -1},
+      {"pick", true, Kind::Warn, "usage: pick P1 [P2 [P3]]", 2},
+      {"pick 1 2 3 4", true, Kind::Warn, "usage: pick", 2},
+      {"pick 86 86", true, Kind::Warn, "picked twice", 2},
+      {"pick 86x", true, Kind::Warn, "'86x': not a number from 0 to 99", 2},
+      {"strength 0", true, Kind::Warn, "not a number from 1 to 100", 2},
+      {"strength 101", false, Kind::Warn, "not a number from 1 to 100", -1},
+      {"play 100", true, Kind::Warn, "not a number from 0 to 99", 2},
+      {"show -1", true, Kind::Warn, "not a number", 2},
+      {"list extra", true, Kind::Warn, "usage: list", 2},
+      {"save -", true, Kind::Warn, "save writes a file", 2},
+      {"save a b", true, Kind::Warn, "usage: save [FILE]", 2},
+      {"\x1b[2J", true, Kind::Warn, "unknown command '?[2J'", 2},
+      {"86", true, Kind::Record, "86", -1},
+      {"  play   86  ", true, Kind::Record, "play 86", -1},
+      {"strength 5", true, Kind::Record, "strength 5", -1},
+  };
+  for (const LineCase& c : cases) {
+    Settings s = settings();
+    s.script = c.script;
+    Session session(s, in_image(), in_bank());
+    session.start();
+    const evolve::Image image = session.image();
+    const Actions actions = session.command(c.line);
+    ASSERT_FALSE(actions.empty()) << c.line;
+    EXPECT_EQ(actions.front().kind, c.first) << c.line;
+    EXPECT_NE(actions.front().text.find(c.text), std::string::npos) << c.line << ": " << actions.front().text;
+    const Action* ended = find(actions, Kind::End);
+    EXPECT_EQ(ended ? ended->status : -1, c.end_status) << c.line;
+    if (c.first == Kind::Warn) {
+      EXPECT_FALSE(has(actions, Kind::Send)) << c.line;
+      EXPECT_EQ(session.image(), image) << c.line;
+    }
+  }
+}
+
+TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
+  Settings s = settings();
+  s.audition.channel = 10;
+  s.audition.note = 60;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.sent(true);
+  Actions actions = session.command("3");
+  const Action* play = find(actions, Kind::Play);
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->program, 3);
+  EXPECT_EQ(play->audition.channel, 10);
+  EXPECT_EQ(play->audition.note, 60);
+  EXPECT_FALSE(has(actions, Kind::Warn));
+
+  actions = session.command("play all");
+  std::vector<int> played;
+  for (const Action& a : actions)
+    if (a.kind == Kind::Play) {
+      played.push_back(a.program);
+      EXPECT_EQ(a.pause, evolve::kPlayAllPause);
+    }
+  std::vector<int> all(16);
+  for (int i = 0; i < 16; ++i) all[static_cast<std::size_t>(i)] = 84 + i;
+  EXPECT_EQ(played, all);
+
+  // After a failed send, play says that the instrument may not hold it.
+  session.command("pick 86");
+  EXPECT_EQ(find(session.sent(false), Kind::End)->status, 1);
+  EXPECT_NE(texts(session.command("86"), Kind::Warn).find("may not hold generation 2"), std::string::npos);
+  EXPECT_EQ(texts(session.command("50"), Kind::Warn), "") << "a program of IN is the same either way";
+  session.command("send");
+  session.sent(true);
+  EXPECT_EQ(texts(session.command("86"), Kind::Warn), "");
+  session.command("restore");
+  session.sent(true);
+  EXPECT_NE(texts(session.command("86"), Kind::Warn).find("holds IN's programs"), std::string::npos);
+
+  s.offline = true;
+  Session offline(s, in_image(), in_bank());
+  EXPECT_FALSE(has(offline.start(), Kind::Send));
+  actions = offline.command("play 86");
+  EXPECT_FALSE(has(actions, Kind::Play));
+  EXPECT_NE(texts(actions, Kind::Warn).find("no MIDI port"), std::string::npos);
+  EXPECT_FALSE(has(offline.command("send"), Kind::Send));
+  EXPECT_FALSE(has(offline.command("pick 86"), Kind::Send));
+}
+
+TEST(EvolveFaults, AFailedSendAtThePromptLosesNothing) {
+  Settings s = settings();
+  s.script = false;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 88");
+  const evolve::Image bank = session.image();
+  const Actions failed = session.sent(false);
+  EXPECT_FALSE(has(failed, Kind::End));
+  EXPECT_NE(texts(failed, Kind::Warn).find("'send' or 'restore' tries again"), std::string::npos);
+  EXPECT_EQ(session.image(), bank);
+  const Actions again = session.command("send");
+  ASSERT_NE(find(again, Kind::Send), nullptr);
+  EXPECT_EQ(find(again, Kind::Send)->image, bank);
+  const Actions saved = session.command("save");
+  ASSERT_NE(find(saved, Kind::Write), nullptr);
+  EXPECT_EQ(find(saved, Kind::Write)->image, bank);
+}
+
+TEST(EvolveRestore, SendsInAsItWas) {
+  Session session(settings(), in_image(), in_bank());
+  session.start();
+  session.command("keep 90 1");
+  const Actions actions = session.command("restore");
+  const Action* send = find(actions, Kind::Send);
+  ASSERT_NE(send, nullptr);
+  EXPECT_EQ(send->image, in_image());
+}
+
+TEST(EvolveSave, OutOnceThenOnlyAnotherFileAndTheRefusals) {
+  Settings s = settings();
+  s.script = false;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  const Actions first = session.command("save");
+  const Action* write = find(first, Kind::Write);
+  ASSERT_NE(write, nullptr);
+  EXPECT_EQ(write->text, "out.syx");
+  EXPECT_EQ(write->image, session.image());
+  session.written(evolve::Written::Done);
+  Actions again = session.command("save");
+  EXPECT_FALSE(has(again, Kind::Write));
+  EXPECT_NE(texts(again, Kind::Warn).find("'save FILE'"), std::string::npos);
+  const Actions other = session.command("save other.syx");
+  write = find(other, Kind::Write);
+  ASSERT_NE(write, nullptr);
+  EXPECT_EQ(write->text, "other.syx");
+
+  // A refused write ends a script with status 1.
+  s.script = true;
+  Session script(s, in_image(), in_bank());
+  script.start();
+  script.command("save");
+  const Actions refused = script.written(evolve::Written::Exists);
+  EXPECT_NE(texts(refused, Kind::Warn).find("'save FILE'"), std::string::npos);
+  ASSERT_NE(find(refused, Kind::End), nullptr);
+  EXPECT_EQ(find(refused, Kind::End)->status, 1);
+}
+
+TEST(EvolveQuit, UnsavedWorkAskedOnceAtAPromptToldInAScript) {
+  Settings s = settings();
+  s.script = false;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.sent(true);
+  Actions actions = session.command("quit");
+  EXPECT_FALSE(has(actions, Kind::End));
+  const std::string told = texts(actions, Kind::Warn);
+  EXPECT_NE(told.find("Not saved: generation 1"), std::string::npos) << told;
+  EXPECT_NE(told.find("'restore' gives it its own programs back"), std::string::npos) << told;
+  EXPECT_NE(told.find("quit again"), std::string::npos) << told;
+  actions = session.command("quit");
+  ASSERT_NE(find(actions, Kind::End), nullptr);
+  EXPECT_EQ(find(actions, Kind::End)->status, 0);
+
+  // Saved: nothing to ask. A keep after the save is unsaved again.
+  Session saved(s, in_image(), in_bank());
+  saved.start();
+  saved.command("save");
+  saved.written(evolve::Written::Done);
+  EXPECT_EQ(find(saved.command("quit"), Kind::End)->status, 0);
+  saved.command("keep 90 5");
+  actions = saved.finish();
+  EXPECT_NE(texts(actions, Kind::Warn).find("kept as 5"), std::string::npos) << texts(actions, Kind::Warn);
+  EXPECT_EQ(find(actions, Kind::End)->status, 0);
+
+  // A script is told and ends with 0.
+  s.script = true;
+  Session script(s, in_image(), in_bank());
+  script.start();
+  actions = script.command("quit");
+  EXPECT_NE(texts(actions, Kind::Warn).find("Not saved"), std::string::npos);
+  EXPECT_EQ(find(actions, Kind::End)->status, 0);
+}
+
+TEST(EvolveSettings, RefusedBeforeASessionStarts) {
+  struct SettingsCase {
+    int model, first, last;
+    const char* keep;
+    const char* says;
+  };
+  const SettingsCase cases[] = {
+      {90, 84, 99, "", "the model 90 lies among the candidates"},
+      {84, 84, 99, "", "lies among"},
+      {3, 50, 40, "", "--start 50 is above --end 40"},
+      {3, 84, 99, "effects,tone", "keeps every gene"},
+      {3, 84, 99, "effect1,effect2,tone", "keeps every gene"},
+      {3, 84, 99, "effects,tone1", ""},
+      {83, 84, 99, "", ""},
+  };
+  for (const SettingsCase& c : cases) {
+    Settings s = settings(c.model, c.first, c.last);
+    std::string refused;
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    const std::string why = evolve::check(s);
+    if (*c.says == '\0') {
+      EXPECT_EQ(why, "") << c.model;
+    } else {
+      EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# timbrale evolve at its prompt in a real terminal: line editing and history
+# (libedit), a bad command that is told and leaves the session at its
+# prompt, quit with unsaved work that asks once, Ctrl+C at the prompt as quit;
+# on a pseudo-terminal standing for the port, Ctrl+C during a send stops
+# only that send (the dump ended with 0xF7), and `send` sends it again.
+source "$(dirname "$0")/lib.sh"
+
+DEMO=$BUILD_DIR/demo
+[ -f "$DEMO/tempfile.syx" ] || fail "no demo bank at $DEMO/tempfile.syx"
+RUN=$WORK/run
+mkdir -p "$RUN"
+cp "$DEMO/tempfile.syx" "$RUN/bank.syx"
+PROMPT='^evolve>'
+
+start_shell 120 30 "$RUN"
+run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
+wait_for 'generation 1 from the model 3: 84-95 3 at 8; 96-99 3 at 16'
+wait_for "$PROMPT"
+
+# A bad command is told, the session goes on.
+type_line "fly 3"
+wait_for "timbrale: unknown command 'fly' \('help' lists the commands\)"
+wait_for "$PROMPT\$"
+program_running || fail "a bad command ended the session"
+
+# Line editing: a typo fixed with Backspace; history: Up brings the line back.
+text "pick 8x"
+keys BSpace
+text "6"
+keys Enter
+wait_for "generation 2 from generation 1's 86: 84 86 unchanged"
+# History needs libedit (package libedit2); without it the prompt is plain.
+if ! screen_matches 'no line editing'; then
+  keys Up
+  wait_for "${PROMPT} pick 86\$"
+  keys C-u
+fi
+type_line "list"
+wait_for '^99 Dark Pad  86 at 16 \(seed [0-9]+\)'
+
+# quit with unsaved work asks once; a second quit ends.
+type_line "quit"
+wait_for "Not saved: generation 2 in programs 84 to 99; 'save' writes the bank to out.syx\."
+wait_for "Type quit again to end without saving\."
+program_running || fail "the first quit ended the session"
+type_line "quit"
+[ "$(exit_status)" = 0 ] || fail "quit did not end with status 0"
+[ ! -e "$RUN/out.syx" ] || fail "quit wrote out.syx"
+
+# Ctrl+C at the prompt is quit: asked once, then it ends; after a save
+# there is nothing to ask.
+type_line "clear"
+run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
+wait_for "$PROMPT"
+keys C-c
+wait_for "Type quit again to end without saving\."
+type_line "save"
+wait_for 'saved generation 1 to out.syx'
+type_line "save"
+wait_for "timbrale: out.syx: written by an earlier save; 'save FILE' writes another file"
+keys C-c
+[ "$(exit_status)" = 0 ] || fail "Ctrl+C after the save did not end with status 0"
+
+# Ctrl+D at the prompt is quit too: asked once, then it ends.
+type_line "clear"
+run_program "" "evolve --model 3 --seed 11 --offline bank.syx out3.syx"
+wait_for "$PROMPT"
+keys C-d
+wait_for "Type quit again to end without saving\."
+program_running || fail "the first Ctrl+D ended the session"
+keys C-d
+[ "$(exit_status)" = 0 ] || fail "the second Ctrl+D did not end with status 0"
+cmp -s <(head -c 6 "$RUN/bank.syx") <(head -c 6 "$RUN/out.syx") || fail "out.syx lacks the bank's header"
+
+# Ctrl+C during a send: that send stops, the session stays at its prompt,
+# play says that the instrument may not hold the generation, send sends it whole.
+python3 "$SOURCE_DIR/tests/terminal/midi_instrument.py" "$WORK/port" "$WORK/wire" &
+INSTRUMENT=$!
+trap 'kill $INSTRUMENT 2>/dev/null || true; cleanup' EXIT
+wait_until 10 test -s "$WORK/port" || fail "no instrument"
+PORT=$(cat "$WORK/port")
+type_line "clear"
+run_program "" "evolve --model 3 --seed 11 --port $PORT bank.syx out2.syx"
+wait_for 'of 14179 bytes \['
+keys C-c
+wait_for "timbrale: $PORT: stopped after [0-9]+ of 14179 bytes"
+wait_for "generation 1 from the model 3"
+wait_for "$PROMPT"
+program_running || fail "Ctrl+C during the send ended the session"
+type_line "play 86"
+wait_for "The instrument may not hold generation 1: 'send' sends it\."
+type_line "send"
+wait_for "sent generation 1: 14179 bytes to $PORT in [0-9.]+ seconds" 15
+type_line "quit"
+type_line "quit"
+[ "$(exit_status)" = 0 ] || fail "the session did not end with status 0"
+# On the wire: the stopped dump ended by 0xF7, a program change 86 on
+# channel 1, then one whole dump.
+python3 - "$WORK/wire" <<'PY' || fail "the bytes on the wire are not as sent"
+import sys
+wire = open(sys.argv[1], "rb").read()
+whole = wire[-14179:]
+assert whole[0] == 0xF0 and whole[-1] == 0xF7, "the last dump is not whole"
+rest = wire[:-14179]
+assert rest[-2:] == bytes([0xC0, 86]), rest[-4:].hex()
+stopped = rest[:-2]
+assert stopped[0] == 0xF0 and stopped[-1] == 0xF7 and len(stopped) < 14179, len(stopped)
+assert 0xF7 not in stopped[:-1], "an 0xF7 inside the stopped dump"
+PY
+echo "PASS"
