@@ -45,20 +45,13 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-struct NumberOption {
-  Option code;
-  const char* name;
-  int high;
-  std::optional<int> Settings::*field;
-};
-
-const NumberOption kNumbers[] = {
-    {kModel, "--model", kPrograms - 1, &Settings::model},
-    {kMate, "--mate", kPrograms - 1, &Settings::mate},
-    {kStart, "--start", kPrograms - 1, &Settings::start},
-    {kEnd, "--end", kPrograms - 1, &Settings::end},
-    {kBias, "--bias", 100, &Settings::bias},
-    {kSeed, "--seed", kLastSeed, &Settings::seed},
+const NumberOption<Settings> kNumbers[] = {
+    {kModel, "--model", 0, kPrograms - 1, [](Settings& s, int v) { s.model = v; }},
+    {kMate, "--mate", 0, kPrograms - 1, [](Settings& s, int v) { s.mate = v; }},
+    {kStart, "--start", 0, kPrograms - 1, [](Settings& s, int v) { s.start = v; }},
+    {kEnd, "--end", 0, kPrograms - 1, [](Settings& s, int v) { s.end = v; }},
+    {kBias, "--bias", 0, 100, [](Settings& s, int v) { s.bias = v; }},
+    {kSeed, "--seed", 0, kLastSeed, [](Settings& s, int v) { s.seed = v; }},
 };
 
 std::optional<int> take_option(int c, Settings& settings) {
@@ -66,12 +59,9 @@ std::optional<int> take_option(int c, Settings& settings) {
     settings.mate_file = optarg;
     return std::nullopt;
   }
-  for (const NumberOption& number : kNumbers) {
-    if (c != number.code) continue;
-    const std::optional<int> value = option_number(number.name, optarg, 0, number.high);
-    if (!value) return kTrouble;
-    settings.*number.field = value;
-  }
+  const Taken number = take_number(c, optarg, kNumbers, settings);
+  if (number == Taken::Refused) return kTrouble;
+  if (number == Taken::Stored) return std::nullopt;
   return take_steering_option(c, optarg, settings.steering);
 }
 
@@ -122,7 +112,7 @@ std::string summary_of(const Settings& settings, int seed) {
                      " from model " + std::to_string(*settings.model) + " and mate " +
                      std::to_string(*settings.mate) + " with seed " + std::to_string(seed) + " (--model " +
                      std::to_string(*settings.model) + " --mate " + std::to_string(*settings.mate);
-  if (settings.mate_file != nullptr) text += " --mate-file " + shown_name(settings.mate_file);
+  if (settings.mate_file != nullptr) text += " --mate-file " + shell_word(shown_name(settings.mate_file));
   text += " --start " + std::to_string(first) + " --end " + std::to_string(last) + " --seed " +
           std::to_string(seed);
   if (settings.bias) text += " --bias " + std::to_string(*settings.bias);

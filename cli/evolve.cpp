@@ -87,53 +87,25 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The options that carry a number from low to high, and where it goes.
-struct NumberOption {
-  Option code;
-  const char* name;
-  int low;
-  int high;
-  int* (*field)(Options&);
-};
-
-const NumberOption kNumbers[] = {
-    {kStart, "--start", 0, kPrograms - 1, [](Options& o) { return &o.session.first; }},
-    {kEnd, "--end", 0, kPrograms - 1, [](Options& o) { return &o.session.last; }},
+const NumberOption<Options> kNumbers[] = {
+    {kModel, "--model", 0, kPrograms - 1, [](Options& o, int v) { o.model = v; }},
+    {kStart, "--start", 0, kPrograms - 1, [](Options& o, int v) { o.session.first = v; }},
+    {kEnd, "--end", 0, kPrograms - 1, [](Options& o, int v) { o.session.last = v; }},
+    {kSeed, "--seed", 0, kLastSeed, [](Options& o, int v) { o.seed = v; }},
     {kChannel, "--channel", midi::kFirstChannel, midi::kLastChannel,
-     [](Options& o) { return &o.session.audition.channel; }},
-    {kVelocity, "--velocity", 1, 127, [](Options& o) { return &o.session.audition.velocity; }},
-    {kLength, "--length", 1, kLongestNote, [](Options& o) { return &o.session.audition.length; }},
-    {kPace, "--pace", 1, midi::kWireBytesPerSecond, [](Options& o) { return &o.pace; }},
+     [](Options& o, int v) { o.session.audition.channel = v; }},
+    {kNote, "--note", 0, kLastNote, [](Options& o, int v) { o.session.audition.note = v; }},
+    {kVelocity, "--velocity", 1, 127, [](Options& o, int v) { o.session.audition.velocity = v; }},
+    {kLength, "--length", 1, kLongestNote, [](Options& o, int v) { o.session.audition.length = v; }},
+    {kPace, "--pace", 1, midi::kWireBytesPerSecond, [](Options& o, int v) { o.pace = v; }},
 };
 
 // One option into options; the status to end with when it is bad.
 std::optional<int> take_option(int c, Options& options) {
-  for (const NumberOption& number : kNumbers) {
-    if (c != number.code) continue;
-    const std::optional<int> value = option_number(number.name, optarg, number.low, number.high);
-    if (!value) return kTrouble;
-    *number.field(options) = *value;
-    return std::nullopt;
-  }
+  const Taken number = take_number(c, optarg, kNumbers, options);
+  if (number == Taken::Refused) return kTrouble;
+  if (number == Taken::Stored) return std::nullopt;
   switch (c) {
-    case kModel: {
-      const std::optional<int> value = option_number("--model", optarg, 0, kPrograms - 1);
-      if (!value) return kTrouble;
-      options.model = value;
-      break;
-    }
-    case kNote: {
-      const std::optional<int> value = option_number("--note", optarg, 0, kLastNote);
-      if (!value) return kTrouble;
-      options.session.audition.note = value;
-      break;
-    }
-    case kSeed: {
-      const std::optional<int> value = option_number("--seed", optarg, 0, kLastSeed);
-      if (!value) return kTrouble;
-      options.seed = value;
-      break;
-    }
     case kStrength:
     case kKeep:
       return take_steering_option(c, optarg, options.steering);
@@ -171,17 +143,6 @@ std::optional<int> read_command_line(int argc, char* argv[], Options& options) {
   return std::nullopt;
 }
 
-// A word as a shell reads it back.
-std::string quoted(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789_./:=,+-@%") == std::string::npos;
-  if (plain) return word;
-  std::string text = "'";
-  for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
-
 // Whether word is --log or an abbreviation of it, with or without its value.
 bool is_log_option(const std::string& word) {
   const std::string name = word.substr(0, word.find('='));
@@ -196,14 +157,14 @@ std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--") {
-      for (; i < argc; ++i) line += " " + quoted(argv[i]);
+      for (; i < argc; ++i) line += " " + shell_word(argv[i]);
       break;
     }
     if (is_log_option(word)) {
       if (word.find('=') == std::string::npos) ++i;  // its value is the next word
       continue;
     }
-    line += " " + quoted(word);
+    line += " " + shell_word(word);
   }
   return line;
 }

@@ -38,29 +38,18 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The numbers the options carry: their range and where they go.
-struct NumberOption {
-  Option code;
-  const char* name;
-  int high;
-  std::optional<int> Settings::*field;
-};
-
-const NumberOption kNumbers[] = {
-    {kModel, "--model", kPrograms - 1, &Settings::model},
-    {kStart, "--start", kPrograms - 1, &Settings::start},
-    {kEnd, "--end", kPrograms - 1, &Settings::end},
-    {kSeed, "--seed", kLastSeed, &Settings::seed},
+const NumberOption<Settings> kNumbers[] = {
+    {kModel, "--model", 0, kPrograms - 1, [](Settings& s, int v) { s.model = v; }},
+    {kStart, "--start", 0, kPrograms - 1, [](Settings& s, int v) { s.start = v; }},
+    {kEnd, "--end", 0, kPrograms - 1, [](Settings& s, int v) { s.end = v; }},
+    {kSeed, "--seed", 0, kLastSeed, [](Settings& s, int v) { s.seed = v; }},
 };
 
 // One option's value into settings; the status to end with when it is bad.
 std::optional<int> take_option(int c, Settings& settings) {
-  for (const NumberOption& number : kNumbers) {
-    if (c != number.code) continue;
-    const std::optional<int> value = option_number(number.name, optarg, 0, number.high);
-    if (!value) return kTrouble;
-    settings.*number.field = value;
-  }
+  const Taken number = take_number(c, optarg, kNumbers, settings);
+  if (number == Taken::Refused) return kTrouble;
+  if (number == Taken::Stored) return std::nullopt;
   return take_steering_option(c, optarg, settings.steering);
 }
 

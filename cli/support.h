@@ -5,6 +5,7 @@
 
 #include <getopt.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,40 @@ std::optional<int> parse_number(const char* text, int low, int high);
 
 // The number given to an option, or a usage error saying what is wrong with it.
 std::optional<int> option_number(const char* option, const char* text, int low, int high);
+
+// A row of a command's table of options that carry a number from low to
+// high: the code getopt_long returns for it, its name ("--model"), and
+// where the command's settings keep the number.
+template <class Settings>
+struct NumberOption {
+  int code;
+  const char* name;
+  int low;
+  int high;
+  void (*store)(Settings& settings, int value);
+};
+
+enum class Taken {
+  NotInTable,  // c is no option of the table
+  Stored,
+  Refused,  // not a number in the option's range: the usage error is printed
+};
+
+// Option c with its text, when the table has it, into settings.
+template <class Settings, std::size_t N>
+Taken take_number(int c, const char* text, const NumberOption<Settings> (&table)[N], Settings& settings) {
+  for (const NumberOption<Settings>& number : table) {
+    if (c != number.code) continue;
+    const std::optional<int> value = option_number(number.name, text, number.low, number.high);
+    if (!value) return Taken::Refused;
+    number.store(settings, *value);
+    return Taken::Stored;
+  }
+  return Taken::NotInTable;
+}
+
+// A word as a shell reads it back: as it is when that is safe, else quoted.
+std::string shell_word(const std::string& word);
 
 // The usage error for what getopt_long returned as '?' or ':' (an optstring
 // that begins with ':' and opterr 0): the option that is unknown, ambiguous

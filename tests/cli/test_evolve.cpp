@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "tests/cli/command_run.h"
+#include "tests/cli/port_pair.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 
 namespace {
 
 using cli_testing::CommandRun;
+using cli_testing::PortPair;
 using dump_testing::Image;
 using testing_support::TempDir;
 
@@ -250,50 +252,6 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
 
 // ------------------------------------------------------------ on a port
 
-// A pseudo-terminal pair in raw mode: the program holds the far end, the
-// test reads what reaches the near end.
-class PortPair {
- public:
-  PortPair() {
-    near_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(near_, 0);
-    EXPECT_EQ(grantpt(near_), 0);
-    EXPECT_EQ(unlockpt(near_), 0);
-    name_ = ptsname(near_);
-    far_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios raw{};
-    EXPECT_EQ(tcgetattr(far_, &raw), 0);
-    cfmakeraw(&raw);
-    EXPECT_EQ(tcsetattr(far_, TCSANOW, &raw), 0);
-  }
-  ~PortPair() {
-    close(far_);
-    close(near_);
-  }
-  PortPair(const PortPair&) = delete;
-  PortPair& operator=(const PortPair&) = delete;
-  const std::string& name() const { return name_; }
-
-  // Everything that arrives until nothing has come for the quiet time.
-  Image take_all(int quiet_ms) const {
-    Image bytes;
-    std::uint8_t chunk[4096];
-    for (;;) {
-      pollfd fd{near_, POLLIN, 0};
-      if (poll(&fd, 1, quiet_ms) <= 0) break;
-      const ssize_t n = read(near_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    return bytes;
-  }
-
- private:
-  int near_ = -1;
-  int far_ = -1;
-  std::string name_;
-};
-
 TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
   const TempDir dir;
   const Image in = cli_testing::named_image();
@@ -301,7 +259,7 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
   const PortPair port;
   Image wire;
   // The instrument reads while the program runs; a pause of 3 s ends it.
-  std::thread instrument([&] { wire = port.take_all(3000); });
+  std::thread instrument([&] { wire = port.take_all(std::chrono::milliseconds(3000)); });
   const CommandRun run =
       run_script(dir,
                  {"evolve", "--model", "3", "--port", port.name(), "--channel", "10", "--note", "60",

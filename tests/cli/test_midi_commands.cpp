@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "tests/cli/command_run.h"
+#include "tests/cli/port_pair.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 
@@ -36,77 +37,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using cli_testing::CommandRun;
+using cli_testing::PortPair;
 using dump_testing::Image;
 using testing_support::TempDir;
 using Clock = std::chrono::steady_clock;
 
 // ------------------------------------------------------------ the port
-
-// A pseudo-terminal pair, in raw mode unless asked otherwise. The test
-// keeps the far end open too, so that the pair lives on when the program
-// closes it.
-class PortPair {
- public:
-  explicit PortPair(bool raw_mode = true) {
-    near_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(near_, 0);
-    EXPECT_EQ(grantpt(near_), 0);
-    EXPECT_EQ(unlockpt(near_), 0);
-    name_ = ptsname(near_);
-    far_ = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(far_, 0);
-    if (!raw_mode) return;
-    termios raw{};
-    EXPECT_EQ(tcgetattr(far_, &raw), 0);
-    cfmakeraw(&raw);
-    EXPECT_EQ(tcsetattr(far_, TCSANOW, &raw), 0);
-  }
-  ~PortPair() {
-    close(far_);
-    close(near_);
-  }
-  PortPair(const PortPair&) = delete;
-  PortPair& operator=(const PortPair&) = delete;
-
-  const std::string& name() const { return name_; }
-  int far_end() const { return far_; }
-  int near_end() const { return near_; }
-  termios settings() const {
-    termios now{};
-    EXPECT_EQ(tcgetattr(far_, &now), 0);
-    return now;
-  }
-
-  // What the instrument sends.
-  void play(const Image& bytes) const {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = write(near_, bytes.data() + done, bytes.size() - done);
-      ASSERT_GT(n, 0);
-      done += static_cast<std::size_t>(n);
-    }
-  }
-
-  // What arrives at the instrument: count bytes, or what came before
-  // nothing came for the given time.
-  Image take(std::size_t count, std::chrono::milliseconds quiet) const {
-    Image bytes;
-    std::uint8_t chunk[1024];
-    while (bytes.size() < count) {
-      pollfd fd{near_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(quiet.count())) <= 0) break;
-      const ssize_t n = read(near_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    return bytes;
-  }
-
- private:
-  int near_ = -1;
-  int far_ = -1;
-  std::string name_;
-};
 
 // ------------------------------------------------------------ the program
 
