@@ -73,6 +73,7 @@ const std::map<std::string, Image>& fixture_files() {
         {"-dash.syx", bank},
         {"odd.syx", odd_names_image()},
         {"changed.syx", changed_image()},
+        {"two banks.syx", changed_image()},
         {"short.syx", resized(bank, kDumpBytes - 1)},
         {"long.syx", resized(bank, kDumpBytes + 1)},
         {"empty.syx", {}},
@@ -289,6 +290,11 @@ const Invocation kInvocations[] = {
                           "--seed", "7", "bank.syx", "new.syx"}, {"bank.syx", "changed.syx"}, 0,
      "crossed programs 0 to 2 from model 3 and mate 3 with seed 7 (--model 3 --mate 3 --mate-file changed.syx "
      "--start 0 --end 2 --seed 7 --bias 30 --strength 8 --keep tone --names numbered)\n", "", {"new.syx"}},
+    {"CrossMateFileQuotedInTheSummary", {"cross", "--model", "3", "--mate", "3", "--mate-file", "two banks.syx",
+                                         "--start", "0", "--end", "2", "--seed", "7", "bank.syx", "new.syx"},
+     {"bank.syx", "two banks.syx"}, 0,
+     "crossed programs 0 to 2 from model 3 and mate 3 with seed 7 (--model 3 --mate 3 --mate-file 'two banks.syx' "
+     "--start 0 --end 2 --seed 7)\n", "", {"new.syx"}},
     {"CrossWithoutSeed", {"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12", "bank.syx",
                           "new.syx"}, {"bank.syx"}, 0,
      "crossed programs 10 to 12 from model 3 and mate 60 with seed ", "", {"new.syx"}, Out::Starts},
