@@ -70,7 +70,7 @@ extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to
   return static_cast<int>(syscall(SYS_linkat, from_dir, from, to_dir, to, flags));
 }
 
-extern "C" int fsync(int fd) noexcept {
+extern "C" int fsync(int fd) {  // no noexcept: the C library declares it a cancellation point
   if (fsync_hook) fsync_hook(fd);
   return static_cast<int>(syscall(SYS_fsync, fd));
 }
