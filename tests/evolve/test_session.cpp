@@ -454,6 +454,20 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
   }
 }
 
+TEST(EvolveHelp, EveryCommandInALineThatFitsAnEightyColumnTerminal) {
+  Session session(settings(), in_image(), in_bank());
+  session.start();
+  const Actions actions = session.command("help");
+  std::string shown;
+  for (const Action& action : actions) {
+    if (action.kind == Kind::Record) continue;
+    ASSERT_EQ(action.kind, Kind::Say);
+    EXPECT_LT(action.text.size(), 80u) << action.text;
+    shown += action.text.substr(0, action.text.find(' ')) + " ";
+  }
+  EXPECT_EQ(shown, "play pick again back strength list keep send restore save show diff help quit ");
+}
+
 TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
   Settings s = settings();
   s.audition.channel = 10;
