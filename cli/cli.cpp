@@ -51,7 +51,7 @@ int help() {
     const std::string_view summary = first_line(command.summary);
     std::printf("  %-10s %.*s\n", command.name, static_cast<int>(summary.size()), summary.data());
   }
-  std::printf("A file given as - is standard input, or standard output as OUT (a file named - is ./-).\n");
+  std::printf("A file given as - is standard input, or standard output as OUT\n(a file named - is ./-).\n");
   for (const Command& command : commands()) {
     const std::string_view options = options_of(command);
     if (options.empty()) continue;

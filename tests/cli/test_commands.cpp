@@ -252,8 +252,8 @@ const Invocation kInvocations[] = {
     {"GenerateThreeFiles", {"generate", "--model", "3", "bank.syx", "a.syx", "b.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: generate: extra operand 'b.syx'\n", {}},
     {"GenerateHelp", {"generate", "-h"}, {}, 0,
-     "Usage: timbrale generate --model M [--start A] [--end B] [--strength W] [--keep GENES] [--names numbered] "
-     "[--seed S] IN OUT\n", "", {}, Out::Starts},
+     "Usage: timbrale generate --model M [--start A] [--end B] [--strength W]\n"
+     "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n", "", {}, Out::Starts},
     // generate, steered: each option given is repeated, in one order
     {"GenerateSteered", {"generate", "--names", "numbered", "--keep", "effects,tone3", "--strength", "8", "--model", "3",
                          "--start", "10", "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
@@ -482,6 +482,21 @@ TEST(Help, ShowsEveryCommandOfTheTable) {
     EXPECT_NE(run.out.find(summary), std::string::npos) << command.name;
   }
   EXPECT_NE(run.out.find("Example:\n  timbrale "), std::string::npos) << run.out;
+}
+
+// The help, whole and of each command, reads on an 80-column terminal
+// without a line wrapped.
+TEST(Help, EveryLineFitsEightyColumns) {
+  TempDir dir;
+  std::vector<std::vector<std::string>> asked = {{"--help"}};
+  for (const cli::Command& command : cli::commands()) asked.push_back({command.name, "--help"});
+  for (const std::vector<std::string>& args : asked) {
+    const cli_testing::CommandRun run = run_command(dir, args);
+    ASSERT_EQ(run.status, 0) << args.front();
+    std::size_t start = 0;
+    for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LT(end - start, 80u) << args.front() << ": " << run.out.substr(start, end - start);
+  }
 }
 
 // Results that cannot be written are a failure, not a silent success.
