@@ -234,16 +234,7 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 }  // namespace
 
 int receive(int argc, char* argv[]) {
-  int status = kFault;
-  int signal = 0;
-  {
-    // One guard for the whole command: a stop at any moment ends it, once.
-    const midi::StopOnInterrupt stop;
-    status = receive_with(argc, argv, stop);
-    signal = stop.signal();
-  }
-  midi::end_as_signalled(signal);
-  return status;
+  return with_stop_guard(argc, argv, receive_with);
 }
 
 }  // namespace cli

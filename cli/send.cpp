@@ -51,16 +51,7 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 }  // namespace
 
 int send(int argc, char* argv[]) {
-  int status = kFault;
-  int signal = 0;
-  {
-    // One guard for the whole command: a stop at any moment ends it, once.
-    const midi::StopOnInterrupt stop;
-    status = send_with(argc, argv, stop);
-    signal = stop.signal();
-  }
-  midi::end_as_signalled(signal);
-  return status;
+  return with_stop_guard(argc, argv, send_with);
 }
 
 }  // namespace cli

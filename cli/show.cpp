@@ -29,13 +29,7 @@ std::optional<int> read_numbers(int argc, char* argv[], std::vector<int>& number
 }  // namespace
 
 int show(int argc, char* argv[]) {
-  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-  optind = 0;
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    if (c == 'h') return command_help(argv[0]);
-    return option_error(c, argv, kOptions);
-  }
+  if (const std::optional<int> status = help_only_options(argc, argv)) return *status;
   if (argc - optind < 2) return usage_error("show needs a FILE and the numbers of its programs to show");
   std::vector<int> numbers;
   if (const std::optional<int> status = read_numbers(argc, argv, numbers)) return *status;

@@ -120,7 +120,7 @@ std::optional<int> operands_error(int argc, char* argv[], int count, const char*
   return usage_error(std::string(argv[0]) + " needs " + operands);
 }
 
-std::optional<int> plain_command_line(int argc, char* argv[], int count, const char* operands) {
+std::optional<int> help_only_options(int argc, char* argv[]) {
   static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
   optind = 0;
   opterr = 0;
@@ -128,6 +128,11 @@ std::optional<int> plain_command_line(int argc, char* argv[], int count, const c
     if (c == 'h') return command_help(argv[0]);
     return option_error(c, argv, kOptions);
   }
+  return std::nullopt;
+}
+
+std::optional<int> plain_command_line(int argc, char* argv[], int count, const char* operands) {
+  if (const std::optional<int> status = help_only_options(argc, argv)) return status;
   return operands_error(argc, argv, count, operands);
 }
 

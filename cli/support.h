@@ -84,6 +84,11 @@ bool read_checked(const char* path, Dump& dump);
 // when they are.
 std::optional<int> operands_error(int argc, char* argv[], int count, const char* operands);
 
+// The options of a command without options of its own: --help (and -h),
+// or a usage error for any other. Returns the status to end with at once,
+// or nothing when the command goes on with its operands at argv[optind].
+std::optional<int> help_only_options(int argc, char* argv[]);
+
 // The whole command line of a command without options of its own: --help
 // (and -h), then exactly `count` operands from argv[optind]. Returns the
 // status to end with at once (after the help or a usage error), or nothing

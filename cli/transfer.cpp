@@ -160,6 +160,19 @@ std::string no_midi_reason(const midi::PortList& list) {
   return list.missing.empty() ? "ALSA finds no sound card or MIDI interface" : list.missing;
 }
 
+int with_stop_guard(int argc, char* argv[],
+                    int (*command)(int argc, char* argv[], const midi::StopOnInterrupt& stop)) {
+  int status = kFault;
+  int signal = 0;
+  {
+    const midi::StopOnInterrupt stop;
+    status = command(argc, argv, stop);
+    signal = stop.signal();
+  }
+  midi::end_as_signalled(signal);
+  return status;
+}
+
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status) {
   status = kFault;

@@ -37,6 +37,12 @@ struct NumberRange {
 std::optional<int> read_transfer_line(int argc, char* argv[], const NumberRange& range, const char* operand,
                                       TransferSettings& settings);
 
+// Runs a transfer command under one stop guard for the whole command, so
+// that a stop at any moment ends it once; then ends the program as the
+// stopping signal would (if one came), else returns the command's status.
+int with_stop_guard(int argc, char* argv[],
+                    int (*command)(int argc, char* argv[], const midi::StopOnInterrupt& stop));
+
 // Opens the port given with --port (null: the one port there is that goes
 // the given way). A device file must be one that can be a port (see
 // midi::not_a_port); it is refused before anything is opened. On failure

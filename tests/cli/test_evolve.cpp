@@ -1,11 +1,7 @@
 // timbrale evolve as a user runs it from a script: its command line, a
 // session offline, its log replayed, and one session on a pseudo-terminal
 // pair standing for the port, where the test reads what the instrument gets.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,30 +33,7 @@ std::string read_text(const std::string& path) {
 CommandRun run_script(const TempDir& dir, const std::vector<std::string>& args, const std::string& script) {
   const TempDir captures;
   const std::string in_path = captures.write("script", script).string();
-  const std::string out_path = (captures.path() / "out").string();
-  const std::string err_path = (captures.path() / "err").string();
-  std::string program = cli_testing::program_path();
-  std::vector<std::string> words = args;
-  std::vector<char*> argv = {program.data()};
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  CommandRun run;
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = read_text(out_path);
-  run.err = read_text(err_path);
-  return run;
+  return cli_testing::run_command(dir, args, "C.UTF-8", nullptr, in_path.c_str());
 }
 
 std::vector<std::string> words_of(const std::string& line) {
