@@ -20,6 +20,7 @@
 #include "cli/commands.h"
 #include "cli/line_editor.h"
 #include "cli/steering.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 #include "cli/transfer.h"
 #include "evolve/session.h"
@@ -389,9 +390,9 @@ int evolve_command(int argc, char* argv[]) {
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
   // Standard input carries the session's commands, standard output its lines.
-  if (std::string_view(in) == "-")
+  if (is_standard_stream(in))
     return usage_error("evolve reads its commands from standard input: IN is a file");
-  if (std::string_view(out) == "-") return usage_error("evolve writes OUT as a file, not to standard output");
+  if (is_standard_stream(out)) return usage_error("evolve writes OUT as a file, not to standard output");
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
   if (!options.session.offline && !sendable(in, dump.image)) return kFault;
