@@ -18,8 +18,36 @@ SHELL_TERM=xterm-256color
 # clients speak UTF-8 so that captures keep non-ASCII characters.
 tmx() { LC_ALL=C.UTF-8 tmux -u -L "$SOCKET" -f /dev/null "$@"; }
 
-cleanup() {
+# server_processes: the process ids of this test's tmux server, of the
+# programs in its panes and of whatever else runs on the panes' terminals.
+server_processes() {
+  local tty
+  tmx display-message -p '#{pid}' 2>/dev/null || true
+  tmx list-panes -a -F '#{pane_pid}' 2>/dev/null || true
+  for tty in $(tmx list-panes -a -F '#{pane_tty}' 2>/dev/null); do
+    pgrep -t "${tty#/dev/}" 2>/dev/null || true
+  done
+}
+
+# end_server: ends this test's tmux server and waits until its processes
+# have gone, so that nothing they do as they end (a shell writing a file, a
+# program removing its temporary file) happens after the caller goes on.
+end_server() {
+  local pids pid tries=0
+  pids=$(server_processes | sort -u)
   tmx kill-server 2>/dev/null || true
+  for pid in $pids; do
+    while kill -0 "$pid" 2>/dev/null; do
+      tries=$((tries + 1))
+      if [ "$tries" -ge 100 ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+      [ "$tries" -lt 200 ] || break
+      sleep 0.05
+    done
+  done
+}
+
+cleanup() {
+  end_server
   chmod -R u+w "$WORK" 2>/dev/null || true
   rm -rf "$WORK"
 }
@@ -49,9 +77,8 @@ wait_until() {
 # (C.UTF-8 unless given).
 start_shell() {
   local term=${4:-xterm-256color}
-  # Each shell has a tmux server of its own: a server just told to end may
-  # still be going away.
-  tmx kill-server 2>/dev/null || true
+  # Each shell has a tmux server of its own, the one before ended first.
+  end_server
   SHELLS=$((SHELLS + 1))
   SOCKET=$SOCKET_BASE-$SHELLS
   SHELL_TERM=$term
@@ -62,7 +89,7 @@ start_shell() {
     if [ -n "${!name:-}" ]; then sanitizers+=" $name=$(printf '%q' "${!name}")"; fi
   done
   tmx new-session -d -s t -x "$1" -y "$2" -c "$3" \
-    "env -i HOME=$WORK PATH=$PATH TERM=$term LANG=${LANG_FOR_TEST:-C.UTF-8}$sanitizers PS1='$ ' bash --norc --noprofile -i"
+    "env -i HOME=$WORK HISTFILE=/dev/null PATH=$PATH TERM=$term LANG=${LANG_FOR_TEST:-C.UTF-8}$sanitizers PS1='$ ' bash --norc --noprofile -i"
   tmx set-option -t t status off >/dev/null
   wait_for '^\$( |$)' 20
 }

@@ -54,7 +54,6 @@ first_session() {
 }
 
 start_shell 80 25 "$WORK"
-type_line "unset HISTFILE"  # nothing written into the work directory while it is removed
 told=()
 for run in 1 2; do
   echo "-- session $run"
