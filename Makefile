@@ -8,7 +8,7 @@ GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix
 # -G for a build directory not configured yet: one configured keeps its generator.
 generator_for = $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(GENERATOR)")
 
-.PHONY: all build run test test-fast test-asan bench bench-tty fuzz package install clean format deps deps-check
+.PHONY: all build run test test-fast test-asan bench listener bench-tty fuzz package install clean format deps deps-check
 
 all: build
 
@@ -16,7 +16,7 @@ all: build
 # installs what is missing, for the groups the goals given need, once before
 # anything is configured, and says nothing when all is there.
 # TIMBRALE_NO_DEPS=1 skips it. `make deps` installs every group.
-DEPS_GROUPS := $(strip build $(if $(filter test test-fast test-asan bench bench-tty,$(MAKECMDGOALS)),test) \
+DEPS_GROUPS := $(strip build $(if $(filter test test-fast test-asan bench listener bench-tty,$(MAKECMDGOALS)),test) \
                $(if $(filter fuzz,$(MAKECMDGOALS)),fuzz))
 
 deps:
@@ -68,8 +68,15 @@ clean:
 # Benchmarks, kept out of make test.
 bench:
 	cmake -S . -B build-bench $(call generator_for,build-bench) -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target timbrale_bench
+	cmake --build build-bench -j $(JOBS) --target timbrale_bench listener
 	./build-bench/bench/timbrale_bench
+	./build-bench/bench/listener
+
+# The simulated listener alone: LISTENER_ARGS="TRIALS GENERATIONS".
+listener: | deps-check
+	cmake -S . -B build-bench $(call generator_for,build-bench) -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target listener
+	./build-bench/bench/listener $(LISTENER_ARGS)
 
 # The program on an 80x25 pseudo-terminal beside a bare ncursesw program
 # built for the comparison: first frame, a highlight move, the set-up

@@ -17,16 +17,16 @@ Program child_of(const Bank& bank, int target) {
 
 }  // namespace
 
-Program mutation(ProgramView parent, int strength, const GeneSet& keep, int seed, int target) {
+Program mutation(ProgramView parent, const Steering& steering, int seed, int target) {
   Bank bank{};
   std::copy(parent.begin(), parent.end(), bank[target]);
-  generate_range(bank, target, target, target, seed, Steering{strength, keep, false});
+  generate_range(bank, target, target, target, seed, steering);
   return child_of(bank, target);
 }
 
-Program cross(ProgramView a, ProgramView b, int strength, const GeneSet& keep, int seed, int target) {
+Program cross(ProgramView a, ProgramView b, const Steering& steering, int seed, int target) {
   Bank bank{};
-  cross_range(bank, a, b, target, target, seed, kEvenBias, Steering{strength, keep, false});
+  cross_range(bank, a, b, target, target, seed, kEvenBias, steering);
   return child_of(bank, target);
 }
 

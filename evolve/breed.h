@@ -8,18 +8,21 @@
 
 #include "timbrale/bank.h"
 #include "timbrale/genes.h"
+#include "timbrale/variation.h"
 
 namespace evolve {
 
 constexpr int kLastDrawSeed = 65535;
 
 // `generate --model P --start T --end T --strength W --keep K --seed S`'s
-// program T, with parent as P.
-Program mutation(ProgramView parent, int strength, const GeneSet& keep, int seed, int target);
+// program T, with parent as P; with steering.nudge, `--nudge W` for
+// `--strength W`.
+Program mutation(ProgramView parent, const Steering& steering, int seed, int target);
 
 // `cross --model A --mate B --start T --end T --strength W --keep K --seed S`'s
-// program T: each gene from a or b, half and half, the name and the other
-// bytes from a, then mutated at strength.
-Program cross(ProgramView a, ProgramView b, int strength, const GeneSet& keep, int seed, int target);
+// program T (`--nudge W` with steering.nudge): each gene from a or b, half
+// and half, the name and the other bytes from a, then mutated or nudged at
+// the strength.
+Program cross(ProgramView a, ProgramView b, const Steering& steering, int seed, int target);
 
 }  // namespace evolve

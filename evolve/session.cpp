@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <cstring>
 
 #include "timbrale/program_text.h"
@@ -72,12 +73,19 @@ bool same_origin(const Origin& a, const Origin& b) {
   return a.kind == b.kind && a.parents == b.parents && a.strength == b.strength;
 }
 
-// The pairs of picks that crosses take in turn: P1xP2, P1xP3, P2xP3.
-constexpr int kPairs[][2] = {{0, 1}, {0, 2}, {1, 2}};
-
-std::size_t pair_count(std::size_t picks) {
-  return picks == 2 ? 1 : 3;
-}
+// The strengths of a generation's nudges of the first parent, in percent
+// of W, each over a block of neighbouring slots: a ladder of steps half and twice as large
+// (about 0.7, 1.4, 2.8 and 5.7 times W), so that the first pick says which
+// size of step is heard to come nearer. Generation 1 keeps to W and below,
+// so that the first thing heard is variations of the model.
+constexpr int kLadder[] = {71, 141, 283, 566};
+constexpr int kFirstLadder[] = {35, 71, 141, 283};
+// Crosses of the first pick with the second and third in turn, nudged at
+// the ladder's lowest rung; at most a third of the slots.
+constexpr int kCrossSlots = 5;
+constexpr int kCrossRung = 71;
+// W after a generation whose best is its parent unchanged, in percent.
+constexpr int kShrink = 60;
 
 Program program_of(const Bank& bank, int number) {
   Program program;
@@ -141,26 +149,39 @@ Image Session::image() const {
 
 // ------------------------------------------------------------ breeding
 
+// A generation's plan, slot by slot. After the first, slot 0 holds the
+// first parent unchanged; with two or three parents, crosses of the first
+// with the others follow, then one nudge of the second; every other slot
+// holds a nudge of the first parent, the strengths climbing the ladder
+// around W from block to block. The next W is the strength of the first pick's nudge, or W
+// shrunk when the first pick is the parent unchanged: the steps follow what
+// the listener hears.
 Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source) {
-  Generation generation{number, first, std::move(parents), std::move(source), {}, {}};
+  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}};
   const int count = settings_.last - settings_.first + 1;
-  const int quarter = count / 4;
   const int picks = static_cast<int>(generation.parents.size());
-  const std::string& best = generation.parents.front().label;
-  // With two or three picks, half the slots after the first hold crosses.
-  const int crosses = first || picks < 2 ? 0 : (count - 1) / 2;
-  const std::size_t pairs = pair_count(generation.parents.size());
+  const int crosses = first || picks < 2 ? 0 : std::min(kCrossSlots, (count - 1) / 3);
+  const int seconds = first || picks < 2 || count < 8 ? 0 : 1;
+  const std::span<const int> ladder = first ? std::span<const int>(kFirstLadder) : std::span<const int>(kLadder);
+  const int others = first ? 0 : 1 + crosses + seconds;  // the slots before the ladder's
   for (int slot = 0; slot < count; ++slot) {
-    Origin origin{Origin::Kind::Mutation, best, strength_};
+    Origin origin{Origin::Kind::Mutation, generation.parents.front().label};
     if (!first && slot == 0) {
       origin.kind = Origin::Kind::Unchanged;
-    } else if (slot >= 1 && slot - 1 < crosses) {
-      const int* pair = kPairs[(slot - 1) % pairs];
-      origin = {Origin::Kind::Cross,
-                generation.parents[pair[0]].label + "x" + generation.parents[pair[1]].label,
-                std::max(1, strength_ / 2)};
-    } else if (crosses == 0 && slot >= count - quarter) {
-      origin.strength = std::min(kMaxStrength, 2 * strength_);
+    } else if (slot >= 1 && slot <= crosses) {
+      origin.kind = Origin::Kind::Cross;
+      origin.mate = 1 + (slot - 1) % (picks - 1);
+      origin.parents += "x" + generation.parents[static_cast<std::size_t>(origin.mate)].label;
+      origin.strength = rung_strength(kCrossRung);
+    } else if (slot >= 1 && slot <= crosses + seconds) {
+      origin.parent = 1;
+      origin.parents = generation.parents[1].label;
+      origin.strength = strength_;
+    } else {
+      // The ladder's rungs in blocks of neighbouring slots, lowest first.
+      const std::size_t rung = static_cast<std::size_t>(slot - others) * ladder.size() /
+                               static_cast<std::size_t>(count - others);
+      origin.strength = rung_strength(ladder[rung]);
     }
     generation.candidates.push_back(draw(generation, static_cast<std::size_t>(slot), origin));
     generation.origins.push_back(origin);
@@ -168,20 +189,32 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
   return generation;
 }
 
+int Session::rung_strength(int percent) const {
+  return std::clamp((strength_ * percent + 50) / 100, 1, kMaxStrength);
+}
+
+void Session::adapt(int first_pick) {
+  if (!is_candidate(first_pick)) return;
+  const Origin& origin = current().origins[static_cast<std::size_t>(first_pick - settings_.first)];
+  if (origin.kind == Origin::Kind::Unchanged)
+    strength_ = std::max(1, strength_ * kShrink / 100);
+  else if (origin.kind == Origin::Kind::Mutation)
+    strength_ = origin.strength;
+}
+
 Program Session::draw(const Generation& generation, std::size_t slot, Origin& origin) {
   const std::vector<Parent>& parents = generation.parents;
   if (origin.kind == Origin::Kind::Unchanged) return parents.front().program;
   const int target = settings_.first + static_cast<int>(slot);
+  const Steering steering{origin.strength, settings_.keep, false, true};
+  const Program& parent = parents[static_cast<std::size_t>(origin.parent)].program;
   Program child{};
   for (int tries = 0; tries < kMaxDraws; ++tries) {
     origin.seed = static_cast<int>(seeds_.below(kLastDrawSeed + 1));
-    if (origin.kind == Origin::Kind::Cross) {
-      const int* pair = kPairs[(slot - 1) % pair_count(parents.size())];
-      child = cross(parents[pair[0]].program, parents[pair[1]].program, origin.strength, settings_.keep,
-                    origin.seed, target);
-    } else {
-      child = mutation(parents.front().program, origin.strength, settings_.keep, origin.seed, target);
-    }
+    if (origin.kind == Origin::Kind::Cross)
+      child = cross(parent, parents[static_cast<std::size_t>(origin.mate)].program, steering, origin.seed, target);
+    else
+      child = mutation(parent, steering, origin.seed, target);
     if (differs(generation, slot, child)) break;
   }
   return child;
@@ -348,6 +381,7 @@ Actions Session::pick(const Words& words) {
       return bad("program " + std::to_string(*program) + " is picked twice");
     picked.push_back(*program);
   }
+  adapt(picked.front());
   std::vector<Parent> parents;
   std::string source = "generation " + std::to_string(current().number) + "'s";
   for (int program : picked) {
@@ -368,6 +402,7 @@ Actions Session::back(const Words&) {
   if (shown_.size() < 2)
     return bad("generation " + std::to_string(current().number) + " is the first: there is none before it");
   shown_.pop_back();
+  strength_ = current().strength;
   return show_generation({say("back to generation " + std::to_string(current().number))});
 }
 

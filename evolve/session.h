@@ -26,7 +26,7 @@ using Image = std::vector<std::uint8_t>;  // a whole dump, kDumpBytes long
 
 constexpr int kDefaultFirst = 84;
 constexpr int kDefaultLast = 99;
-constexpr int kDefaultStrength = 8;
+constexpr int kDefaultStrength = 50;  // where the climb starts: W, nudges of 12 to 100
 constexpr int kDefaultVelocity = 100;
 constexpr int kDefaultLength = 1000;  // milliseconds
 constexpr int kPlayAllPause = 500;    // milliseconds of silence between candidates in `play all`
@@ -77,9 +77,13 @@ using Actions = std::vector<Action>;
 
 // Where a candidate came from.
 struct Origin {
+  // Unchanged: a parent as it was; Mutation: a nudge of it at the strength
+  // (generate --nudge); Cross: a cross of two parents, nudged (cross --nudge).
   enum class Kind { Unchanged, Mutation, Cross };
   Kind kind = Kind::Mutation;
   std::string parents;  // "86", "86x90", "model 3"
+  int parent = 0;       // the parent's place among the picks (0 for the first)
+  int mate = -1;        // a cross's other parent's place
   int strength = 0;
   int seed = -1;  // the draw's seed, as generate's or cross's --seed; -1 when unchanged
 };
@@ -124,6 +128,7 @@ class Session {
   struct Generation {
     int number = 0;
     bool first = false;  // bred from the model alone: no slot holds a parent unchanged
+    int strength = 0;    // W as it was bred
     std::vector<Parent> parents;
     std::string source;  // where the parents came from, for the generation's line
     std::vector<Program> candidates;
@@ -163,6 +168,8 @@ class Session {
 
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source);
   Program draw(const Generation& generation, std::size_t slot, Origin& origin);
+  int rung_strength(int percent) const;
+  void adapt(int first_pick);
   bool differs(const Generation& generation, std::size_t slot, const Program& candidate) const;
   Actions show_generation(Actions actions);
   void rebuild_bank();

@@ -1,6 +1,7 @@
 #include "timbrale/generator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "timbrale/state.h"
@@ -123,6 +124,11 @@ bool draws_effect_parameter(int type, int y) {
   const int column = y - kFirstEffectByte;
   if (type < 0 || type >= kEffectTypes || column < 0 || column >= 16) return false;
   return effect[type][column] != 0;
+}
+
+int effect_parameter_values(int type, int y) {
+  if (!draws_effect_parameter(type, y)) return 0;
+  return std::abs(effect[type][y - kFirstEffectByte]);
 }
 
 void set_clock(ClockFunction clock) {

@@ -73,11 +73,65 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
   return out;
 }
 
-Program varied(ProgramView base, std::int16_t program_seed, int strength, const GeneSet& keep,
-               Engine& engine) {
-  const Program drawn = generated_program(base, program_seed);
-  return mutated(base, drawn, strength, keep, engine);
+namespace {
+
+// The largest step of a nudge at strength over n values.
+int reach(int strength, int n) {
+  return std::max(1, (strength * n * kReach + 9999) / 10000);
 }
+
+// v moved by 1 to `most` steps up or down, each value within 0 to n - 1 as
+// likely; a v outside them takes any of them.
+std::int8_t step(int v, int n, int most, Engine& engine) {
+  if (v < 0 || v >= n) return static_cast<std::int8_t>(engine.below(static_cast<std::uint32_t>(n)));
+  const int down = std::min(most, v);
+  const int up = std::min(most, n - 1 - v);
+  if (down + up == 0) return static_cast<std::int8_t>(v);
+  const int k = static_cast<int>(engine.below(static_cast<std::uint32_t>(down + up)));
+  return static_cast<std::int8_t>(k < down ? v - 1 - k : v + 1 + (k - down));
+}
+
+void nudge_gene(Program& out, ProgramView drawn, const Gene& gene, int g, int strength, Engine& engine) {
+  if (gene.kind == GeneKind::Tone) {
+    constexpr int kToneValues = 100;
+    out[gene.first_byte] = step(out[gene.first_byte], kToneValues, reach(strength, kToneValues), engine);
+    return;
+  }
+  if (static_cast<int>(engine.below(kFullStrength)) < kNewTypeShare) {
+    copy_gene(out, drawn, g);
+    return;
+  }
+  const int type = out[gene.first_byte];
+  for (int k = 0; k < kEffectParameters; ++k) {
+    const int y = gene.parameters + k;
+    const int n = effect_parameter_values(type, y);
+    if (n > 0) out[y] = step(out[y], n, reach(strength, n), engine);
+  }
+}
+
+}  // namespace
+
+Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine) {
+  Program out = copy_of(base);
+  for (int g = 0; g < kGenes; ++g) {
+    const bool takes = static_cast<int>(engine.below(kFullStrength)) < strength;
+    Engine own(engine.next());
+    if (takes && !keep[g]) nudge_gene(out, drawn, genes()[g], g, strength, own);
+  }
+  return out;
+}
+
+namespace {
+
+// A variation of base as generate makes one: mutated toward, or nudged with,
+// the program the generator draws from base with the program's seed.
+Program varied(ProgramView base, std::int16_t program_seed, const Steering& steering, Engine& engine) {
+  const Program drawn = generated_program(base, program_seed);
+  if (steering.nudge) return nudged(base, drawn, steering.strength, steering.keep, engine);
+  return mutated(base, drawn, steering.strength, steering.keep, engine);
+}
+
+}  // namespace
 
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine) {
   Program child = copy_of(m);
@@ -104,7 +158,7 @@ void generate_range(Bank& bank, int model_program, int first, int last, std::tim
   for (int x = std::max(first, 0); x <= std::min(last, kPrograms - 1); ++x) {
     chain = chained_seed(chain, clock);
     Engine engine = Engine::for_program(static_cast<std::uint32_t>(clock), x);
-    Program program = varied(from, chain, steering.strength, steering.keep, engine);
+    Program program = varied(from, chain, steering, engine);
     if (steering.numbered) give_numbered_name(program, from, x);
     store(bank, x, program);
   }
@@ -119,7 +173,7 @@ void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, 
     chain = chained_seed(chain, clock);
     Engine engine = Engine::for_program(static_cast<std::uint32_t>(clock), x);
     const Program child = crossed(mother, mate, bias, steering.keep, engine);
-    Program program = varied(child, chain, steering.strength, steering.keep, engine);
+    Program program = varied(child, chain, steering, engine);
     if (steering.numbered) give_numbered_name(program, mother, x);
     store(bank, x, program);
   }

@@ -52,10 +52,21 @@ class Engine {
 // described above; kept genes keep base's bytes.
 Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
 
-// mutated(base, generated_program(base, program_seed), ...): a variation of
-// base, as generate makes one.
-Program varied(ProgramView base, std::int16_t program_seed, int strength, const GeneSet& keep,
-               Engine& engine);
+// Nudge at strength W (1 to 100): a variation around base's own values,
+// where mutated moves toward a drawn program. Gene by gene in the table's
+// order the engine draws a number from 0 to 99, the gene changes when it is
+// below W, and a number that seeds the gene's own engine, so that a kept
+// gene leaves the others as they would be:
+//   a tone byte moves up or down by 1 to r(W, 100) steps, each value within
+//   0 to 99 as likely (a byte outside 0 to 99 takes any of them);
+//   an effect takes drawn's type and parameters whole with a chance of
+//   kNewTypeShare %; otherwise each parameter its type draws moves as a
+//   tone byte does within that type's values 0 to n - 1, by 1 to r(W, n).
+// r(W, n) = ceil(W * n * kReach / 10000), at least 1: at strength 100 a step
+// reaches kReach % of the values either way.
+constexpr int kReach = 50;
+constexpr int kNewTypeShare = 25;
+Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
 
 // A child of m and n, each gene whole from n with probability bias %.
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine);
@@ -69,6 +80,7 @@ struct Steering {
   int strength = kFullStrength;  // 0 to 100; 0 changes nothing
   GeneSet keep;                  // genes that keep the model's bytes
   bool numbered = false;         // numbered names instead of the model's
+  bool nudge = false;            // nudged at the strength instead of mutated toward the drawn program
 };
 
 // generate: programs first to last of bank (cut to 0 to 99) from program

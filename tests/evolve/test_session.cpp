@@ -176,69 +176,104 @@ TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
 
 // ------------------------------------------------------------ each command
 
-TEST(EvolvePick, BestFirstUnchangedThenTheRecipe) {
-  const Settings s = settings();
+// The strength of each rung of the ladder at W: 0.71, 1.41, 2.83 and 5.66 W,
+// at least 1 and at most 100.
+int rung(int w, int percent) {
+  return std::clamp((w * percent + 50) / 100, 1, 100);
+}
+
+TEST(EvolvePick, BestFirstUnchangedThenCrossesThenTheLadder) {
+  Settings s = settings();
+  s.strength = 10;
   struct PickCase {
     const char* line;
-    int crosses;    // slots after the first that are crosses
-    int mutations;  // mutations of P1 at W
-    int doubled;    // mutations of P1 at 2W
+    std::vector<const char*> parents;  // slots 1 to 15
+    std::vector<int> strengths;
   };
+  // 90 is generation 1's slot 6, a nudge at 0.71 W: W becomes its strength.
+  const int w = rung(10, 71);
+  const int a = rung(w, 71), b = rung(w, 141), c = rung(w, 283), d = rung(w, 566);
   const PickCase cases[] = {
-      {"pick 90", 0, 11, 4},
-      {"pick 90 85", 7, 8, 0},
-      {"pick 90 85 97", 7, 8, 0},
+      {"pick 90",
+       std::vector<const char*>(15, "90"),
+       {a, a, a, a, b, b, b, b, c, c, c, c, d, d, d}},
+      {"pick 90 85",
+       {"90x85", "90x85", "90x85", "90x85", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90", "90"},
+       {a, a, a, a, a, w, a, a, a, b, b, c, c, d, d}},
+      {"pick 90 85 97",
+       {"90x85", "90x97", "90x85", "90x97", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90", "90"},
+       {a, a, a, a, a, w, a, a, a, b, b, c, c, d, d}},
   };
-  for (const PickCase& c : cases) {
+  for (const PickCase& pc : cases) {
     Session session(s, in_image(), in_bank());
     session.start();
     const Program best = row(session.bank(), 90);
-    session.command(c.line);
-    EXPECT_EQ(row(session.bank(), s.first), best) << c.line << ": slot A holds P1 unchanged";
+    session.command(pc.line);
+    EXPECT_EQ(row(session.bank(), s.first), best) << pc.line << ": slot A holds P1 unchanged";
     const std::vector<evolve::Origin>& origins = session.origins();
     ASSERT_EQ(origins.size(), 16u);
     EXPECT_EQ(origins[0].kind, evolve::Origin::Kind::Unchanged);
-    int crosses = 0, mutations = 0, doubled = 0;
     for (std::size_t i = 1; i < origins.size(); ++i) {
       const evolve::Origin& o = origins[i];
-      if (o.kind == evolve::Origin::Kind::Cross) {
-        ++crosses;
-        EXPECT_EQ(o.strength, s.strength / 2) << c.line;
-      } else {
-        EXPECT_EQ(o.parents, "90") << c.line << ": mutations come from P1";
-        (o.strength == s.strength ? mutations : doubled) += 1;
-        if (o.strength != s.strength) {
-          EXPECT_EQ(o.strength, 2 * s.strength) << c.line;
-        }
-      }
+      EXPECT_EQ(o.parents, pc.parents[i - 1]) << pc.line << ", slot " << i;
+      EXPECT_EQ(o.strength, pc.strengths[i - 1]) << pc.line << ", slot " << i;
+      EXPECT_EQ(o.kind == evolve::Origin::Kind::Cross, o.parents.find('x') != std::string::npos) << pc.line;
     }
-    EXPECT_EQ(crosses, c.crosses) << c.line;
-    EXPECT_EQ(mutations, c.mutations) << c.line;
-    EXPECT_EQ(doubled, c.doubled) << c.line;
   }
-  // With three picks the crosses take the pairs in turn.
-  Session session(s, in_image(), in_bank());
-  session.start();
-  session.command("pick 90 85 97");
-  const char* pairs[] = {"90x85", "90x97", "85x97", "90x85"};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(session.origins()[static_cast<std::size_t>(i + 1)].parents, pairs[i]);
 }
 
-TEST(EvolveGenerationOne, MutationsOfTheModelTheLastQuarterAtTwiceTheStrength) {
+// The next generation's W follows the first pick: its nudge's strength, or
+// W shrunk to 60 % when it is the parent unchanged; a cross, a program
+// outside the candidates or a second pick leave it; `strength` resets it
+// and `back` gives the generation's own back.
+TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
   Settings s = settings();
-  s.strength = 60;  // twice is more than 100: held at 100
+  s.strength = 10;
+  struct StrengthCase {
+    std::vector<std::string> lines;
+    int bred_at;  // W of the generation shown after the lines
+  };
+  const int w = rung(10, 71);  // after picking 90, generation 1's slot 6 (0.71 W)
+  const StrengthCase cases[] = {
+      {{"pick 90"}, w},
+      {{"pick 85"}, rung(10, 35)},                // slot 1: 0.35 W
+      {{"pick 90", "pick 84"}, w * 60 / 100},     // slot A, unchanged
+      {{"pick 90", "pick 99"}, rung(w, 566)},     // the ladder's top
+      {{"pick 90 85", "pick 86 90"}, w},          // slot 2 is a cross
+      {{"pick 3"}, 10},                           // the model, not a candidate
+      {{"pick 90", "strength 30", "pick 84"}, 18},
+      {{"pick 90", "pick 99", "back", "pick 84"}, w * 60 / 100},
+  };
+  for (const StrengthCase& sc : cases) {
+    Session session(s, in_image(), in_bank());
+    session.start();
+    std::string what;
+    for (const std::string& line : sc.lines) {
+      session.command(line);
+      what += line + "; ";
+    }
+    // The ladder's first rung of the generation shown tells its W.
+    const std::vector<evolve::Origin>& origins = session.origins();
+    EXPECT_EQ(origins.back().strength, rung(sc.bred_at, 566)) << what;
+  }
+}
+
+TEST(EvolveGenerationOne, NudgesOfTheModelUpTheLadderHeldAt100) {
+  Settings s = settings();
+  s.strength = 60;
   Session session(s, in_image(), in_bank());
   session.start();
   const std::vector<evolve::Origin>& origins = session.origins();
+  const int strengths[] = {rung(60, 35), rung(60, 71), rung(60, 141), 100};
   for (std::size_t i = 0; i < origins.size(); ++i) {
     EXPECT_EQ(origins[i].kind, evolve::Origin::Kind::Mutation);
     EXPECT_EQ(origins[i].parents, "3");
-    EXPECT_EQ(origins[i].strength, i < 12 ? 60 : 100) << "slot " << i;
+    EXPECT_EQ(origins[i].strength, strengths[i / 4]) << "slot " << i;
   }
 }
 
-// Each candidate is the program that generate and cross make with the
-// draw's seed: `list` gives the seed, and the commands repeat it.
+// Each candidate is the program that generate and cross make with --nudge
+// and the draw's seed: `list` gives the seed, and the commands repeat it.
 TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
   Settings s = settings();
   std::string refused;
@@ -253,14 +288,16 @@ TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
   for (std::size_t i = 1; i < session.origins().size(); ++i) {
     const evolve::Origin& o = session.origins()[i];
     const int x = s.first + static_cast<int>(i);
+    const Steering nudge{o.strength, s.keep, false, true};
     Bank run{};
     if (o.kind == evolve::Origin::Kind::Cross) {
-      cross_range(run, p1, p2, x, x, o.seed, kEvenBias, Steering{o.strength, s.keep, false});
+      cross_range(run, p1, p2, x, x, o.seed, kEvenBias, nudge);
     } else {
-      std::copy(p1.begin(), p1.end(), run[x]);
-      generate_range(run, x, x, x, o.seed, Steering{o.strength, s.keep, false});
+      const Program& parent = o.parents == "92" ? p2 : p1;
+      std::copy(parent.begin(), parent.end(), run[x]);
+      generate_range(run, x, x, x, o.seed, nudge);
     }
-    EXPECT_EQ(row(session.bank(), x), row(run, x)) << "candidate " << x;
+    EXPECT_EQ(row(session.bank(), x), row(run, x)) << "candidate " << x << " from " << o.parents;
   }
 }
 
