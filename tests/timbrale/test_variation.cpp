@@ -356,3 +356,111 @@ TEST_F(Variation, NumberedNamesAreTheModelsSevenCharactersAndTwoDigits) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ nudges
+
+namespace {
+
+Program nudge_of(ProgramView base, int strength, const GeneSet& keep, std::uint64_t draw) {
+  Engine engine(draw);
+  const Program drawn = generated_program(base, static_cast<std::int16_t>(draw % 32000));
+  return nudged(base, drawn, strength, keep, engine);
+}
+
+}  // namespace
+
+// A tone byte moves by 1 to ceil(W / 2) either way and stays within 0 to
+// 99; at an end it moves inward only; a byte outside 0 to 99 comes inside.
+TEST_F(Variation, ANudgedToneByteStepsAroundItsValueWithinItsReach) {
+  struct ToneCase {
+    int value;
+    int strength;
+    int lowest, highest;  // where the byte may end up when it moves
+  };
+  const ToneCase cases[] = {
+      {50, 100, 0, 99}, {50, 10, 45, 55}, {0, 20, 1, 10}, {99, 20, 89, 98}, {3, 1, 2, 4},
+  };
+  const int y = genes()[2].first_byte;  // tone1
+  for (const ToneCase& c : cases) {
+    Program base{};
+    std::memcpy(base.data(), bank[3], kProgramBytes);
+    base[y] = static_cast<std::int8_t>(c.value);
+    int moved = 0, low = 999, high = -999;
+    for (std::uint64_t draw = 0; draw < 4000; ++draw) {
+      const int v = nudge_of(base, c.strength, genes_of("effects"), draw)[y];
+      if (v == c.value) continue;
+      ++moved;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    EXPECT_GT(moved, 0) << c.value << " at " << c.strength;
+    EXPECT_EQ(low, c.lowest) << c.value << " at " << c.strength;
+    EXPECT_EQ(high, c.highest) << c.value << " at " << c.strength;
+  }
+  Program outside{};
+  outside[y] = 120;
+  for (std::uint64_t draw = 0; draw < 100; ++draw) {
+    const int v = nudge_of(outside, 100, genes_of("effects"), draw)[y];
+    EXPECT_TRUE(v == 120 || (v >= 0 && v <= 99)) << v;
+  }
+}
+
+// An effect's parameters move within the values its type draws, or the
+// effect takes the drawn type and parameters whole; what the type does not
+// draw stays.
+TEST_F(Variation, ANudgedEffectStaysWithinItsTypesValues) {
+  Program base{};
+  std::memcpy(base.data(), bank[3], kProgramBytes);
+  base[11] = 22;  // draws byte 21 only, 0 to 9
+  base[21] = 4;
+  int new_types = 0, nudged_parameters = 0;
+  for (std::uint64_t draw = 0; draw < 400; ++draw) {
+    const Program child = nudge_of(base, 100, genes_of("effect2,tone"), draw);
+    if (child[11] != 22 || !std::equal(child.begin() + 20, child.begin() + 28, base.begin() + 20)) {
+      const Program drawn = generated_program(base, static_cast<std::int16_t>(draw % 32000));
+      if (gene_equal(child, drawn, 0)) {
+        ++new_types;
+        continue;
+      }
+    }
+    ASSERT_EQ(child[11], 22) << "seed " << draw;
+    for (int y = 20; y < 28; ++y)
+      if (y != 21) {
+        EXPECT_EQ(child[y], base[y]) << "byte " << y << ", seed " << draw;
+      }
+    EXPECT_GE(child[21], 0);
+    EXPECT_LE(child[21], 9);
+    nudged_parameters += child[21] != 4;
+  }
+  EXPECT_GT(new_types, 40);
+  EXPECT_GT(nudged_parameters, 200);
+}
+
+// Strength 0 changes nothing; kept genes never change, and keeping one
+// leaves every other gene as it would be.
+TEST_F(Variation, NudgesKeepWhatIsKeptAndLeaveTheOthersAsTheyWouldBe) {
+  for (std::uint64_t draw = 0; draw < 50; ++draw) {
+    EXPECT_EQ(nudge_of(bank[5], 0, {}, draw), nudge_of(bank[5], 0, genes_of("tone"), draw));
+    Program base{};
+    std::memcpy(base.data(), bank[5], kProgramBytes);
+    EXPECT_EQ(nudge_of(bank[5], 0, {}, draw), base);
+    const Program free = nudge_of(bank[5], 60, {}, draw);
+    const Program kept = nudge_of(bank[5], 60, genes_of("effect1,tone5"), draw);
+    for (int g = 0; g < kGenes; ++g) {
+      const bool is_kept = g == 0 || std::string(genes()[g].name) == "tone5";
+      EXPECT_TRUE(gene_equal(kept, is_kept ? base : free, g)) << genes()[g].name << ", seed " << draw;
+    }
+  }
+}
+
+// A nudge run changes every program and repeats from its seed.
+TEST_F(Variation, ANudgeRunIsRepeatable) {
+  Bank one, two;
+  run(one, 3, 10, 19, 4242, Steering{30, {}, false, true});
+  run(two, 3, 10, 19, 4242, Steering{30, {}, false, true});
+  EXPECT_EQ(std::memcmp(one, two, sizeof one), 0);
+  Bank other;
+  run(other, 3, 10, 19, 4243, Steering{30, {}, false, true});
+  EXPECT_NE(std::memcmp(one, other, sizeof one), 0);
+  for (int x = 10; x <= 19; ++x) EXPECT_NE(std::memcmp(one[x], bank[3], kProgramBytes), 0) << "program " << x;
+}

@@ -1,0 +1,52 @@
+// The distance between programs: tone bytes by their difference, effects by
+// type and by their drawn parameters, scaled per type.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/timbrale/dump_fixtures.h"
+#include "timbrale/distance.h"
+
+namespace {
+
+Program program_with(int type1, int type2) {
+  Program p{};
+  p[11] = static_cast<std::int8_t>(type1);
+  p[12] = static_cast<std::int8_t>(type2);
+  return p;
+}
+
+TEST(Distance, GeneByGene) {
+  struct Case {
+    const char* what;
+    void (*change)(Program&);
+    double expected;
+  };
+  const Case cases[] = {
+      {"the same", [](Program&) {}, 0.0},
+      {"tone1 and tone16", [](Program& p) { p[36] = 7; p[114] = -3; }, 10.0},
+      {"a copied byte or the name", [](Program& p) { p[0] = 'X'; p[13] = 5; p[38] = 9; }, 0.0},
+      {"another first type", [](Program& p) { p[11] = 23; }, 40.0},
+      {"both types", [](Program& p) { p[11] = 23; p[12] = 0; }, 80.0},
+      // type 22 draws byte 21 only, 0 to 9: random pairs differ by 3.3 on average
+      {"a drawn parameter", [](Program& p) { p[21] = 5; }, 5 * 40.0 / 3.3},
+      {"a parameter the type does not draw", [](Program& p) { p[20] = 5; }, 0.0},
+  };
+  for (const Case& c : cases) {
+    const Program a = program_with(22, 24);
+    Program b = a;
+    c.change(b);
+    EXPECT_NEAR(program_distance(a, b), c.expected, 1e-9) << c.what;
+    EXPECT_NEAR(program_distance(b, a), c.expected, 1e-9) << c.what << ", the other way";
+  }
+}
+
+TEST(Distance, AnEffectOutsideTheTypeTableCountsOnlyItsType) {
+  Program a = program_with(40, 40), b = program_with(40, 40);
+  b[20] = 9;
+  EXPECT_EQ(program_distance(a, b), 0.0);
+  b[12] = 41;
+  EXPECT_EQ(program_distance(a, b), 40.0);
+}
+
+}  // namespace
