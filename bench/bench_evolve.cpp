@@ -41,13 +41,13 @@ void run_generations(benchmark::State& state, const char* pick) {
   }
 }
 
-// Mutations of one pick, the last quarter at twice the strength.
+// Nudges of one pick up the ladder of strengths.
 void BM_EvolveGenerationOnePick(benchmark::State& state) {
   run_generations(state, "pick 86");
 }
 BENCHMARK(BM_EvolveGenerationOnePick)->Unit(benchmark::kMillisecond);
 
-// Three picks: half the candidates crosses, half mutations.
+// Three picks: five crosses, a nudge of the second, the ladder of the first.
 void BM_EvolveGenerationThreePicks(benchmark::State& state) {
   run_generations(state, "pick 86 90 97");
 }
