@@ -257,13 +257,13 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
         std::fflush(stdout);
         break;
       case Action::Kind::Warn:
+        // A notice is broken between words to the terminal's width.
         std::fflush(stdout);
-        // An error is one line; a notice is broken between words to the terminal's width.
-        if (action.text.starts_with("timbrale: ")) {
-          std::fprintf(stderr, "%s\n", action.text.c_str());
-        } else {
-          tell(action.text);
-        }
+        tell(action.text);
+        break;
+      case Action::Kind::Error:
+        std::fflush(stdout);
+        std::fprintf(stderr, "timbrale: %s\n", action.text.c_str());
         break;
       case Action::Kind::Record:
         if (log_ != nullptr) {

@@ -25,6 +25,10 @@ Action warn(std::string text) {
   return Action{Action::Kind::Warn, std::move(text)};
 }
 
+Action error(std::string text) {
+  return Action{Action::Kind::Error, std::move(text)};
+}
+
 Action end(int status) {
   Action action{Action::Kind::End};
   action.status = status;
@@ -306,7 +310,7 @@ Actions Session::command(std::string_view line) {
   // quit that only asked (a script would end there); a save is recorded
   // once it is written.
   const bool refused = std::any_of(actions.begin(), actions.end(), [](const Action& a) {
-    return a.kind == Action::Kind::Warn && a.text.starts_with("timbrale: ");
+    return a.kind == Action::Kind::Error;
   });
   const bool asked =
       row->run == &Session::quit && std::none_of(actions.begin(), actions.end(),
@@ -318,7 +322,7 @@ Actions Session::command(std::string_view line) {
 
 Actions Session::bad(const std::string& what) {
   const std::string where = settings_.script ? "line " + std::to_string(line_number_) + ": " : "";
-  Actions actions{warn("timbrale: " + where + what)};
+  Actions actions{error(where + what)};
   if (settings_.script) actions.push_back(end(2));
   return actions;
 }
@@ -470,7 +474,7 @@ Actions Session::restore(const Words&) {
 Actions Session::save(const Words& words) {
   if (words.empty() && out_written_) {
     Actions actions{
-        warn("timbrale: " + settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
+        error(settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
     if (settings_.script) actions.push_back(end(1));
     return actions;
   }

@@ -57,7 +57,8 @@ struct Settings {
 struct Action {
   enum class Kind {
     Say,     // text: a line of results, for standard output
-    Warn,    // text: an error or a warning, for standard error
+    Warn,    // text: a warning or a notice, for standard error
+    Error,   // text: what was refused, for standard error after the program's name
     Send,    // image: send it whole; text: what it is ("generation 2"); then call sent()
     Play,    // program, audition, pause: a program change, the note, then a pause
     Write,   // image to the new file text; then call written()

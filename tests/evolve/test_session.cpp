@@ -380,8 +380,8 @@ TEST(EvolveKeep, CopiesOneCandidateWhereLaterGenerationsLeaveIt) {
     fresh.start();
     const evolve::Image image = fresh.image();
     const Actions got = fresh.command(r.line);
-    EXPECT_NE(texts(got, Kind::Warn).find(r.says), std::string::npos)
-        << r.line << ": " << texts(got, Kind::Warn);
+    EXPECT_NE(texts(got, Kind::Error).find(r.says), std::string::npos)
+        << r.line << ": " << texts(got, Kind::Error);
     EXPECT_EQ(fresh.image(), image) << r.line;
   }
 }
@@ -420,8 +420,8 @@ TEST(EvolveReplay, TheRecordReplaysTheSameBanks) {
   std::vector<evolve::Image> replayed{replay.image()};
   for (const std::string& line : record) {
     const Actions actions = replay.command(line);
-    ASSERT_FALSE(has(actions, Kind::Warn) && has(actions, Kind::End) && find(actions, Kind::End)->status != 0)
-        << line << ": " << texts(actions, Kind::Warn);
+    ASSERT_FALSE(has(actions, Kind::Error) && has(actions, Kind::End) && find(actions, Kind::End)->status != 0)
+        << line << ": " << texts(actions, Kind::Error);
     if (find(actions, Kind::Write) != nullptr) replay.written(evolve::Written::Done);
     if (replayed.back() != replay.image()) replayed.push_back(replay.image());
   }
@@ -454,20 +454,20 @@ struct LineCase {
 
 TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
   const LineCase cases[] = {
-      {"fly 3", true, Kind::Warn, "line 1: unknown command 'fly'", 2},
-      {"fly 3", false, Kind::Warn, "unknown command 'fly'", -1},
-      {"pick", true, Kind::Warn, "usage: pick P1 [P2 [P3]]", 2},
-      {"pick 1 2 3 4", true, Kind::Warn, "usage: pick", 2},
-      {"pick 86 86", true, Kind::Warn, "picked twice", 2},
-      {"pick 86x", true, Kind::Warn, "'86x': not a number from 0 to 99", 2},
-      {"strength 0", true, Kind::Warn, "not a number from 1 to 100", 2},
-      {"strength 101", false, Kind::Warn, "not a number from 1 to 100", -1},
-      {"play 100", true, Kind::Warn, "not a number from 0 to 99", 2},
-      {"show -1", true, Kind::Warn, "not a number", 2},
-      {"list extra", true, Kind::Warn, "usage: list", 2},
-      {"save -", true, Kind::Warn, "save writes a file", 2},
-      {"save a b", true, Kind::Warn, "usage: save [FILE]", 2},
-      {"\x1b[2J", true, Kind::Warn, "unknown command '?[2J'", 2},
+      {"fly 3", true, Kind::Error, "line 1: unknown command 'fly'", 2},
+      {"fly 3", false, Kind::Error, "unknown command 'fly'", -1},
+      {"pick", true, Kind::Error, "usage: pick P1 [P2 [P3]]", 2},
+      {"pick 1 2 3 4", true, Kind::Error, "usage: pick", 2},
+      {"pick 86 86", true, Kind::Error, "picked twice", 2},
+      {"pick 86x", true, Kind::Error, "'86x': not a number from 0 to 99", 2},
+      {"strength 0", true, Kind::Error, "not a number from 1 to 100", 2},
+      {"strength 101", false, Kind::Error, "not a number from 1 to 100", -1},
+      {"play 100", true, Kind::Error, "not a number from 0 to 99", 2},
+      {"show -1", true, Kind::Error, "not a number", 2},
+      {"list extra", true, Kind::Error, "usage: list", 2},
+      {"save -", true, Kind::Error, "save writes a file", 2},
+      {"save a b", true, Kind::Error, "usage: save [FILE]", 2},
+      {"\x1b[2J", true, Kind::Error, "unknown command '?[2J'", 2},
       {"86", true, Kind::Record, "86", -1},
       {"  play   86  ", true, Kind::Record, "play 86", -1},
       {"strength 5", true, Kind::Record, "strength 5", -1},
@@ -484,7 +484,7 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
     EXPECT_NE(actions.front().text.find(c.text), std::string::npos) << c.line << ": " << actions.front().text;
     const Action* ended = find(actions, Kind::End);
     EXPECT_EQ(ended ? ended->status : -1, c.end_status) << c.line;
-    if (c.first == Kind::Warn) {
+    if (c.first == Kind::Error) {
       EXPECT_FALSE(has(actions, Kind::Send)) << c.line;
       EXPECT_EQ(session.image(), image) << c.line;
     }
@@ -595,7 +595,7 @@ TEST(EvolveSave, OutOnceThenOnlyAnotherFileAndTheRefusals) {
   session.written(evolve::Written::Done);
   Actions again = session.command("save");
   EXPECT_FALSE(has(again, Kind::Write));
-  EXPECT_NE(texts(again, Kind::Warn).find("'save FILE'"), std::string::npos);
+  EXPECT_NE(texts(again, Kind::Error).find("'save FILE'"), std::string::npos);
   const Actions other = session.command("save other.syx");
   write = find(other, Kind::Write);
   ASSERT_NE(write, nullptr);
