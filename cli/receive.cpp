@@ -153,7 +153,7 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
 // port fails or a stop is asked for; the exit status.
 int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const midi::StopOnInterrupt& stop) {
   midi::Receiver receiver(port, receiving.limits);
-  midi::Framer framer;
+  midi::Framer framer(kBufferBytes);  // as many bytes as a dump file is read with
   Clock::time_point begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
   midi::reach(midi::TransferStep::Start, stop.fd());
   for (;;) {
