@@ -135,8 +135,7 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
   SaveResult saved;
   {
     const platform::leftover::SignalsHeld held;
-    int handle = -1;
-    saved = commit_dump(write, framer.data(), handle);
+    saved = commit_dump(write, framer.data());
   }
   if (saved.outcome != SaveOutcome::Written) {
     fail(receiving.path, outcome_line(saved));
