@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/leftover.h"
+#include "platform/signal_ignored.h"
 #include "timbrale/savehooks.h"
 
 namespace {
@@ -234,26 +235,6 @@ SaveResult result_of(const WriteResult& result) {
   return {SaveOutcome::CannotWrite, result.error};
 }
 
-// A file-size limit makes a write fail with EFBIG instead of ending the program.
-class SizeSignalIgnored {
- public:
-  SizeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    changed_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
-  }
-  ~SizeSignalIgnored() {
-    if (changed_) sigaction(SIGXFSZ, &previous_, nullptr);
-  }
-  SizeSignalIgnored(const SizeSignalIgnored&) = delete;
-  SizeSignalIgnored& operator=(const SizeSignalIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-  bool changed_ = false;
-};
-
 }  // namespace
 
 SaveHooks& save_hooks() {
@@ -295,7 +276,8 @@ SaveResult prepare_new_file(const char* path, NewFile& file) {
 }
 
 SaveResult commit_new_file(NewFile& file, Bytes bytes) {
-  const SizeSignalIgnored size_signal;
+  // A file-size limit makes a write fail with EFBIG instead of ending the program.
+  const platform::SignalIgnored size_signal(SIGXFSZ);
   const NewFile::Kind kind = std::exchange(file.kind_, NewFile::Kind::None);
   WriteResult result{Step::CannotOpen, EBADF};
   if (kind == NewFile::Kind::Unnamed) {

@@ -67,12 +67,10 @@ std::string joined(const std::vector<std::string>& words) {
   return line;
 }
 
-// The genes of a --keep list.
+// The genes of a --keep list that the core takes (value() throws for one it refuses).
 GeneSet gene_set(const char* list) {
   std::string refused;
-  const std::optional<GeneSet> set = parse_genes(list, refused);
-  EXPECT_TRUE(set.has_value()) << list << " refused at '" << refused << "'";
-  return set.value_or(GeneSet());
+  return parse_genes(list, refused).value();
 }
 
 // The image in with its programs as run leaves them, header and end byte kept.
