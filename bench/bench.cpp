@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "timbrale/bank.h"
-#include "timbrale/generator.h"
+#include "timbrale/run.h"
 #include "timbrale/state.h"
 #include "timbrale/variation.h"
 

@@ -341,8 +341,7 @@ bool Face::play(const Action& action, bool& stopped) {
 }
 
 evolve::Written Face::write(const Action& action) {
-  int handle = -1;
-  const SaveResult saved = write_dump(action.text.c_str(), action.image.data(), handle);
+  const SaveResult saved = write_dump(action.text.c_str(), action.image.data());
   if (saved.outcome == SaveOutcome::Written) return evolve::Written::Done;
   fail(action.text, outcome_line(saved));
   return saved.outcome == SaveOutcome::Exists ? evolve::Written::Exists : evolve::Written::Failed;

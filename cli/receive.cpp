@@ -135,8 +135,7 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
   SaveResult saved;
   {
     const platform::leftover::SignalsHeld held;
-    int handle = -1;
-    saved = commit_dump(write, framer.data(), handle);
+    saved = commit_dump(write, framer.data());
   }
   if (saved.outcome != SaveOutcome::Written) {
     fail(receiving.path, outcome_line(saved));
@@ -153,7 +152,7 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
 // port fails or a stop is asked for; the exit status.
 int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const midi::StopOnInterrupt& stop) {
   midi::Receiver receiver(port, receiving.limits);
-  midi::Framer framer;
+  midi::Framer framer(kBufferBytes);  // as many bytes as a dump file is read with
   Clock::time_point begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
   midi::reach(midi::TransferStep::Start, stop.fd());
   for (;;) {

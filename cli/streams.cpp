@@ -105,8 +105,7 @@ std::optional<int> refuse_terminal_output(const char* out) {
 
 int write_output(const char* out, const std::uint8_t* image, const std::string& summary) {
   if (is_standard_stream(out)) return write_standard_output(image, summary);
-  int handle = -1;
-  if (const SaveResult saved = write_dump(out, image, handle); saved.outcome != SaveOutcome::Written) {
+  if (const SaveResult saved = write_dump(out, image); saved.outcome != SaveOutcome::Written) {
     fail(out, outcome_line(saved));
     return kFault;
   }

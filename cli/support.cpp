@@ -105,8 +105,7 @@ std::string shown_program_name(const std::int8_t* program) {
 bool read_checked(const char* path, Dump& dump) {
   if (is_standard_stream(path)) return read_standard_input(dump);
   std::int32_t count = 0;
-  int handle = -1;
-  const LoadResult outcome = read_dump(path, dump.image, count, handle, dump.bank);
+  const LoadResult outcome = read_dump(path, dump.image, count, dump.bank);
   if (outcome.outcome == LoadOutcome::Loaded) return true;
   fail(path, outcome_line(outcome));
   return false;

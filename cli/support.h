@@ -11,7 +11,6 @@
 #include <string>
 
 #include "timbrale/bank.h"
-#include "timbrale/state.h"
 
 namespace cli {
 

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The framer holds as much as receive gives it: a dump file's buffer.
+constexpr std::int32_t kCapacity = kBufferBytes;
+
 struct Expected {
   midi::Received received = midi::Received::PortFailed;
   std::vector<std::uint8_t> kept;
@@ -39,7 +42,7 @@ FUZZ_ORACLE Expected frame(const std::uint8_t* data, std::size_t size) {
       return expected;
     }
     inside = true;
-    if (expected.kept.size() == static_cast<std::size_t>(midi::Framer::kCapacity)) {
+    if (expected.kept.size() == static_cast<std::size_t>(kCapacity)) {
       expected.received = midi::Received::TooLong;
       return expected;
     }
@@ -80,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(written == size, "the pipe took " + std::to_string(written) + " of " + std::to_string(size));
 
   midi::FdStream port(ends[0]);
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   std::int32_t last = 0;
   midi::Receiver receiver(port, {std::chrono::milliseconds(1000), std::chrono::milliseconds(10000)});
   const midi::Received received =
       receiver.next(framer, midi::Clock::now() + std::chrono::milliseconds(1000), -1, [&](std::int32_t done) {
-        FUZZ_CHECK(done > last && done <= midi::Framer::kCapacity, "progress " + std::to_string(done));
+        FUZZ_CHECK(done > last && done <= kCapacity, "progress " + std::to_string(done));
         last = done;
       });
 

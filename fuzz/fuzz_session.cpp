@@ -23,7 +23,7 @@
 #include "platform/headless.h"
 #include "timbrale/dumpfile.h"
 #include "timbrale/files.h"
-#include "timbrale/generator.h"
+#include "timbrale/run.h"
 #include "timbrale/setup.h"
 #include "timbrale/state.h"
 #include "tools/demo_bank.h"
@@ -68,9 +68,8 @@ std::vector<std::string> entries() {
 std::vector<std::uint8_t> read_file(const char* name) {
   std::uint8_t buffer[kBufferBytes];
   std::int32_t count = 0;
-  int handle = -1;
   Bank bank;
-  FUZZ_CHECK(read_dump(name, buffer, count, handle, bank).outcome == LoadOutcome::Loaded,
+  FUZZ_CHECK(read_dump(name, buffer, count, bank).outcome == LoadOutcome::Loaded,
              std::string(name) + " is no good dump file");
   return std::vector<std::uint8_t>(buffer, buffer + count);
 }

@@ -7,10 +7,8 @@
 // for the dump checks to say.
 #pragma once
 
-#include <array>
 #include <cstdint>
-
-#include "timbrale/state.h"
+#include <vector>
 
 namespace midi {
 
@@ -36,8 +34,9 @@ enum class Feed {
 
 class Framer {
  public:
-  // At most as many bytes as a dump file is read with.
-  static constexpr std::int32_t kCapacity = kBufferBytes;
+  // Keeps a message of at most capacity bytes (at least 1): what the one
+  // who takes the message can hold.
+  explicit Framer(std::int32_t capacity) : bytes_(static_cast<std::size_t>(capacity)) {}
 
   Feed feed(std::uint8_t byte);
   // Back to waiting for a message, with nothing kept.
@@ -45,10 +44,11 @@ class Framer {
 
   bool started() const { return count_ > 0; }
   std::int32_t count() const { return count_; }
+  std::int32_t capacity() const { return static_cast<std::int32_t>(bytes_.size()); }
   const std::uint8_t* data() const { return bytes_.data(); }
 
  private:
-  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::vector<std::uint8_t> bytes_;
   std::int32_t count_ = 0;
 };
 

@@ -8,33 +8,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/signal_ignored.h"
+
 namespace midi {
-
-namespace {
-
-// While it lives, a write to a pipe without a reader fails with EPIPE
-// instead of SIGPIPE ending the program; only around the port's writes, so
-// that standard output keeps the default that shell tools have.
-class PipeSignalIgnored {
- public:
-  PipeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    changed_ = sigaction(SIGPIPE, &ignore, &previous_) == 0;
-  }
-  ~PipeSignalIgnored() {
-    if (changed_) sigaction(SIGPIPE, &previous_, nullptr);
-  }
-  PipeSignalIgnored(const PipeSignalIgnored&) = delete;
-  PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-  bool changed_ = false;
-};
-
-}  // namespace
 
 FdStream::FdStream(int fd) : fd_(fd) {
   const int flags = fcntl(fd_, F_GETFL);
@@ -69,7 +45,10 @@ long FdStream::read_some(std::uint8_t* data, std::size_t size) {
 }
 
 long FdStream::write_some(const std::uint8_t* data, std::size_t size) {
-  const PipeSignalIgnored quiet;
+  // A write to a pipe without a reader fails with EPIPE instead of SIGPIPE
+  // ending the program; only around the port's writes, so that standard
+  // output keeps the default that shell tools have.
+  const platform::SignalIgnored quiet(SIGPIPE);
   for (;;) {
     const ssize_t n = write(fd_, data, size);
     if (n >= 0) return static_cast<long>(n);

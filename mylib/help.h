@@ -1,5 +1,5 @@
-// Help screens (F1 in a menu), and the clipped screen output that the menu
-// and help screens share.
+// Help screens (F1 in a menu): the help references of a menu and the help
+// file drawn in its box.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +29,3 @@ int find_help_entry(const std::uint8_t* helpsel, int cursel);
 // Opens <base>.hlp beside the menu-definition file and draws it; false when
 // it cannot be opened.
 bool show_help_file(const char* base, const MenuLook& look);
-
-// Writes text through the console at (column, row), kept on that row: nothing
-// is written when the place is off the screen, the text is cut at column 80,
-// and the screen never scrolls.
-void write_text(int column, int row, const char* text);
-// Writes count blanks the same way.
-void write_blanks(int column, int row, int count);
-// Fills the part of a rectangle that lies on the screen (char_box with the
-// sizes clipped, so that nothing wraps or spills past row 25).
-void fill_cells(std::uint8_t character, int column, int row, int width, int height, std::uint8_t attribute);

@@ -1,4 +1,5 @@
-// Showing a menu and letting the user choose (dispmenu modes 0 and 2).
+// The menu engine's entry: loading the menu-definition file (mode 1),
+// showing a menu (mode 2) and letting the user choose from it (mode 0).
 //
 // Files outside the limits the storage below is made for are handled like
 // this, so that nothing is read or written outside it or the 80x25 screen:
@@ -18,6 +19,7 @@
 #include <cstring>
 
 #include "graphic/graphic.h"
+#include "mylib/clipped_text.h"
 #include "mylib/help.h"
 #include "mylib/menufields.h"
 #include "mylib/toolkit.h"
@@ -358,7 +360,8 @@ int run_menu(int mode, const char* name) {
 
 }  // namespace
 
-int show_menu(int mode, const char* name) {
+int dispmenu(int mode, const char* name) {
+  if (mode == 1) return load_menu_file(name);
   const int code = run_menu(mode, name);
   colour_reset();
   return code;

@@ -1,47 +1,14 @@
 // The menu engine: menus, their texts, places, colours and frames come from
-// the menu-definition file, read once into a chain of lines.
+// the menu-definition file, read once into a chain of lines (menufile.h).
 #pragma once
 
-#include <string>
-#include <vector>
+#include "mylib/menufile.h"
 
-// One line of the menu-definition file, with its text stored in the same
-// allocation right behind the two links.
-struct strchain {
-  strchain* line;  // the next line in file order
-  strchain* next;  // on a menu header: the next menu header
-  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
-  char* text() { return reinterpret_cast<char*>(this + 1); }
-};
-
-extern strchain* startab;  // the first node: the first menu header of the file
-extern strchain* start;    // the node being worked on
-extern strchain* prior;    // while loading: the node stored last
-extern strchain* priorm;   // while loading: the header stored last; after a lookup: the header found
-
-// Return codes of dispmenu besides the number of the item chosen.
+// Return codes of dispmenu besides the number of the item chosen (and
+// kMenuFileMissing from mode 1).
 constexpr int kNothingToChoose = 97;
-constexpr int kMenuFileMissing = 98;
 constexpr int kMenuNotFound = 99;
 
 // Mode 1 loads the menu-definition file <name>.h; mode 2 draws the menu
 // named name and returns; any other mode draws it and lets the user choose.
 int dispmenu(int mode, const char* name);
-
-// The directories in which mode 1 looks for the menu-definition file, in
-// order; an empty entry is the current directory.
-void set_menu_directories(std::vector<std::string> directories);
-// The directory in which it was found ("" for the current directory); help
-// files are read from there too.
-const std::string& menu_directory();
-// A path in the directory where the menu-definition file was found.
-std::string menu_file_path(const std::string& file_name);
-
-// Finds the header of the menu named name, leaving it in start and priorm.
-bool find_menu(const char* name);
-
-// Frees the chain and forgets the menu file, so that a test can load another.
-void reset_menu_engine();
-
-// Showing a menu, modes 0 and 2 (menu.cpp).
-int show_menu(int mode, const char* name);

@@ -1,10 +1,11 @@
 // Loading the menu-definition file into the line chain, and finding a menu in it.
+#include "mylib/menufile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "mylib/linereader.h"
-#include "mylib/menu.h"
 #include "mylib/menufields.h"
 #include "mylib/toolkit.h"
 #include "strings/strings.h"
@@ -44,6 +45,8 @@ std::FILE* open_menu_file(const std::string& file_name) {
   return nullptr;
 }
 
+}  // namespace
+
 int load_menu_file(const char* name) {
   char base[9];
   copy_part(name, base, 0, 8);
@@ -79,8 +82,6 @@ int load_menu_file(const char* name) {
   return 0;
 }
 
-}  // namespace
-
 void set_menu_directories(std::vector<std::string> search) {
   directories = std::move(search);
 }
@@ -112,9 +113,4 @@ void reset_menu_engine() {
   startab = start = prior = priorm = nullptr;
   found_directory.clear();
   directories = {""};
-}
-
-int dispmenu(int mode, const char* name) {
-  if (mode == 1) return load_menu_file(name);
-  return show_menu(mode, name);
 }

@@ -5,6 +5,8 @@ namespace {
 constexpr int kGroupBytes = 8;
 constexpr int kShortGroupBytes = 4;
 constexpr std::uint8_t kBit7 = 0x80;
+// The bit of a packed group's high-bit byte that holds bit 7 of its data byte k.
+constexpr std::uint8_t kHighBitMask[8] = {0, 1, 2, 4, 8, 16, 32, 64};
 
 // Moves (program, byte) on to the next byte of the bank, in program order.
 void next_slot(int& program, int& byte) {
@@ -32,7 +34,7 @@ UnpackResult unpack_bank(const std::uint8_t* image, Bank& bank) {
     for (int k = 0; k < length; ++k) {
       const std::uint8_t b = image[position + k];
       if ((b & kBit7) != 0) return UnpackResult::EightBitData;
-      data[k] = (k >= 1 && (high_bits & bittab[k]) != 0) ? static_cast<std::uint8_t>(b | kBit7) : b;
+      data[k] = (k >= 1 && (high_bits & kHighBitMask[k]) != 0) ? static_cast<std::uint8_t>(b | kBit7) : b;
     }
     // Only bits 0 to length - 2 of the high-bit byte are read: the short
     // group's bits 3 to 6 carry nothing.
@@ -60,7 +62,7 @@ void pack_bank(const Bank& bank, std::uint8_t* image) {
       next_slot(program, byte);
       const auto v = static_cast<std::uint8_t>(bank[program][byte]);
       if ((v & kBit7) != 0) {
-        high_bits = static_cast<std::uint8_t>(high_bits | bittab[k]);
+        high_bits = static_cast<std::uint8_t>(high_bits | kHighBitMask[k]);
         image[position + k] = static_cast<std::uint8_t>(v & ~kBit7);
       } else {
         image[position + k] = v;

@@ -6,13 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "timbrale/state.h"
-
-constexpr int kHeaderBytes = 6;
-constexpr int kShortGroupOffset = 14174;  // the one group of 4 bytes
-constexpr int kSentinelOffset = 14178;
-constexpr std::uint8_t kSentinel = 0xF7;
-constexpr std::uint8_t kSysexStart = 0xF0;  // the first byte of a dump as the instrument sends it
+#include "timbrale/dumpformat.h"
 
 using Bank = std::int8_t[kPrograms][kProgramBytes];
 

@@ -1,7 +1,9 @@
 // The load and save screens of dump files: the prompt, the name, the
-// outcome line. Reading, checking and writing are in dumpfile.h.
+// banks of state.h loaded and saved, the outcome line. Reading, checking
+// and writing are the core's (dumpfile.h).
 #include "timbrale/files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -56,6 +58,44 @@ void report(const char* outcome) {
 // name that cannot be opened.
 std::optional<std::string> system_name() {
   return platform::cp437_to_locale(fname);
+}
+
+// Loads the dump file at path into the banks: checked whole first, it then
+// replaces buff2, parm and parm2 and sets loadflag. A failed load changes
+// nothing but buff, bytes and inhandle.
+LoadResult load_bank(const char* path) {
+  LoadResult outcome;
+  inhandle = open_dump(path, outcome);
+  if (inhandle < 0) return outcome;
+  Bank scratch;
+  outcome = read_open_dump(inhandle, buff, bytes, scratch);
+  if (outcome.outcome != LoadOutcome::Loaded) return outcome;
+  std::memcpy(buff2, buff, kDumpBytes);
+  std::memcpy(parm, scratch, sizeof parm);
+  std::memcpy(parm2, parm, sizeof parm2);
+  loadflag = 1;
+  return outcome;
+}
+
+// Saves parm2 as a new dump file at path: packed into buff2 behind the
+// loaded header, written with the core's writer; a successful save clears
+// saveflag.
+SaveResult save_bank(const char* path) {
+  if (name_exists(path)) return {SaveOutcome::Exists, EEXIST};
+  pack_bank(parm2, buff2);
+  DumpWrite write;
+  SaveResult outcome = prepare_dump(path, write);
+  if (outcome.outcome == SaveOutcome::Written) {
+    outcome = commit_dump(write, buff2);
+    outhandl = write.descriptor();
+  }
+  if (outcome.outcome == SaveOutcome::Written) {
+    bytes = kDumpBytes;
+    saveflag = 0;
+  } else if (outcome.outcome == SaveOutcome::CannotWrite) {
+    bytes = -1;  // the write fell short or failed
+  }
+  return outcome;
 }
 
 LoadOutcome load_typed() {

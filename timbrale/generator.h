@@ -26,20 +26,9 @@ bool draws_effect_parameter(int type, int y);
 // values 0 to n - 1, or 0 when it draws none.
 int effect_parameter_values(int type, int y);
 
-// One generation run over startarg to endtarg from program model of parm.
-void doit();
-// The same run with the clock reading `clock` seconds, as if the calendar
-// time were that: the same banks, settings and clock always give the same
-// programs.
-void doit_at(std::time_t clock);
-// Advances seed for target x, then generates it.
-void regen(std::int16_t x);
-// Writes row q of parm2 from capparm, the tables and seed: generated_program.
-void genset(std::int16_t q);
-
 // The generator's rules for one program, without any state: the program
-// that the tables and the 16-bit seed make from model. genset, the commands
-// and the mutations all come from here.
+// that the tables and the 16-bit seed make from model. The full-screen
+// program's run (run.h), the commands and the mutations all come from here.
 Program generated_program(ProgramView from, std::int16_t program_seed);
 
 // The seed chain of a run. A run's first target takes seed_from_clock of the
@@ -53,7 +42,3 @@ std::int16_t next_seed(std::int16_t previous);
 std::int16_t chained_seed(std::int16_t previous, std::time_t clock);
 // The stateless pseudo-random step.
 std::int16_t randll(std::int16_t randx);
-
-// The calendar time that seeds the clock source; tests set their own.
-using ClockFunction = std::time_t (*)();
-void set_clock(ClockFunction clock);

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "timbrale/state.h"
+#include "timbrale/dumpformat.h"
 
 constexpr int kGenes = 18;
 constexpr int kEffectParameters = 8;

@@ -1,11 +1,11 @@
-// Seams for the tests of the safe write of dump files (write_dump): a way to
-// take the named temporary file where an unnamed one is offered, and a call
-// at the points where a save is most worth interrupting. Nothing sets them in
-// the shipped program.
+// Seams for the tests of the safe writer of new files (newfile.h), which
+// saves dump files: a way to take the named temporary file where an unnamed
+// one is offered, and a call at the points where a save is most worth
+// interrupting. Nothing sets them in the shipped program.
 #pragma once
 
 enum class SaveStep {
-  BeforeSync,  // the image is written, not yet synced: the slowest step follows
+  BeforeSync,  // the bytes are written, not yet synced: the slowest step follows
   Named,       // the file has its name, the directory is not yet synced
 };
 

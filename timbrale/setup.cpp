@@ -10,7 +10,7 @@
 #include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
-#include "timbrale/generator.h"
+#include "timbrale/run.h"
 #include "timbrale/state.h"
 
 namespace {

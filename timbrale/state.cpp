@@ -6,7 +6,6 @@ std::int8_t parm[kPrograms][kProgramBytes];
 std::int8_t parm2[kPrograms][kProgramBytes];
 std::uint8_t buff[kBufferBytes];
 std::uint8_t buff2[kBufferBytes];
-const std::uint8_t bittab[8] = {0, 1, 2, 4, 8, 16, 32, 64};
 char fname[kFileNameChars] = "tempfile.syx";
 const char fxname[kFileNameChars] = "savefile.syx";
 char bankname[kFileNameChars] = "";

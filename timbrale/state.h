@@ -1,21 +1,19 @@
-// The program-wide state, shared by the driver, the bank and dump files,
-// and the generator. All of it is static storage for the whole run.
+// The full-screen program's state, shared by its driver, its load and save
+// screens, its set-up screen and its generation run. All of it is static
+// storage for the whole run; the core (bank.h, dumpfile.h, generator.h and
+// the rest of timbrale_bank) never touches it.
 #pragma once
 
 #include <cstdint>
 
-constexpr int kPrograms = 100;       // programs in a bank
-constexpr int kProgramBytes = 124;   // bytes in a program
-constexpr int kNameBytes = 10;       // bytes 0 to 9 of a program are its name
-constexpr int kBufferBytes = 14336;  // size of the dump file buffers
-constexpr int kDumpBytes = 14179;    // size of a dump file
-constexpr int kFileNameChars = 13;   // a file name of 12 characters and a terminator
+#include "timbrale/dumpformat.h"
+
+constexpr int kFileNameChars = 13;  // a file name of 12 characters and a terminator
 
 extern std::int8_t parm[kPrograms][kProgramBytes];   // the bank as loaded
 extern std::int8_t parm2[kPrograms][kProgramBytes];  // the output bank
 extern std::uint8_t buff[kBufferBytes];              // read buffer for a dump file
 extern std::uint8_t buff2[kBufferBytes];             // the dump file image
-extern const std::uint8_t bittab[8];                 // masks of a packed group's high-bit byte
 extern char fname[kFileNameChars];                   // the name typed last at a load or save prompt
 extern const char fxname[kFileNameChars];            // the name offered at every save
 extern char bankname[kFileNameChars];                // the banks' file: the last name loaded or saved

@@ -1,12 +1,12 @@
-// generate as a user relies on it: a seed repeats a run byte for byte, the
-// file equals what the full-screen program saves after one run with the
-// clock reading that seed, diff names exactly the generated range, and the
-// line it prints repeats the run.
+// generate and cross as a user relies on them: a seed repeats a run byte for
+// byte, the file holds the core's run of the options given (generate_range,
+// cross_range, whose rules and whose full-strength run, the full-screen
+// program's, tests/timbrale/test_variation.cpp checks), diff names exactly
+// the generated range, and the line printed repeats the run.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <ctime>
-#include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,8 +15,8 @@
 #include "tests/cli/command_run.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
-#include "timbrale/generator.h"
 #include "timbrale/genes.h"
+#include "timbrale/variation.h"
 
 namespace {
 
@@ -60,34 +60,55 @@ TEST_F(Generate, OneSeedGivesTheSameBytesTwoSeedsDiffer) {
   EXPECT_NE(first, other);
 }
 
-// What the full-screen program's clock reads: the seed in its low 16 bits.
-constexpr int kSeed = 4242;
-std::time_t clock_at_seed() {
-  return static_cast<std::time_t>(0x65A00000) + kSeed;
+// The options as one line, for messages.
+std::string joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
 }
 
-TEST_F(Generate, EqualsTheFullScreenRunWithTheClockAtTheSeed) {
-  const Image from_command = generate(
-      {"--model", "3", "--start", "10", "--end", "19", "--seed", std::to_string(kSeed)}, "command.syx");
+// The genes of a --keep list that the core takes (value() throws for one it refuses).
+GeneSet gene_set(const char* list) {
+  std::string refused;
+  return parse_genes(list, refused).value();
+}
 
-  // The same run on the screens: load bank.syx, model 3, programs 10 to 19,
-  // one run, save as screen.syx.
-  testing_support::ScopedCwd cwd(dir.path());
-  const std::string menus = [] {
-    std::ifstream in(testing_support::data_dir() / "TIMBRALE.h", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }();
-  const std::string script = "1{Enter}" + dump_testing::deletes() + "bank.syx{Enter} " + "2{Enter}" +
-                             "1{Enter}3{Enter}" + "2{Enter}10{Enter}" + "3{Enter}19{Enter}" + "4{Enter}" +
-                             dump_testing::keys_past_the_run_box(menus) + "5{Enter}" + "3{Enter}" +
-                             dump_testing::deletes() + "screen.syx{Enter} " + "4{Enter}";
-  auto run = testing_support::run_program(script, {"", testing_support::data_dir().string()},
-                                          [] { set_clock(clock_at_seed); });
-  set_clock(nullptr);
-  ASSERT_TRUE(run.ended) << testing_support::screen_dump(run.machine());
-  EXPECT_EQ(dir.read("screen.syx"), from_command);
+// The image in with its programs as run leaves them, header and end byte kept.
+Image core_image(const Image& in, const std::function<void(Bank&)>& run) {
+  Bank bank{};
+  EXPECT_EQ(unpack_bank(in.data(), bank), UnpackResult::Ok);
+  run(bank);
+  Image out = in;
+  pack_bank(bank, out.data());
+  return out;
+}
+
+// One run of a command and the core's run that its options stand for.
+struct CoreCase {
+  std::vector<std::string> options;  // between the command's name and IN
+  std::function<void(Bank&)> run;
+};
+
+TEST_F(Generate, WritesTheCoresRunOfItsOptions) {
+  auto range = [](int model, int from, int to, int seed, Steering steering) {
+    return [=](Bank& programs) { generate_range(programs, model, from, to, seed, steering); };
+  };
+  const CoreCase cases[] = {
+      {{"--model", "3", "--start", "10", "--end", "19", "--seed", "4242"},
+       range(3, 10, 19, 4242, Steering{})},
+      {{"--model", "42", "--seed", "65535"}, range(42, 0, 99, 65535, Steering{})},
+      {{"--model", "42", "--seed", "31337", "--strength", "100"},
+       range(42, 0, 99, 31337, Steering{100, {}, false})},
+      {{"--model", "42", "--seed", "77", "--strength", "8", "--keep", "effects", "--names", "numbered"},
+       range(42, 0, 99, 77, Steering{8, gene_set("effects"), true})},
+      {{"--model", "3", "--start", "20", "--end", "29", "--seed", "0", "--keep", "tone,effect2", "--names",
+        "model"},
+       range(3, 20, 29, 0, Steering{kFullStrength, gene_set("tone,effect2"), false})},
+  };
+  int n = 0;
+  for (const CoreCase& c : cases)
+    EXPECT_EQ(generate(c.options, "out" + std::to_string(n++) + ".syx"), core_image(bank, c.run))
+        << joined(c.options);
 }
 
 // The program numbers at the start of diff's lines.
@@ -154,88 +175,41 @@ TEST_F(Generate, RunsWithoutSeedDiffer) {
   EXPECT_GE(seeds.size(), 4u);
 }
 
-// Strength 100 is the run without it, for any seed.
-TEST_F(Generate, FullStrengthIsTheRunWithoutStrength) {
-  for (const char* seed : {"0", "1", "4242", "31337", "65535"}) {
-    const std::vector<std::string> options = {"--model", "42", "--start", "0", "--end", "99", "--seed", seed};
-    std::vector<std::string> full = options;
-    full.insert(full.end(), {"--strength", "100"});
-    EXPECT_EQ(generate(full, std::string("full") + seed + ".syx"),
-              generate(options, std::string("plain") + seed + ".syx"))
-        << "seed " << seed;
-  }
-}
-
-// What diff --values shows of a steered run: kept effects never differ from
-// the model, names are numbered, a low strength changes little.
-TEST_F(Generate, KeptGenesAndNumberedNamesAsDiffShowsThem) {
-  generate({"--model", "42", "--start", "0", "--end", "99", "--seed", "77", "--strength", "8", "--keep",
-            "effects", "--names", "numbered"},
-           "new.syx");
-  // Every program against the model: a file of program 42 everywhere.
-  Bank all{};
-  cli_testing::fill_named_bank(all);
-  for (int p = 0; p < kPrograms; ++p) std::memcpy(all[p], all[42], kProgramBytes);
-  dir.write("models.syx", dump_testing::image_of(all));
-  const CommandRun diff = run_command(dir, {"diff", "--values", "models.syx", "new.syx"});
-  EXPECT_EQ(diff.status, 1) << diff.err;
-  std::istringstream lines(diff.out);
-  int tone_lines = 0;
-  std::set<int> renamed;
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_EQ(line.find("effect"), std::string::npos) << line;
-    EXPECT_EQ(line.find("byte "), std::string::npos) << line;
-    const int p = std::stoi(line.substr(0, 2));
-    char name[16];
-    std::snprintf(name, sizeof name, "Prog 42 %02d", p);
-    if (line.find("  name ") != std::string::npos) {
-      EXPECT_TRUE(line.ends_with(std::string("Prog 42 -> ") + name)) << line;
-      renamed.insert(p);
-    }
-    if (line.find("  tone") != std::string::npos) ++tone_lines;
-  }
-  EXPECT_EQ(renamed.size(), 100u);
-  EXPECT_GT(tone_lines, 0);
-  EXPECT_LT(tone_lines, 300);  // about 0.08 * 16 a program
-}
-
-// cross of two banks: every gene of a child whole from one parent, all
-// else the model's, both parents in the children; the rest of IN as it was.
-TEST_F(Generate, CrossTakesEachGeneWholeFromOneParent) {
+TEST_F(Generate, CrossWritesTheCoresChildrenOfItsOptions) {
   Bank mates{};
   dump_testing::fill_bank(mates, 9);
   dir.write("mates.syx", dump_testing::image_of(mates));
-  last = run_command(dir, {"cross", "--model", "3", "--mate", "3", "--mate-file", "mates.syx", "--start",
-                           "10", "--end", "29", "--seed", "99", "bank.syx", "children.syx"});
-  ASSERT_EQ(last.status, 0) << last.err;
-  Bank in{};
-  Bank out{};
-  ASSERT_EQ(unpack_bank(bank.data(), in), UnpackResult::Ok);
-  ASSERT_EQ(unpack_bank(dir.read("children.syx").data(), out), UnpackResult::Ok);
-  int from_mate = 0;
-  for (int p = 0; p < kPrograms; ++p) {
-    if (p < 10 || p > 29) {
-      EXPECT_EQ(std::memcmp(out[p], in[p], kProgramBytes), 0) << "program " << p;
-      continue;
-    }
-    for (int g = 0; g < kGenes; ++g) {
-      const GeneBytes positions = gene_bytes(g);
-      bool as_model = true;
-      bool as_mate = true;
-      for (int k = 0; k < positions.count; ++k) {
-        as_model = as_model && out[p][positions.byte[k]] == in[3][positions.byte[k]];
-        as_mate = as_mate && out[p][positions.byte[k]] == mates[3][positions.byte[k]];
-      }
-      EXPECT_TRUE(as_model || as_mate) << "program " << p << " gene " << genes()[g].name;
-      from_mate += as_mate ? 1 : 0;
-    }
-    for (int y = 0; y < kProgramBytes; ++y)
-      if (!gene_of_byte(y)) {
-        EXPECT_EQ(out[p][y], in[3][y]) << "program " << p << " byte " << y;
-      }
+  auto children = [&mates](int m, int n, bool from_mates, int from, int to, int seed, int bias,
+                           Steering steering) {
+    return [=, &mates](Bank& programs) {
+      cross_range(programs, programs[m], from_mates ? mates[n] : programs[n], from, to, seed, bias, steering);
+    };
+  };
+  // clang-format off
+  const CoreCase cases[] = {
+      {{"--model", "3", "--mate", "60", "--start", "10", "--end", "29", "--seed", "99"},
+       children(3, 60, false, 10, 29, 99, kEvenBias, Steering{0, {}, false})},
+      {{"--model", "3", "--mate", "3", "--mate-file", "mates.syx", "--start", "10", "--end", "29",
+        "--seed", "99"},
+       children(3, 3, true, 10, 29, 99, kEvenBias, Steering{0, {}, false})},
+      {{"--model", "7", "--mate", "12", "--mate-file", "mates.syx", "--start", "20", "--end", "79",
+        "--seed", "65535", "--bias", "30", "--strength", "8", "--keep", "tone", "--names", "numbered"},
+       children(7, 12, true, 20, 79, 65535, 30, Steering{8, gene_set("tone"), true})},
+      {{"--model", "50", "--mate", "60", "--start", "0", "--end", "40", "--seed", "1", "--bias", "100",
+        "--keep", "effect1,tone5"},
+       children(50, 60, false, 0, 40, 1, 100, Steering{0, gene_set("effect1,tone5"), false})},
+  };
+  // clang-format on
+  int n = 0;
+  for (const CoreCase& c : cases) {
+    std::vector<std::string> args = {"cross"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const std::string out = "children" + std::to_string(n++) + ".syx";
+    args.insert(args.end(), {"bank.syx", out});
+    last = run_command(dir, args);
+    ASSERT_EQ(last.status, 0) << joined(c.options) << "\n" << last.err;
+    EXPECT_EQ(dir.read(out), core_image(bank, c.run)) << joined(c.options);
   }
-  EXPECT_GT(from_mate, 20 * kGenes / 4);
-  EXPECT_LT(from_mate, 20 * kGenes * 3 / 4);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ using midi::Feed;
 using midi::Framer;
 using Bytes = std::vector<std::uint8_t>;
 
+// As many bytes as receive holds: a dump file's buffer.
+constexpr std::int32_t kCapacity = kBufferBytes;
+
 struct FramingCase {
   const char* label;
   Bytes stream;
@@ -29,7 +32,7 @@ class Framing : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(Framing, KeepsTheMessageAlone) {
   const FramingCase& c = GetParam();
-  Framer framer;
+  Framer framer(kCapacity);
   Feed last = Feed::Ignored;
   for (const std::uint8_t byte : c.stream) last = framer.feed(byte);
   EXPECT_EQ(last, c.last);
@@ -55,17 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(Framing, StopsKeepingAtItsCapacity) {
-  Framer framer;
+  Framer framer(kCapacity);
   EXPECT_EQ(framer.feed(0xF0), Feed::Kept);
-  for (std::int32_t i = 1; i < Framer::kCapacity; ++i) ASSERT_EQ(framer.feed(0x11), Feed::Kept) << i;
+  for (std::int32_t i = 1; i < kCapacity; ++i) ASSERT_EQ(framer.feed(0x11), Feed::Kept) << i;
   EXPECT_EQ(framer.feed(0x11), Feed::Full);
   EXPECT_EQ(framer.feed(0xF7), Feed::Full);
   EXPECT_EQ(framer.feed(0xFE), Feed::Ignored);
-  EXPECT_EQ(framer.count(), Framer::kCapacity);
+  EXPECT_EQ(framer.count(), kCapacity);
 }
 
 TEST(Framing, ResetWaitsForTheNextStart) {
-  Framer framer;
+  Framer framer(kCapacity);
   for (const std::uint8_t byte : {0xF0, 0x01, 0xF7}) framer.feed(byte);
   framer.reset();
   EXPECT_FALSE(framer.started());
@@ -78,7 +81,7 @@ TEST(Framing, AWholeDumpIsKeptByteForByte) {
   Bank bank;
   dump_testing::fill_bank(bank, 1);
   const dump_testing::Image image = dump_testing::image_of(bank);
-  Framer framer;
+  Framer framer(kCapacity);
   Feed last = Feed::Ignored;
   for (const std::uint8_t byte : image) last = framer.feed(byte);
   EXPECT_EQ(last, Feed::Ended);

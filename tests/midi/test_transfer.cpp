@@ -20,6 +20,9 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
+// The framer holds as much as receive gives it: a dump file's buffer.
+constexpr std::int32_t kCapacity = kBufferBytes;
+
 // A pipe; the ends are closed when it goes unless taken.
 struct Pipe {
   int read_end = -1;
@@ -93,7 +96,7 @@ TEST(Receive, KeepsTheDumpFromPiecesWithRealTimeBytesBetweenThem) {
   std::thread instrument([&, fd = pipe.write_end] {
     for (const Bytes& piece : dump_in_pieces(dump)) write_bytes(fd, piece);
   });
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   std::vector<std::int32_t> progress;
   const midi::Received received =
       receive_message(port, framer, kShortLimits, -1, [&](std::int32_t done) { progress.push_back(done); });
@@ -110,7 +113,7 @@ TEST(Receive, ASilenceInsideTheMessageEndsItAsIncomplete) {
   Pipe pipe;
   midi::FdStream port(pipe.take_read());
   write_bytes(pipe.write_end, Bytes(dump.begin(), dump.begin() + 5000));
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Silent);
   EXPECT_LT(Clock::now() - start, kShortLimits.begin);  // the silence limit ended it
@@ -127,7 +130,7 @@ TEST(Receive, RealTimeBytesDoNotKeepAMessageAlive) {
       std::this_thread::sleep_for(60ms);
     }
   });
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::Silent);
   sensing.join();
   EXPECT_EQ(kept(framer), (Bytes{0xF0, 0x42, 0x30}));
@@ -143,7 +146,7 @@ TEST(Receive, NoStartWithinTheFirstByteLimitIsNoMessage) {
       std::this_thread::sleep_for(50ms);
     }
   });
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   EXPECT_EQ(receive_message(port, framer, {300ms, {2000ms, 5000ms}}, -1, {}), midi::Received::NoMessage);
   sensing.join();
   EXPECT_FALSE(framer.started());
@@ -155,9 +158,9 @@ TEST(Receive, AStreamWithoutAnEndIsCutAtTheCapacity) {
   Bytes lots(20000, 0x11);  // fits in the pipe
   lots[0] = 0xF0;
   write_bytes(pipe.write_end, lots);
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::TooLong);
-  EXPECT_EQ(framer.count(), midi::Framer::kCapacity);
+  EXPECT_EQ(framer.count(), kCapacity);
 }
 
 TEST(Receive, APortClosedAtTheOtherEndFails) {
@@ -165,7 +168,7 @@ TEST(Receive, APortClosedAtTheOtherEndFails) {
   midi::FdStream port(pipe.take_read());
   write_bytes(pipe.write_end, {0xF0, 0x42});
   pipe.close_write();
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   EXPECT_EQ(receive_message(port, framer, kShortLimits, -1, {}), midi::Received::PortFailed);
 }
 
@@ -177,7 +180,7 @@ TEST(Receive, AStopEndsTheWaitAtOnce) {
     std::this_thread::sleep_for(100ms);
     write_bytes(fd, {1});
   });
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(receive_message(port, framer, {10000ms, {10000ms, 10000ms}}, stop.read_end, {}),
             midi::Received::Stopped);
@@ -192,7 +195,7 @@ TEST(Receive, KeepsWhatCameAfterAMessageForTheNext) {
   midi::FdStream port(pipe.take_read());
   write_bytes(pipe.write_end, {0xF0, 0x01, 0x90, 0x3C, 0xF0, 0x02, 0xF7, 0xF0, 0x03, 0xF7});
   midi::Receiver receiver(port, kShortLimits.inside);
-  midi::Framer framer;
+  midi::Framer framer(kCapacity);
   const Clock::time_point begin_by = Clock::now() + kShortLimits.begin;
   EXPECT_EQ(receiver.next(framer, begin_by, -1, {}), midi::Received::Cut);
   EXPECT_EQ(kept(framer), (Bytes{0xF0, 0x01}));
@@ -219,7 +222,7 @@ TEST(Receive, AFloodEndsTheWaitOnTime) {
       }
     });
     midi::Receiver receiver(port, kShortLimits.inside);
-    midi::Framer framer;
+    midi::Framer framer(kCapacity);
     const Clock::time_point start = Clock::now();
     midi::Received received = midi::Received::Cut;
     while (received == midi::Received::Cut) received = receiver.next(framer, start + 200ms, -1, {});

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "timbrale/generator.h"
+#include "timbrale/run.h"
 #include "timbrale/state.h"
 
 namespace {

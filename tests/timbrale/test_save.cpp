@@ -440,9 +440,8 @@ TEST_F(Save, APreparedWriteIsCommittedOrLeavesNothing) {
       } else {
         EXPECT_TRUE(meanwhile.empty());
       }
-      int handle = -1;
       if (commit) {
-        EXPECT_EQ(commit_dump(write, expected_image.data(), handle).outcome, SaveOutcome::Written);
+        EXPECT_EQ(commit_dump(write, expected_image.data()).outcome, SaveOutcome::Written);
       }
     }
     EXPECT_EQ(dir.entries(), commit ? Names{"new.syx"} : Names{});
@@ -457,8 +456,7 @@ TEST_F(Save, ANameTakenAfterThePreparationIsNotReplaced) {
   DumpWrite write;
   ASSERT_EQ(prepare_dump("new.syx", write).outcome, SaveOutcome::Written);
   take_name("new.syx");
-  int handle = -1;
-  const SaveResult committed = commit_dump(write, expected_image.data(), handle);
+  const SaveResult committed = commit_dump(write, expected_image.data());
   EXPECT_EQ(committed.outcome, SaveOutcome::Exists);
   EXPECT_EQ(committed.error, EEXIST);
   EXPECT_EQ(dir.entries(), Names{"new.syx"});
@@ -467,13 +465,11 @@ TEST_F(Save, ANameTakenAfterThePreparationIsNotReplaced) {
 
 // What the write met travels with its outcome.
 TEST_F(Save, TheOutcomeCarriesTheSystemsReason) {
-  int handle = -1;
-  const SaveResult missing = write_dump("nodir/new.syx", expected_image.data(), handle);
+  const SaveResult missing = write_dump("nodir/new.syx", expected_image.data());
   EXPECT_EQ(missing.outcome, SaveOutcome::CannotOpen);
   EXPECT_EQ(missing.error, ENOENT);
   EXPECT_EQ(outcome_line(missing), "Could Not Open Output File!!! (No such file or directory)");
-  const SaveResult too_long =
-      write_dump((std::string(300, 'n') + ".syx").c_str(), expected_image.data(), handle);
+  const SaveResult too_long = write_dump((std::string(300, 'n') + ".syx").c_str(), expected_image.data());
   EXPECT_EQ(too_long.outcome, SaveOutcome::CannotOpen);
   EXPECT_EQ(too_long.error, ENAMETOOLONG);
   EXPECT_TRUE(dir.entries().empty());

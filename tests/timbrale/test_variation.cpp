@@ -12,6 +12,7 @@
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/generator.h"
 #include "timbrale/genes.h"
+#include "timbrale/run.h"
 #include "timbrale/state.h"
 #include "timbrale/variation.h"
 
