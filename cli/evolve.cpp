@@ -22,6 +22,7 @@
 #include "cli/steering.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "cli/terminal_text.h"
 #include "cli/transfer.h"
 #include "evolve/session.h"
 #include "midi/short.h"

@@ -10,8 +10,10 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/progress.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "cli/terminal_text.h"
 #include "cli/transfer.h"
 #include "midi/stop.h"
 #include "midi/testhooks.h"

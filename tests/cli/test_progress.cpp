@@ -5,7 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/transfer.h"
+#include "cli/progress.h"
+#include "cli/terminal_text.h"
 #include "tests/timbrale/dump_fixtures.h"
 
 namespace {

@@ -1,0 +1,128 @@
+#include "cli/terminal_text.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+constexpr int kPlainWidth = 80;  // standard error not a terminal
+
+// The columns the character at text[i] takes and its length in bytes; a
+// byte that is not text in the locale counts as one column.
+void next_character(const std::string& text, std::size_t i, std::mbstate_t& state, int& columns,
+                    std::size_t& length) {
+  wchar_t wide = 0;
+  const std::size_t n = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
+  if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
+    state = std::mbstate_t{};
+    columns = 1;
+    length = 1;
+    return;
+  }
+  columns = std::max(0, wcwidth(wide));
+  length = n;
+}
+
+int columns_of(const std::string& text) {
+  std::mbstate_t state{};
+  int total = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    int columns = 0;
+    std::size_t length = 0;
+    next_character(text, i, state, columns, length);
+    total += columns;
+    i += length;
+  }
+  return total;
+}
+
+// The words of text, split at blanks.
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    words.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+// A word longer than a line, in pieces of at most width columns.
+std::vector<std::string> pieces_of(const std::string& word, int width) {
+  std::vector<std::string> pieces(1);
+  std::mbstate_t state{};
+  int used = 0;
+  for (std::size_t i = 0; i < word.size();) {
+    int columns = 0;
+    std::size_t length = 0;
+    next_character(word, i, state, columns, length);
+    if (used + columns > width && used > 0) {
+      pieces.emplace_back();
+      used = 0;
+    }
+    pieces.back().append(word, i, length);
+    used += columns;
+    i += length;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+int line_width() {
+  winsize size{};
+  if (isatty(STDERR_FILENO) == 1 && ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    return size.ws_col;
+  return kPlainWidth;
+}
+
+std::string wrap_words(const std::string& text, int width) {
+  width = std::max(width, 1);
+  std::string lines;
+  std::string line;
+  int used = 0;
+  const auto end_line = [&] {
+    lines += line + "\n";
+    line.clear();
+    used = 0;
+  };
+  for (const std::string& word : words_of(text)) {
+    const int columns = columns_of(word);
+    if (used > 0 && used + 1 + columns > width) end_line();
+    if (columns > width) {
+      for (const std::string& piece : pieces_of(word, width)) {
+        if (used > 0) end_line();
+        line = piece;
+        used = columns_of(piece);
+      }
+      continue;
+    }
+    if (used > 0) {
+      line += ' ';
+      ++used;
+    }
+    line += word;
+    used += columns;
+  }
+  if (used > 0 || lines.empty()) end_line();
+  return lines;
+}
+
+void tell(const std::string& text) {
+  // A line as wide as the terminal leaves the cursor past its end, where
+  // some terminals begin the next line before the line end does.
+  std::fputs(wrap_words(text, line_width() - 1).c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace cli
