@@ -1,8 +1,10 @@
 // The commands: one table, read by the dispatcher and by --help. Adding a
-// command is one row in commands.cpp and one function in a file of its own.
+// command is one row in commands.cpp and one function in a file of its own,
+// which declares its options as rows (options.h).
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace cli {
@@ -11,11 +13,13 @@ struct Command {
   const char* name;
   // argv[0] is the command's name, argv[1] on its arguments.
   int (*run)(int argc, char* argv[]);
-  // What follows "timbrale" on the command's usage line.
+  // What follows "timbrale" on the command's usage line, in one line:
+  // --help breaks it to its width.
   const char* usage;
-  // One line of what the command does; any further lines ("\n" between
-  // them) describe its options, one a line, as --help shows them.
+  // One line of what the command does.
   const char* summary;
+  // Its options as --help lists them, from its rows; null: it has none.
+  std::string (*options)() = nullptr;
 };
 
 std::span<const Command> commands();
@@ -31,5 +35,12 @@ int ports(int argc, char* argv[]);
 int receive(int argc, char* argv[]);
 int send(int argc, char* argv[]);
 int evolve_command(int argc, char* argv[]);
+
+std::string generate_options();
+std::string cross_options();
+std::string diff_options();
+std::string receive_options();
+std::string send_options();
+std::string evolve_options();
 
 }  // namespace cli

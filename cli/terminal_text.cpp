@@ -30,33 +30,6 @@ void next_character(const std::string& text, std::size_t i, std::mbstate_t& stat
   length = n;
 }
 
-int columns_of(const std::string& text) {
-  std::mbstate_t state{};
-  int total = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    int columns = 0;
-    std::size_t length = 0;
-    next_character(text, i, state, columns, length);
-    total += columns;
-    i += length;
-  }
-  return total;
-}
-
-// The words of text, split at blanks.
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t start = text.find_first_not_of(' ', at);
-    if (start == std::string::npos) break;
-    const std::size_t end = std::min(text.find(' ', start), text.size());
-    words.push_back(text.substr(start, end - start));
-    at = end;
-  }
-  return words;
-}
-
 // A word longer than a line, in pieces of at most width columns.
 std::vector<std::string> pieces_of(const std::string& word, int width) {
   std::vector<std::string> pieces(1);
@@ -79,6 +52,32 @@ std::vector<std::string> pieces_of(const std::string& word, int width) {
 
 }  // namespace
 
+int columns_of(const std::string& text) {
+  std::mbstate_t state{};
+  int total = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    int columns = 0;
+    std::size_t length = 0;
+    next_character(text, i, state, columns, length);
+    total += columns;
+    i += length;
+  }
+  return total;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    words.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
 int line_width() {
   winsize size{};
   if (isatty(STDERR_FILENO) == 1 && ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
@@ -86,36 +85,47 @@ int line_width() {
   return kPlainWidth;
 }
 
-std::string wrap_words(const std::string& text, int width) {
-  width = std::max(width, 1);
+std::string wrap_words(const std::vector<std::string>& words, int width, const Hanging& start) {
+  const int indent = std::max(start.indent, 0);
+  width = std::max(width, indent + 1);
+  const std::string blanks(static_cast<std::size_t>(indent), ' ');
   std::string lines;
-  std::string line;
-  int used = 0;
+  std::string line = start.lead;
+  int used = columns_of(line);
+  bool empty = true;  // no word on the line yet
   const auto end_line = [&] {
     lines += line + "\n";
-    line.clear();
-    used = 0;
+    line = blanks;
+    used = indent;
+    empty = true;
   };
-  for (const std::string& word : words_of(text)) {
-    const int columns = columns_of(word);
-    if (used > 0 && used + 1 + columns > width) end_line();
-    if (columns > width) {
-      for (const std::string& piece : pieces_of(word, width)) {
-        if (used > 0) end_line();
-        line = piece;
-        used = columns_of(piece);
-      }
-      continue;
-    }
-    if (used > 0) {
+  const auto put = [&](const std::string& word, int columns) {
+    if (!empty) {
       line += ' ';
       ++used;
     }
     line += word;
     used += columns;
+    empty = false;
+  };
+  for (const std::string& word : words) {
+    const int columns = columns_of(word);
+    if (!empty && used + 1 + columns > width) end_line();
+    if (columns <= width - indent) {
+      put(word, columns);
+      continue;
+    }
+    for (const std::string& piece : pieces_of(word, width - indent)) {
+      if (!empty) end_line();
+      put(piece, columns_of(piece));
+    }
   }
-  if (used > 0 || lines.empty()) end_line();
+  if (!empty || lines.empty()) end_line();
   return lines;
+}
+
+std::string wrap_words(const std::string& text, int width) {
+  return wrap_words(words_of(text), width);
 }
 
 void tell(const std::string& text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -10,9 +11,26 @@ namespace cli {
 // when standard error is not a terminal.
 int line_width();
 
-// text in lines of at most width columns, broken between words (a word
-// longer than a whole line is broken where the line ends), each line ended
-// with a line end.
+// The columns text takes on the terminal, in the locale; a byte that is
+// not text in it counts as one column.
+int columns_of(const std::string& text);
+
+// The words of text, split at blanks.
+std::vector<std::string> words_of(const std::string& text);
+
+// Where wrapped lines begin: the first after lead, each further one after
+// indent blanks (a hanging indent).
+struct Hanging {
+  std::string lead;
+  int indent = 0;
+};
+
+// words in lines of at most width columns, a blank between two words on a
+// line, each line ended with a line end. A word longer than a line's room
+// (width less the indent) is broken where the line ends.
+std::string wrap_words(const std::vector<std::string>& words, int width, const Hanging& start = {});
+
+// text broken between its words, as above, without a lead or an indent.
 std::string wrap_words(const std::string& text, int width);
 
 // A message on standard error (a prompt, what to do), broken between words

@@ -53,34 +53,11 @@ std::string what_went_wrong(const midi::SendReport& report) {
 
 }  // namespace
 
-std::optional<int> read_transfer_line(int argc, char* argv[], const NumberRange& range, const char* operand,
-                                      TransferSettings& settings) {
-  enum Option : int { kHelp = 'h', kPort = 256, kNumber };
-  const option options[] = {
-      {"port", required_argument, nullptr, kPort},
-      {range.name, required_argument, nullptr, kNumber},
-      {"help", no_argument, nullptr, kHelp},
-      {nullptr, 0, nullptr, 0},
-  };
-  const std::string number_name = std::string("--") + range.name;
-  optind = 0;
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
-    if (c == kHelp) return command_help(argv[0]);
-    if (c == kPort) {
-      settings.port = optarg;
-    } else if (c == kNumber) {
-      const std::optional<int> value = option_number(number_name.c_str(), optarg, range.low, range.high);
-      if (!value) return kTrouble;
-      settings.number = *value;
-    } else {
-      return option_error(c, argv, options);
-    }
-  }
-  if (const std::optional<int> status = operands_error(argc, argv, 1, operand)) return status;
+std::optional<int> read_transfer_line(int argc, char* argv[], const OptionTable<TransferSettings, 2>& options,
+                                      const char* operand, TransferSettings& settings) {
+  if (const std::optional<int> status = read_command_line(argc, argv, options, exactly(1, operand), settings))
+    return status;
   if (*argv[optind] == '\0') return usage_error(std::string(argv[0]) + ": the FILE name is empty");
-  if (settings.port != nullptr && *settings.port == '\0')
-    return usage_error(std::string(argv[0]) + ": the --port name is empty");
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/options.h"
 #include "midi/ports.h"
 #include "midi/stop.h"
 #include "midi/stream.h"
@@ -18,22 +19,23 @@ namespace cli {
 // finds no card.
 std::string no_midi_reason(const midi::PortList& list);
 
-// The command line of receive and send: --port P, one number option with
-// its range, --help, and one FILE operand, which must not be empty.
-// settings.number keeps its default when the option is not given. Returns
-// the status to end with when the command is not to run; otherwise
-// argv[optind] is the FILE.
+// The settings of receive and send: --port P and one number option.
 struct TransferSettings {
   const char* port = nullptr;  // null: the one port there is
-  int number;                  // the number option's value
+  std::optional<int> number;   // the number option's value, when given
 };
-struct NumberRange {
-  const char* name;  // "timeout", "pace"
-  int low;
-  int high;
-};
-std::optional<int> read_transfer_line(int argc, char* argv[], const NumberRange& range, const char* operand,
-                                      TransferSettings& settings);
+using TransferOption = Option<TransferSettings>;
+
+// --port P, as receive and send declare it.
+constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>(
+    "port", "P", "from 'timbrale ports', or a device file (default: the only one)");
+
+// The command line of receive and send: their options, --help, and one
+// FILE operand (`operand` names it for the error when it is missing), which
+// must not be empty. Returns the status to end with when the command is not
+// to run; otherwise argv[optind] is the FILE.
+std::optional<int> read_transfer_line(int argc, char* argv[], const OptionTable<TransferSettings, 2>& options,
+                                      const char* operand, TransferSettings& settings);
 
 // Runs a transfer command under one stop guard for the whole command, so
 // that a stop at any moment ends it once; then ends the program as the

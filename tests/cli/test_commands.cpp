@@ -470,17 +470,37 @@ INSTANTIATE_TEST_SUITE_P(Commands, Invocations, ::testing::ValuesIn(kInvocations
                            return std::string(param_info.param.label);
                          });
 
-// --help reads the table of commands: every command's usage line and summary.
+// The usage lines at the top of the help, each with the lines it was broken
+// into joined again: what follows "timbrale ".
+std::vector<std::string> usages_in(const std::string& help) {
+  std::vector<std::string> usages;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos && end > start; start = end + 1) {
+    const std::string line = help.substr(start, end - start);
+    const std::size_t text = line.find_first_not_of(' ', line.starts_with("Usage:") ? 6 : 0);
+    if (text == std::string::npos) continue;
+    if (line.compare(text, 9, "timbrale ") == 0) {
+      usages.push_back(line.substr(text + 9));
+    } else if (!usages.empty()) {
+      usages.back() += " " + line.substr(text);
+    }
+  }
+  return usages;
+}
+
+// --help reads the table of commands: every command's usage line, in the
+// table's order, and its summary.
 TEST(Help, ShowsEveryCommandOfTheTable) {
   TempDir dir;
   const cli_testing::CommandRun run = run_command(dir, {"--help"});
   ASSERT_EQ(run.status, 0);
+  std::vector<std::string> expected;
   for (const cli::Command& command : cli::commands()) {
-    EXPECT_NE(run.out.find(std::string("timbrale ") + command.usage + "\n"), std::string::npos)
-        << command.name;
-    const std::string summary(command.summary, std::strcspn(command.summary, "\n"));
-    EXPECT_NE(run.out.find(summary), std::string::npos) << command.name;
+    expected.push_back(command.usage);
+    EXPECT_NE(run.out.find(command.summary), std::string::npos) << command.name;
   }
+  expected.push_back("--help | --version");
+  EXPECT_EQ(usages_in(run.out), expected) << run.out;
   EXPECT_NE(run.out.find("Example:\n  timbrale "), std::string::npos) << run.out;
 }
 
