@@ -66,7 +66,7 @@ std::string help_lines(const std::vector<HelpLine>& lines) {
 }
 
 std::string help_paragraph(const std::string& text) {
-  return wrap_words(text, kHelpWidth);
+  return wrap_words(words_of(text), kHelpWidth);
 }
 
 }  // namespace cli

@@ -124,14 +124,10 @@ std::string wrap_words(const std::vector<std::string>& words, int width, const H
   return lines;
 }
 
-std::string wrap_words(const std::string& text, int width) {
-  return wrap_words(words_of(text), width);
-}
-
 void tell(const std::string& text) {
   // A line as wide as the terminal leaves the cursor past its end, where
   // some terminals begin the next line before the line end does.
-  std::fputs(wrap_words(text, line_width() - 1).c_str(), stderr);
+  std::fputs(wrap_words(words_of(text), line_width() - 1).c_str(), stderr);
   std::fflush(stderr);
 }
 

@@ -27,11 +27,9 @@ struct Hanging {
 
 // words in lines of at most width columns, a blank between two words on a
 // line, each line ended with a line end. A word longer than a line's room
-// (width less the indent) is broken where the line ends.
+// (width less the indent) is broken where the line ends. The one word
+// wrap: tell() and --help (help_text.h) both break their lines with it.
 std::string wrap_words(const std::vector<std::string>& words, int width, const Hanging& start = {});
-
-// text broken between its words, as above, without a lead or an indent.
-std::string wrap_words(const std::string& text, int width);
 
 // A message on standard error (a prompt, what to do), broken between words
 // to the line width.

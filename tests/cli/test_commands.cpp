@@ -129,6 +129,50 @@ const std::string kChangedValues =
 const std::string kRun10To12 =
     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242)\n";
 
+// The help of commands, whole: the usage broken under the first option, the
+// texts of the options in one column (three blanks after the longest, or
+// two where that would pass column 20), a text too long for its line
+// carried on under itself.
+const std::string kGenerateHelp =
+    "Usage: timbrale generate --model M [--start A] [--end B] [--strength W]\n"
+    "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n"
+    "generate programs A to B from model M of IN into the new file OUT\n"
+    "\n"
+    "Options:\n"
+    "  --model M         the model program, 0 to 99\n"
+    "  --start A         the first program to generate, 0 to 99 (default 0)\n"
+    "  --end B           the last program to generate, A to 99 (default 99)\n"
+    "  --strength W      1 (near the model) to 100 (the full run, the default)\n"
+    "  --keep GENES      genes kept from the model, comma-separated, of: effect1,\n"
+    "                    effect2, tone1 to tone16, effects, tone\n"
+    "  --names numbered  name each program by the model and its own number\n"
+    "  --seed S          the run's clock value, 0 to 65535 (default: a random one)\n";
+
+const std::string kCrossHelp =
+    "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
+    "                      [--bias P] [--strength W] [--keep GENES]\n"
+    "                      [--names numbered] [--seed S] IN OUT\n"
+    "children of programs M and N into A to B, in the new file OUT\n"
+    "\n"
+    "Options:\n"
+    "  --model M         the first parent, 0 to 99: its name and bytes outside genes\n"
+    "  --mate N          the second parent, 0 to 99\n"
+    "  --mate-file FILE  take the second parent from this dump file (default: IN)\n"
+    "  --start A         the first child, 0 to 99, with neither parent from A to B\n"
+    "  --end B           the last child, A to 99\n"
+    "  --bias P          percent chance of each gene from the mate (default 50)\n"
+    "  --strength W      1 to 100: mutate each child as generate does (default: no)\n"
+    "  --keep GENES      genes always from the model\n"
+    "  --names numbered  name each child by the model and its own number\n"
+    "  --seed S          the seed of the run, 0 to 65535 (default: a random one)\n";
+
+const std::string kDiffHelp =
+    "Usage: timbrale diff [--values] A B\n"
+    "which programs of two dump files differ, and in which bytes\n"
+    "\n"
+    "Options:\n"
+    "  --values   each gene and byte that differs, with its old and new values\n";
+
 // ------------------------------------------------------------ the table
 
 enum class Out { Exact, Starts };
@@ -245,15 +289,17 @@ const Invocation kInvocations[] = {
     {"GenerateControlByteOption", {"generate", "-\x07", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: unknown option '-?'\n", {}},
     {"GenerateValueForHelp", {"generate", "--help=yes"}, {}, kUsage, "", "timbrale: option '--help' takes no value\n", {}},
+    {"GenerateOptionOfCross", {"generate", "--model", "3", "--bias", "30", "bank.syx", "new.syx"}, {"bank.syx"},
+     kUsage, "", "timbrale: unknown option '--bias'\n", {}},
     {"GenerateUnknownOption", {"generate", "--model", "3", "--count", "5", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: unknown option '--count'\n", {}},
     {"GenerateOneFile", {"generate", "--model", "3", "bank.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: generate needs two files, IN and OUT\n", {}},
     {"GenerateThreeFiles", {"generate", "--model", "3", "bank.syx", "a.syx", "b.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: generate: extra operand 'b.syx'\n", {}},
-    {"GenerateHelp", {"generate", "-h"}, {}, 0,
-     "Usage: timbrale generate --model M [--start A] [--end B] [--strength W]\n"
-     "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n", "", {}, Out::Starts},
+    // The help broken by code: the usage under the first option, the texts
+    // in one column, a long one under itself.
+    {"GenerateHelp", {"generate", "-h"}, {}, 0, kGenerateHelp, "", {}},
     // generate, steered: each option given is repeated, in one order
     {"GenerateSteered", {"generate", "--names", "numbered", "--keep", "effects,tone3", "--strength", "8", "--model", "3",
                          "--start", "10", "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
@@ -331,8 +377,7 @@ const Invocation kInvocations[] = {
     {"CrossOverAnExistingFile", {"cross", "--model", "3", "--mate", "4", "--start", "10", "--end", "12", "bank.syx",
                                  "out.syx"}, {"bank.syx", "out.syx"}, 1, "",
      "timbrale: out.syx: File Exists - Select Another Name!!!\n", {}},
-    {"CrossHelp", {"cross", "--help"}, {}, 0, "Usage: timbrale cross --model M --mate N [--mate-file FILE] ", "", {},
-     Out::Starts},
+    {"CrossHelp", {"cross", "--help"}, {}, 0, kCrossHelp, "", {}},
 
     // show
     {"ShowOne", {"show", "bank.syx", "3"}, {"bank.syx"}, 0, " 3  name     Prog 03\n 3  effect1  type 21  ", "", {},
@@ -365,7 +410,7 @@ const Invocation kInvocations[] = {
     {"DiffMissingFirstFile", {"diff", "absent.syx", "bank.syx"}, {"bank.syx"}, 2, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"DiffOneFile", {"diff", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: diff needs two files, A and B\n", {}},
-    {"DiffHelp", {"diff", "--help"}, {}, 0, "Usage: timbrale diff [--values] A B\n", "", {}, Out::Starts},
+    {"DiffHelp", {"diff", "--help"}, {}, 0, kDiffHelp, "", {}},
     {"DiffValues", {"diff", "--values", "bank.syx", "changed.syx"}, {"bank.syx", "changed.syx"}, 1, kChangedValues,
      "", {}},
     {"DiffValuesSame", {"diff", "bank.syx", "--values", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
