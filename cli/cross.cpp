@@ -74,8 +74,7 @@ std::optional<int> parent_in_range(const char* option, int program, int first, i
 std::optional<int> check_settings(const Settings& settings) {
   const int first = *settings.start;
   const int last = *settings.end;
-  if (first > last)
-    return usage_error("--start " + std::to_string(first) + " is above --end " + std::to_string(last));
+  if (const std::optional<int> status = range_error(first, last)) return status;
   if (const std::optional<int> status = parent_in_range("--model", *settings.model, first, last))
     return status;
   if (settings.mate_file != nullptr) return std::nullopt;

@@ -59,10 +59,7 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
     return status;
   settings.start = settings.start.value_or(0);
   settings.end = settings.end.value_or(kPrograms - 1);
-  if (*settings.start > *settings.end)
-    return usage_error("--start " + std::to_string(*settings.start) + " is above --end " +
-                       std::to_string(*settings.end));
-  return std::nullopt;
+  return range_error(*settings.start, *settings.end);
 }
 
 }  // namespace

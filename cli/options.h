@@ -121,8 +121,8 @@ struct Option {
   std::string (*value_text)(const S& settings) = nullptr;
 
   template <auto into>
-  requires std::same_as < MemberType<S, into>,
-  bool > static constexpr Option flag(const char* name, const char* help) {
+  static constexpr Option flag(const char* name, const char* help) {
+    static_assert(std::same_as<MemberType<S, into>, bool>, "a flag goes into a bool");
     return with_member<into>({name, nullptr, help}, [](const Option&, S& settings, const Given&) {
       settings.*into = true;
       return true;
@@ -130,8 +130,9 @@ struct Option {
   }
 
   template <auto into>
-  requires std::same_as<MemberType<S, into>, std::optional<int>>
   static constexpr Option number(const char* name, const char* value, Range range, const char* help) {
+    static_assert(std::same_as<MemberType<S, into>, std::optional<int>>,
+                  "a number goes into a std::optional<int>");
     if (range.low > range.high) throw "a number's range is empty";
     return with_member<into>({name, value, help, range},
                              [](const Option& row, S& settings, const Given& given) {
@@ -141,9 +142,9 @@ struct Option {
   }
 
   template <auto into>
-  requires std::same_as < MemberType<S, into>,
-  const char* > static constexpr Option text(const char* name, const char* value,
-                                             std::span<const char* const> words, const char* help) {
+  static constexpr Option text(const char* name, const char* value, std::span<const char* const> words,
+                               const char* help) {
+    static_assert(std::same_as<MemberType<S, into>, const char*>, "a text goes into a const char*");
     if (words.empty()) throw "a text option without its words";
     Option row{name, value, help};
     row.words = words;
@@ -155,8 +156,8 @@ struct Option {
   }
 
   template <auto into>
-  requires std::same_as<MemberType<S, into>, GeneList>
   static constexpr Option genes(const char* name, const char* value, const char* help) {
+    static_assert(std::same_as<MemberType<S, into>, GeneList>, "a gene list goes into a GeneList");
     return with_member<into>({name, value, help}, [](const Option&, S& settings, const Given& given) {
       const std::optional<GeneSet> genes = genes_value(given);
       if (genes) settings.*into = GeneList{given.text, *genes};
@@ -166,8 +167,8 @@ struct Option {
 
   // A file or a port: a name that is not empty.
   template <auto into>
-  requires std::same_as < MemberType<S, into>,
-  const char* > static constexpr Option file(const char* name, const char* value, const char* help) {
+  static constexpr Option file(const char* name, const char* value, const char* help) {
+    static_assert(std::same_as<MemberType<S, into>, const char*>, "a file name goes into a const char*");
     return with_member<into>({name, value, help}, [](const Option&, S& settings, const Given& given) {
       if (!file_value(given)) return false;
       settings.*into = given.text;

@@ -22,6 +22,11 @@ std::optional<int> random_seed() {
   return std::nullopt;
 }
 
+std::optional<int> range_error(int first, int last) {
+  if (first <= last) return std::nullopt;
+  return usage_error("--start " + std::to_string(first) + " is above --end " + std::to_string(last));
+}
+
 Steering SteeringOptions::steering(int default_strength) const {
   return Steering{strength.value_or(default_strength), keep.genes,
                   names != nullptr && std::string_view(names) == "numbered"};

@@ -26,6 +26,9 @@ constexpr const char* kNameWords[] = {"numbered", "model"};
 // the system gives none, prints why and returns nothing.
 std::optional<int> random_seed();
 
+// The usage error when --start A lies above --end B; nothing when it does not.
+std::optional<int> range_error(int first, int last);
+
 // The values of the steering options: the settings of a command that
 // breeds derive from it, so that its rows reach them.
 struct SteeringOptions {

@@ -30,38 +30,39 @@ void next_character(const std::string& text, std::size_t i, std::mbstate_t& stat
   length = n;
 }
 
+// Calls each(offset, length, columns) for the characters of text in turn.
+template <class Each>
+void each_character(const std::string& text, Each each) {
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < text.size();) {
+    int columns = 0;
+    std::size_t length = 0;
+    next_character(text, i, state, columns, length);
+    each(i, length, columns);
+    i += length;
+  }
+}
+
 // A word longer than a line, in pieces of at most width columns.
 std::vector<std::string> pieces_of(const std::string& word, int width) {
   std::vector<std::string> pieces(1);
-  std::mbstate_t state{};
   int used = 0;
-  for (std::size_t i = 0; i < word.size();) {
-    int columns = 0;
-    std::size_t length = 0;
-    next_character(word, i, state, columns, length);
+  each_character(word, [&](std::size_t at, std::size_t length, int columns) {
     if (used + columns > width && used > 0) {
       pieces.emplace_back();
       used = 0;
     }
-    pieces.back().append(word, i, length);
+    pieces.back().append(word, at, length);
     used += columns;
-    i += length;
-  }
+  });
   return pieces;
 }
 
 }  // namespace
 
 int columns_of(const std::string& text) {
-  std::mbstate_t state{};
   int total = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    int columns = 0;
-    std::size_t length = 0;
-    next_character(text, i, state, columns, length);
-    total += columns;
-    i += length;
-  }
+  each_character(text, [&](std::size_t, std::size_t, int columns) { total += columns; });
   return total;
 }
 
