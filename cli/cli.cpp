@@ -26,7 +26,7 @@ constexpr const char* kExample =
 
 int help() {
   std::string text = "Usage: timbrale\n";
-  for (const Command& command : commands()) text += usage_lines("       timbrale ", command.usage);
+  for (const Command& command : commands()) text += usage_lines("       timbrale ", usage_of(command));
   text += usage_lines("       timbrale ", "--help | --version") + "\n";
   text += help_paragraph("Without arguments, timbrale is the full-screen program. The commands:");
   std::vector<HelpLine> summaries;
@@ -36,7 +36,7 @@ int help() {
   text += help_paragraph("(a file named - is ./-).");
   for (const Command& command : commands())
     if (command.options != nullptr)
-      text += std::string("\nOptions of ") + command.name + ":\n" + command.options();
+      text += std::string("\nOptions of ") + command.name + ":\n" + command.options().help;
   text += "\nOptions:\n";
   text += help_lines({{"-h, --help", "print this help and end; after a command, that command's usage"},
                       {"--version", "print the version and end"}});
@@ -79,8 +79,8 @@ int usage_error(const std::string& what) {
 int command_help(const char* name) {
   const Command* command = find_command(name);
   if (command == nullptr) return usage_error(std::string("unknown command '") + name + "'");
-  std::string text = usage_lines("Usage: timbrale ", command->usage) + help_paragraph(command->summary);
-  if (command->options != nullptr) text += "\nOptions:\n" + command->options();
+  std::string text = usage_lines("Usage: timbrale ", usage_of(*command)) + help_paragraph(command->summary);
+  if (command->options != nullptr) text += "\nOptions:\n" + command->options().help;
   std::fputs(text.c_str(), stdout);
   return kDone;
 }

@@ -6,26 +6,18 @@ namespace {
 
 // clang-format off
 const Command kCommands[] = {
-    {"list", list, "list FILE", "check a dump file and print its 100 program names"},
-    {"generate", generate,
-     "generate --model M [--start A] [--end B] [--strength W] [--keep GENES] [--names numbered] [--seed S] IN OUT",
-     "generate programs A to B from model M of IN into the new file OUT", generate_options},
-    {"cross", cross,
-     "cross --model M --mate N [--mate-file FILE] --start A --end B [--bias P] [--strength W] [--keep GENES] "
-     "[--names numbered] [--seed S] IN OUT",
-     "children of programs M and N into A to B, in the new file OUT", cross_options},
-    {"show", show, "show FILE N [N...]", "print programs of a dump file by value, one gene a line"},
-    {"diff", diff, "diff [--values] A B", "which programs of two dump files differ, and in which bytes",
-     diff_options},
-    {"ports", ports, "ports", "list the MIDI ports, with the name to pass as --port"},
-    {"receive", receive, "receive [--port P] [--timeout S] FILE",
-     "take the instrument's dump, check it and write it to the new FILE", receive_options},
-    {"send", send, "send [--port P] [--pace N] FILE", "check a dump file and send it to the instrument",
-     send_options},
-    {"evolve", evolve_command,
-     "evolve --model M [--start A] [--end B] [--strength W] [--keep GENES] [--seed S] [--port P | --offline] "
-     "[--channel C] [--note K] [--velocity V] [--length MS] [--pace N] [--log FILE] IN OUT",
-     "find a sound by ear: generations of candidates in programs A to B", evolve_options},
+    {"list", list, "FILE", "check a dump file and print its 100 program names"},
+    {"generate", generate, "IN OUT", "generate programs A to B from model M of IN into the new file OUT",
+     generate_options},
+    {"cross", cross, "IN OUT", "children of programs M and N into A to B, in the new file OUT", cross_options},
+    {"show", show, "FILE N [N...]", "print programs of a dump file by value, one gene a line"},
+    {"diff", diff, "A B", "which programs of two dump files differ, and in which bytes", diff_options},
+    {"ports", ports, "", "list the MIDI ports, with the name to pass as --port"},
+    {"receive", receive, "FILE", "take the instrument's dump, check it and write it to the new FILE",
+     receive_options},
+    {"send", send, "FILE", "check a dump file and send it to the instrument", send_options},
+    {"evolve", evolve_command, "IN OUT", "find a sound by ear: generations of candidates in programs A to B",
+     evolve_options},
 };
 // clang-format on
 
@@ -39,6 +31,13 @@ const Command* find_command(std::string_view name) {
   for (const Command& command : kCommands)
     if (name == command.name) return &command;
   return nullptr;
+}
+
+std::string usage_of(const Command& command) {
+  std::string usage = command.name;
+  if (command.options != nullptr) usage += " " + command.options().usage;
+  if (*command.operands != '\0') usage += std::string(" ") + command.operands;
+  return usage;
 }
 
 }  // namespace cli

@@ -7,24 +7,29 @@
 #include <string>
 #include <string_view>
 
+#include "cli/help_text.h"
+
 namespace cli {
 
 struct Command {
   const char* name;
   // argv[0] is the command's name, argv[1] on its arguments.
   int (*run)(int argc, char* argv[]);
-  // What follows "timbrale" on the command's usage line, in one line:
-  // --help breaks it to its width.
-  const char* usage;
+  // What its usage line shows after its options ("IN OUT").
+  const char* operands;
   // One line of what the command does.
   const char* summary;
-  // Its options as --help lists them, from its rows; null: it has none.
-  std::string (*options)() = nullptr;
+  // Its options on the usage line and as --help lists them, from its rows;
+  // null: it has none.
+  OptionsText (*options)() = nullptr;
 };
 
 std::span<const Command> commands();
 // The row of that name, or nullptr.
 const Command* find_command(std::string_view name);
+// What follows "timbrale" on the command's usage line, in one line: its
+// name, its options, its operands.
+std::string usage_of(const Command& command);
 
 int list(int argc, char* argv[]);
 int generate(int argc, char* argv[]);
@@ -36,11 +41,11 @@ int receive(int argc, char* argv[]);
 int send(int argc, char* argv[]);
 int evolve_command(int argc, char* argv[]);
 
-std::string generate_options();
-std::string cross_options();
-std::string diff_options();
-std::string receive_options();
-std::string send_options();
-std::string evolve_options();
+OptionsText generate_options();
+OptionsText cross_options();
+OptionsText diff_options();
+OptionsText receive_options();
+OptionsText send_options();
+OptionsText evolve_options();
 
 }  // namespace cli

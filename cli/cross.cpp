@@ -94,8 +94,8 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
 
 }  // namespace
 
-std::string cross_options() {
-  return kOptions.help();
+OptionsText cross_options() {
+  return kOptions.text();
 }
 
 int cross(int argc, char* argv[]) {

@@ -57,8 +57,8 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
 
 }  // namespace
 
-std::string diff_options() {
-  return kOptions.help();
+OptionsText diff_options() {
+  return kOptions.text();
 }
 
 int diff(int argc, char* argv[]) {

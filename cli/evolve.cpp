@@ -353,8 +353,8 @@ int Face::read_commands(evolve::Session& session) {
 
 }  // namespace
 
-std::string evolve_options() {
-  return kOptions.help();
+OptionsText evolve_options() {
+  return kOptions.text();
 }
 
 int evolve_command(int argc, char* argv[]) {

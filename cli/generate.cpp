@@ -64,8 +64,8 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
 
 }  // namespace
 
-std::string generate_options() {
-  return kOptions.help();
+OptionsText generate_options() {
+  return kOptions.text();
 }
 
 int generate(int argc, char* argv[]) {

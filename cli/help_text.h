@@ -30,6 +30,12 @@ struct HelpLine {
 // column 20. A text too long for its line goes on under itself.
 std::string help_lines(const std::vector<HelpLine>& lines);
 
+// What --help shows of a command's options: on its usage line, and listed.
+struct OptionsText {
+  std::string usage;  // "--model M [--start A]"
+  std::string help;   // the lines of help_lines()
+};
+
 // A sentence broken between words to the help's width.
 std::string help_paragraph(const std::string& text);
 

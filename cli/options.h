@@ -207,12 +207,18 @@ struct Option {
     const std::string text = value_text(settings);
     return "--" + std::string(name) + (text.empty() ? "" : " " + text);
   }
-  // "--model M", "-p, --port P", as --help shows it.
+  // "--model M", as the usage line shows it.
+  std::string usage() const {
+    return "--" + std::string(name) + (value != nullptr ? " " + std::string(value) : "");
+  }
+  // "--model M", "-p, --port P", as the list of options shows it.
   std::string spelled() const {
-    std::string text = letter != 0 ? std::string{'-', letter, ',', ' '} : std::string();
-    text += "--" + std::string(name);
-    if (value != nullptr) text += " " + std::string(value);
-    return text;
+    return (letter != 0 ? std::string{'-', letter, ',', ' '} : std::string()) + usage();
+  }
+  // Whether this option and other cannot be given together.
+  bool excludes(const Option& other) const {
+    return (excluded != nullptr && std::string_view(excluded) == other.name) ||
+           (other.excluded != nullptr && std::string_view(other.excluded) == name);
   }
 
  private:
@@ -279,11 +285,21 @@ class OptionTable {
     return nullptr;
   }
 
-  // The options --help lists.
-  std::string help() const {
+  // The options on the usage line ("--model M [--start A] [--port P |
+  // --offline]") and as --help lists them.
+  OptionsText text() const {
+    OptionsText text;
     std::vector<HelpLine> lines;
-    for (const Option<S>& row : rows_) lines.push_back({row.spelled(), row.help});
-    return help_lines(lines);
+    for (std::size_t i = 0; i < N; ++i) {
+      const Option<S>& row = rows_[i];
+      lines.push_back({row.spelled(), row.help});
+      if (i > 0 && row.excludes(rows_[i - 1])) continue;  // shown with the row before
+      std::string word = row.usage();
+      if (i + 1 < N && row.excludes(rows_[i + 1])) word += " | " + rows_[i + 1].usage();
+      text.usage += (text.usage.empty() ? "" : " ") + (row.needed ? word : "[" + word + "]");
+    }
+    text.help = help_lines(lines);
+    return text;
   }
 
   // The options the summary line repeats, blank-separated: the run's, then

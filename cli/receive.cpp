@@ -240,8 +240,8 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 
 }  // namespace
 
-std::string receive_options() {
-  return kOptions.help();
+OptionsText receive_options() {
+  return kOptions.text();
 }
 
 int receive(int argc, char* argv[]) {

@@ -56,8 +56,8 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 
 }  // namespace
 
-std::string send_options() {
-  return kOptions.help();
+OptionsText send_options() {
+  return kOptions.text();
 }
 
 int send(int argc, char* argv[]) {

@@ -462,6 +462,13 @@ const Invocation kInvocations[] = {
     {"SendEmptyStandardInput", {"send", "--port", "nodir/midi", "-"}, {}, 1, "",
      "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
     {"SendHelp", {"send", "-h"}, {}, 0, "Usage: timbrale send [--port P] [--pace N] FILE\n", "", {}, Out::Starts},
+    // Options that exclude each other share one bracket of the usage line.
+    {"EvolveHelp", {"evolve", "--help"}, {}, 0,
+     "Usage: timbrale evolve --model M [--start A] [--end B] [--strength W]\n"
+     "                       [--keep GENES] [--seed S] [--port P | --offline]\n"
+     "                       [--channel C] [--note K] [--velocity V] [--length MS]\n"
+     "                       [--pace N] [--log FILE] IN OUT\n"
+     "find a sound by ear: ", "", {}, Out::Starts},
 
     // the program
     {"Version", {"--version"}, {}, 0, "timbrale " TIMBRALE_VERSION "\n", "", {}},
@@ -515,15 +522,15 @@ INSTANTIATE_TEST_SUITE_P(Commands, Invocations, ::testing::ValuesIn(kInvocations
                            return std::string(param_info.param.label);
                          });
 
-// The usage lines at the top of the help, each with the lines it was broken
+// The usage lines at the top of a help, each with the lines it was broken
 // into joined again: what follows "timbrale ".
 std::vector<std::string> usages_in(const std::string& help) {
   std::vector<std::string> usages;
   std::size_t start = 0;
-  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos && end > start; start = end + 1) {
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = help.substr(start, end - start);
     const std::size_t text = line.find_first_not_of(' ', line.starts_with("Usage:") ? 6 : 0);
-    if (text == std::string::npos) continue;
+    if (text == 0 || text == std::string::npos) break;  // the usage lines are indented
     if (line.compare(text, 9, "timbrale ") == 0) {
       usages.push_back(line.substr(text + 9));
     } else if (!usages.empty()) {
@@ -533,15 +540,19 @@ std::vector<std::string> usages_in(const std::string& help) {
   return usages;
 }
 
-// --help reads the table of commands: every command's usage line, in the
-// table's order, and its summary.
+// --help reads the table of commands: every command's usage line, as its
+// own help shows it, in the table's order, and its summary.
 TEST(Help, ShowsEveryCommandOfTheTable) {
   TempDir dir;
   const cli_testing::CommandRun run = run_command(dir, {"--help"});
   ASSERT_EQ(run.status, 0);
   std::vector<std::string> expected;
   for (const cli::Command& command : cli::commands()) {
-    expected.push_back(command.usage);
+    const std::vector<std::string> own = usages_in(run_command(dir, {command.name, "--help"}).out);
+    ASSERT_EQ(own.size(), 1u) << command.name;
+    EXPECT_TRUE(own.front().starts_with(std::string(command.name))) << own.front();
+    EXPECT_TRUE(own.front().ends_with(command.operands)) << own.front();
+    expected.push_back(own.front());
     EXPECT_NE(run.out.find(command.summary), std::string::npos) << command.name;
   }
   expected.push_back("--help | --version");

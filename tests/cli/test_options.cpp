@@ -43,7 +43,7 @@ TEST(OptionRows, ALetterIsReadAsItsLongName) {
 }
 
 TEST(OptionRows, HelpShowsTheLetterBeforeTheName) {
-  EXPECT_EQ(kOptions.help(),
+  EXPECT_EQ(kOptions.text().help,
             "  -p, --port P   a port\n"
             "  --quiet        a flag\n");
 }
