@@ -119,6 +119,7 @@ struct Option {
   bool (*store)(const Option& row, S& settings, const Given& given) = nullptr;
   bool (*is_given)(const S& settings) = nullptr;
   std::string (*value_text)(const S& settings) = nullptr;
+  bool has_kind = false;  // made by one of the functions below, which set the three
 
   template <auto into>
   static constexpr Option flag(const char* name, const char* help) {
@@ -225,6 +226,7 @@ struct Option {
   template <auto into>
   static constexpr Option with_member(Option row, bool (*store)(const Option&, S&, const Given&)) {
     row.store = store;
+    row.has_kind = true;
     row.is_given = [](const S& settings) { return is_set(settings.*into); };
     row.value_text = [](const S& settings) { return summary_text(settings.*into); };
     return row;
@@ -320,7 +322,7 @@ class OptionTable {
     const Option<S>& row = rows[i];
     if (row.name == nullptr || row.help == nullptr || *row.name == '\0' || *row.help == '\0')
       throw "an option without its name or its help";
-    if (row.store == nullptr) throw "a row not made by flag, number, text, genes or file";
+    if (!row.has_kind) throw "a row not made by flag, number, text, genes or file";
     if (std::string_view(row.name) == "help" || row.letter == 'h')
       throw "--help and -h are every command's own";
     if (row.letter == '?' || row.letter == ':') throw "a letter that getopt keeps for its errors";
