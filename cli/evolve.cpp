@@ -44,6 +44,8 @@ constexpr int kLastVelocity = 127;
 constexpr int kLongestNote = 60000;  // milliseconds
 constexpr const char* kPrompt = "evolve> ";
 
+// The command line as given, by its rows; the session's settings are made
+// from it, with their defaults for what was not given (session_settings).
 struct Options : SteeringOptions {
   std::optional<int> model;
   std::optional<int> start;
