@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/help_text.h"
 #include "cli/support.h"
 #include "platform/leftover.h"
 
@@ -22,46 +24,24 @@ namespace {
 constexpr const char* kExample =
     "timbrale generate --model 3 --start 10 --end 19 --seed 4242 bank.syx new.syx";
 
-// The lines of a command's summary after the first: its options.
-std::string_view options_of(const Command& command) {
-  const std::string_view summary = command.summary;
-  const std::size_t end = summary.find('\n');
-  return end == std::string_view::npos ? std::string_view() : summary.substr(end + 1);
-}
-
-std::string_view first_line(const char* text) {
-  const std::string_view all = text;
-  return all.substr(0, all.find('\n'));
-}
-
-void print_indented(std::string_view lines, const char* indent) {
-  while (!lines.empty()) {
-    const std::size_t end = lines.find('\n');
-    std::printf("%s%.*s\n", indent, static_cast<int>(lines.substr(0, end).size()), lines.data());
-    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
-  }
-}
-
 int help() {
-  std::printf("Usage: timbrale\n");
-  for (const Command& command : commands()) std::printf("       timbrale %s\n", command.usage);
-  std::printf("       timbrale --help | --version\n\n");
-  std::printf("Without arguments, timbrale is the full-screen program. The commands:\n");
-  for (const Command& command : commands()) {
-    const std::string_view summary = first_line(command.summary);
-    std::printf("  %-10s %.*s\n", command.name, static_cast<int>(summary.size()), summary.data());
-  }
-  std::printf("A file given as - is standard input, or standard output as OUT\n(a file named - is ./-).\n");
-  for (const Command& command : commands()) {
-    const std::string_view options = options_of(command);
-    if (options.empty()) continue;
-    std::printf("\nOptions of %s:\n", command.name);
-    print_indented(options, "  ");
-  }
-  std::printf("\nOptions:\n");
-  std::printf("  -h, --help   print this help and end; after a command, that command's usage\n");
-  std::printf("  --version    print the version and end\n\n");
-  std::printf("Example:\n  %s\n", kExample);
+  std::string text = "Usage: timbrale\n";
+  for (const Command& command : commands()) text += usage_lines("       timbrale ", usage_of(command));
+  text += usage_lines("       timbrale ", "--help | --version") + "\n";
+  text += help_paragraph("Without arguments, timbrale is the full-screen program. The commands:");
+  std::vector<HelpLine> summaries;
+  for (const Command& command : commands()) summaries.push_back({command.name, command.summary});
+  text += help_lines(summaries);
+  text += help_paragraph("A file given as - is standard input, or standard output as OUT");
+  text += help_paragraph("(a file named - is ./-).");
+  for (const Command& command : commands())
+    if (command.options != nullptr)
+      text += std::string("\nOptions of ") + command.name + ":\n" + command.options().help;
+  text += "\nOptions:\n";
+  text += help_lines({{"-h, --help", "print this help and end; after a command, that command's usage"},
+                      {"--version", "print the version and end"}});
+  text += std::string("\nExample:\n  ") + kExample + "\n";
+  std::fputs(text.c_str(), stdout);
   return kDone;
 }
 
@@ -99,14 +79,9 @@ int usage_error(const std::string& what) {
 int command_help(const char* name) {
   const Command* command = find_command(name);
   if (command == nullptr) return usage_error(std::string("unknown command '") + name + "'");
-  std::printf("Usage: timbrale %s\n", command->usage);
-  const std::string_view summary = first_line(command->summary);
-  std::printf("%.*s\n", static_cast<int>(summary.size()), summary.data());
-  const std::string_view options = options_of(*command);
-  if (!options.empty()) {
-    std::printf("\nOptions:\n");
-    print_indented(options, "  ");
-  }
+  std::string text = usage_lines("Usage: timbrale ", usage_of(*command)) + help_paragraph(command->summary);
+  if (command->options != nullptr) text += "\nOptions:\n" + command->options().help;
+  std::fputs(text.c_str(), stdout);
   return kDone;
 }
 

@@ -1,9 +1,13 @@
 // The commands: one table, read by the dispatcher and by --help. Adding a
-// command is one row in commands.cpp and one function in a file of its own.
+// command is one row in commands.cpp and one function in a file of its own,
+// which declares its options as rows (options.h).
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "cli/help_text.h"
 
 namespace cli {
 
@@ -11,16 +15,21 @@ struct Command {
   const char* name;
   // argv[0] is the command's name, argv[1] on its arguments.
   int (*run)(int argc, char* argv[]);
-  // What follows "timbrale" on the command's usage line.
-  const char* usage;
-  // One line of what the command does; any further lines ("\n" between
-  // them) describe its options, one a line, as --help shows them.
+  // What its usage line shows after its options ("IN OUT").
+  const char* operands;
+  // One line of what the command does.
   const char* summary;
+  // Its options on the usage line and as --help lists them, from its rows;
+  // null: it has none.
+  OptionsText (*options)() = nullptr;
 };
 
 std::span<const Command> commands();
 // The row of that name, or nullptr.
 const Command* find_command(std::string_view name);
+// What follows "timbrale" on the command's usage line, in one line: its
+// name, its options, its operands.
+std::string usage_of(const Command& command);
 
 int list(int argc, char* argv[]);
 int generate(int argc, char* argv[]);
@@ -31,5 +40,12 @@ int ports(int argc, char* argv[]);
 int receive(int argc, char* argv[]);
 int send(int argc, char* argv[]);
 int evolve_command(int argc, char* argv[]);
+
+OptionsText generate_options();
+OptionsText cross_options();
+OptionsText diff_options();
+OptionsText receive_options();
+OptionsText send_options();
+OptionsText evolve_options();
 
 }  // namespace cli

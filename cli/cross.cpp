@@ -2,12 +2,12 @@
 // [--bias P] [--strength W] [--keep GENES] [--names numbered] [--seed S]
 // IN OUT: programs A to B of IN become children of M and N, each gene whole
 // from one of them, and are written with the rest of IN to the new file OUT.
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/steering.h"
 #include "cli/streams.h"
 #include "cli/support.h"
@@ -17,7 +17,7 @@ namespace cli {
 
 namespace {
 
-struct Settings {
+struct Settings : SteeringOptions {
   std::optional<int> model;
   std::optional<int> mate;
   const char* mate_file = nullptr;  // N from IN when not given
@@ -25,45 +25,42 @@ struct Settings {
   std::optional<int> end;
   std::optional<int> bias;  // 50 when not given
   std::optional<int> seed;  // from the system when not given
-  SteeringOptions steering;
 };
 
-enum Option : int { kHelp = 'h', kModel = 256, kMate, kMateFile, kStart, kEnd, kBias, kSeed };
+using Row = Option<Settings>;
 
-const option kOptions[] = {
-    {"model", required_argument, nullptr, kModel},
-    {"mate", required_argument, nullptr, kMate},
-    {"mate-file", required_argument, nullptr, kMateFile},
-    {"start", required_argument, nullptr, kStart},
-    {"end", required_argument, nullptr, kEnd},
-    {"bias", required_argument, nullptr, kBias},
-    {"seed", required_argument, nullptr, kSeed},
-    {"strength", required_argument, nullptr, kStrengthOption},
-    {"keep", required_argument, nullptr, kKeepOption},
-    {"names", required_argument, nullptr, kNamesOption},
-    {"help", no_argument, nullptr, kHelp},
-    {nullptr, 0, nullptr, 0},
-};
-
-const NumberOption<Settings> kNumbers[] = {
-    {kModel, "--model", 0, kPrograms - 1, [](Settings& s, int v) { s.model = v; }},
-    {kMate, "--mate", 0, kPrograms - 1, [](Settings& s, int v) { s.mate = v; }},
-    {kStart, "--start", 0, kPrograms - 1, [](Settings& s, int v) { s.start = v; }},
-    {kEnd, "--end", 0, kPrograms - 1, [](Settings& s, int v) { s.end = v; }},
-    {kBias, "--bias", 0, 100, [](Settings& s, int v) { s.bias = v; }},
-    {kSeed, "--seed", 0, kLastSeed, [](Settings& s, int v) { s.seed = v; }},
-};
-
-std::optional<int> take_option(int c, Settings& settings) {
-  if (c == kMateFile) {
-    settings.mate_file = optarg;
-    return std::nullopt;
-  }
-  const Taken number = take_number(c, optarg, kNumbers, settings);
-  if (number == Taken::Refused) return kTrouble;
-  if (number == Taken::Stored) return std::nullopt;
-  return take_steering_option(c, optarg, settings.steering);
-}
+constexpr OptionTable kOptions({
+    Row::number<&Settings::model>("model", "M", kProgramNumbers,
+                                  "the first parent, 0 to 99: its name and bytes outside genes")
+        .required()
+        .repeated(Summary::Run),
+    Row::number<&Settings::mate>("mate", "N", kProgramNumbers, "the second parent, 0 to 99")
+        .required()
+        .repeated(Summary::Run),
+    Row::file<&Settings::mate_file>("mate-file", "FILE",
+                                    "take the second parent from this dump file (default: IN)")
+        .repeated(Summary::Run),
+    Row::number<&Settings::start>("start", "A", kProgramNumbers,
+                                  "the first child, 0 to 99, with neither parent from A to B")
+        .required()
+        .repeated(Summary::Run),
+    Row::number<&Settings::end>("end", "B", kProgramNumbers, "the last child, A to 99")
+        .required()
+        .repeated(Summary::Run),
+    Row::number<&Settings::bias>("bias", "P", {0, 100},
+                                 "percent chance of each gene from the mate (default 50)")
+        .repeated(Summary::Steering),
+    Row::number<&Settings::strength>("strength", "W", kStrengths,
+                                     "1 to 100: mutate each child as generate does (default: no)")
+        .repeated(Summary::Steering),
+    Row::genes<&Settings::keep>("keep", "GENES", "genes always from the model").repeated(Summary::Steering),
+    Row::text<&Settings::names>("names", "numbered", kNameWords,
+                                "name each child by the model and its own number")
+        .repeated(Summary::Steering),
+    Row::number<&Settings::seed>("seed", "S", kSeeds,
+                                 "the seed of the run, 0 to 65535 (default: a random one)")
+        .repeated(Summary::Run),
+});
 
 // The error when the range holds a parent: the children would replace it.
 std::optional<int> parent_in_range(const char* option, int program, int first, int last) {
@@ -75,14 +72,9 @@ std::optional<int> parent_in_range(const char* option, int program, int first, i
 
 // The ranges and parents, once the options are read.
 std::optional<int> check_settings(const Settings& settings) {
-  for (const auto& [given, option] :
-       {std::pair{settings.model.has_value(), "--model"}, std::pair{settings.mate.has_value(), "--mate"},
-        std::pair{settings.start.has_value(), "--start"}, std::pair{settings.end.has_value(), "--end"}})
-    if (!given) return usage_error(std::string("cross needs ") + option);
   const int first = *settings.start;
   const int last = *settings.end;
-  if (first > last)
-    return usage_error("--start " + std::to_string(first) + " is above --end " + std::to_string(last));
+  if (const std::optional<int> status = range_error(first, last)) return status;
   if (const std::optional<int> status = parent_in_range("--model", *settings.model, first, last))
     return status;
   if (settings.mate_file != nullptr) return std::nullopt;
@@ -92,43 +84,28 @@ std::optional<int> check_settings(const Settings& settings) {
   return parent_in_range("--mate", *settings.mate, first, last);
 }
 
-std::optional<int> read_command_line(int argc, char* argv[], Settings& settings) {
-  optind = 0;
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    if (c == kHelp) return command_help(argv[0]);
-    if (c == '?' || c == ':') return option_error(c, argv, kOptions);
-    if (const std::optional<int> status = take_option(c, settings)) return status;
-  }
-  if (const std::optional<int> status = operands_error(argc, argv, 2, "two files, IN and OUT")) return status;
+std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
+  if (const std::optional<int> status =
+          read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings))
+    return status;
   if (const std::optional<int> status = check_settings(settings)) return status;
   return one_standard_input({argv[optind], settings.mate_file});
 }
 
-std::string summary_of(const Settings& settings, int seed) {
-  const int first = *settings.start;
-  const int last = *settings.end;
-  std::string text = "crossed programs " + std::to_string(first) + " to " + std::to_string(last) +
-                     " from model " + std::to_string(*settings.model) + " and mate " +
-                     std::to_string(*settings.mate) + " with seed " + std::to_string(seed) + " (--model " +
-                     std::to_string(*settings.model) + " --mate " + std::to_string(*settings.mate);
-  if (settings.mate_file != nullptr) text += " --mate-file " + shell_word(shown_name(settings.mate_file));
-  text += " --start " + std::to_string(first) + " --end " + std::to_string(last) + " --seed " +
-          std::to_string(seed);
-  if (settings.bias) text += " --bias " + std::to_string(*settings.bias);
-  return text + settings.steering.repeated() + ")";
-}
-
 }  // namespace
+
+OptionsText cross_options() {
+  return kOptions.text();
+}
 
 int cross(int argc, char* argv[]) {
   Settings settings;
-  if (const std::optional<int> status = read_command_line(argc, argv, settings)) return *status;
+  if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
   if (const std::optional<int> status = refuse_terminal_output(out)) return *status;
-  const std::optional<int> seed_used = settings.seed ? settings.seed : random_seed();
-  if (!seed_used) return kTrouble;
+  if (!settings.seed) settings.seed = random_seed();
+  if (!settings.seed) return kTrouble;
 
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
@@ -137,9 +114,13 @@ int cross(int argc, char* argv[]) {
   const Bank& mates = settings.mate_file != nullptr ? mate_dump.bank : dump.bank;
   // Without --strength the children stay as crossed.
   cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], *settings.start, *settings.end,
-              *seed_used, settings.bias.value_or(kEvenBias), settings.steering.steering(0));
+              *settings.seed, settings.bias.value_or(kEvenBias), settings.steering(0));
   pack_bank(dump.bank, dump.image);
-  return write_output(out, dump.image, summary_of(settings, *seed_used));
+  const std::string summary =
+      "crossed programs " + std::to_string(*settings.start) + " to " + std::to_string(*settings.end) +
+      " from model " + std::to_string(*settings.model) + " and mate " + std::to_string(*settings.mate) +
+      " with seed " + std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
+  return write_output(out, dump.image, summary);
 }
 
 }  // namespace cli

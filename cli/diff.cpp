@@ -13,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/streams.h"
 #include "cli/support.h"
 #include "timbrale/program_text.h"
@@ -36,37 +37,40 @@ std::vector<std::string> program_lines(bool values, int p, const Dump& a, const 
   return {line};
 }
 
+struct Settings {
+  bool values = false;
+};
+
+constexpr OptionTable kOptions({
+    Option<Settings>::flag<&Settings::values>("values",
+                                              "each gene and byte that differs, with its old and new values"),
+});
+
 // The command line: --values, --help and two files. The status to end with
 // when the command is not to run.
-std::optional<int> read_command_line(int argc, char* argv[], bool& values) {
-  static const option kOptions[] = {
-      {"values", no_argument, nullptr, 'v'}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-  optind = 0;
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    if (c == 'h') return command_help(argv[0]);
-    if (c == 'v') {
-      values = true;
-      continue;
-    }
-    return option_error(c, argv, kOptions);
-  }
-  if (const std::optional<int> status = operands_error(argc, argv, 2, "two files, A and B")) return status;
+std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
+  if (const std::optional<int> status =
+          read_command_line(argc, argv, kOptions, exactly(2, "two files, A and B"), settings))
+    return status;
   return one_standard_input({argv[optind], argv[optind + 1]});
 }
 
 }  // namespace
 
+OptionsText diff_options() {
+  return kOptions.text();
+}
+
 int diff(int argc, char* argv[]) {
-  bool values = false;
-  if (const std::optional<int> status = read_command_line(argc, argv, values)) return *status;
+  Settings settings;
+  if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
   Dump a;
   Dump b;
   if (!read_checked(argv[optind], a) || !read_checked(argv[optind + 1], b)) return kTrouble;
 
   bool differ = false;
   for (int p = 0; p < kPrograms; ++p) {
-    for (const std::string& line : program_lines(values, p, a, b)) {
+    for (const std::string& line : program_lines(settings.values, p, a, b)) {
       differ = true;
       std::printf("%s\n", line.c_str());
     }

@@ -19,9 +19,11 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/line_editor.h"
+#include "cli/options.h"
 #include "cli/steering.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "cli/terminal_text.h"
 #include "cli/transfer.h"
 #include "evolve/session.h"
 #include "midi/short.h"
@@ -38,116 +40,85 @@ using evolve::Actions;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLastNote = 127;
+constexpr int kLastVelocity = 127;
 constexpr int kLongestNote = 60000;  // milliseconds
 constexpr const char* kPrompt = "evolve> ";
 
-struct Options {
-  evolve::Settings session;
+// The command line as given, by its rows; the session's settings are made
+// from it, with their defaults for what was not given (session_settings).
+struct Options : SteeringOptions {
   std::optional<int> model;
-  std::optional<int> seed;
-  SteeringOptions steering;
+  std::optional<int> start;
+  std::optional<int> end;
+  std::optional<int> seed;  // from the system when not given
   const char* port = nullptr;
-  int pace = midi::kWireBytesPerSecond;
+  bool offline = false;
+  std::optional<int> channel;
+  std::optional<int> note;
+  std::optional<int> velocity;
+  std::optional<int> length;
+  std::optional<int> pace;
   const char* log = nullptr;
 };
 
-enum Option : int {
-  kHelp = 'h',
-  kModel = 256,
-  kStart,
-  kEnd,
-  kSeed,
-  kPort,
-  kOffline,
-  kChannel,
-  kNote,
-  kVelocity,
-  kLength,
-  kPace,
-  kLog,
-  kStrength = kStrengthOption,  // read by the steering options, as generate reads them
-  kKeep = kKeepOption,
-};
+using Row = Option<Options>;
 
-const option kOptions[] = {
-    {"model", required_argument, nullptr, kModel},
-    {"start", required_argument, nullptr, kStart},
-    {"end", required_argument, nullptr, kEnd},
-    {"strength", required_argument, nullptr, kStrength},
-    {"keep", required_argument, nullptr, kKeep},
-    {"seed", required_argument, nullptr, kSeed},
-    {"port", required_argument, nullptr, kPort},
-    {"offline", no_argument, nullptr, kOffline},
-    {"channel", required_argument, nullptr, kChannel},
-    {"note", required_argument, nullptr, kNote},
-    {"velocity", required_argument, nullptr, kVelocity},
-    {"length", required_argument, nullptr, kLength},
-    {"pace", required_argument, nullptr, kPace},
-    {"log", required_argument, nullptr, kLog},
-    {"help", no_argument, nullptr, kHelp},
-    {nullptr, 0, nullptr, 0},
-};
+constexpr OptionTable kOptions({
+    Row::number<&Options::model>("model", "M", kProgramNumbers,
+                                 "the program to start from, 0 to 99, outside A to B")
+        .required(),
+    Row::number<&Options::start>("start", "A", kProgramNumbers, "the first candidate's program (default 84)"),
+    Row::number<&Options::end>("end", "B", kProgramNumbers, "the last candidate's program (default 99)"),
+    Row::number<&Options::strength>("strength", "W", kStrengths,
+                                    "a candidate's distance from its parent, 1 to 100 (default 8)"),
+    Row::genes<&Options::keep>("keep", "GENES", "genes that never change (names as for generate --keep)"),
+    Row::number<&Options::seed>("seed", "S", kSeeds,
+                                "the seed of the session's draws, 0 to 65535 (default: random)"),
+    Row::file<&Options::port>("port", "P", "from 'timbrale ports', or a device (default: the only one)")
+        .excluding("offline"),
+    Row::flag<&Options::offline>("offline", "no MIDI: nothing is sent or played"),
+    Row::number<&Options::channel>("channel", "C", {midi::kFirstChannel, midi::kLastChannel},
+                                   "the MIDI channel of play, 1 to 16 (default 1)"),
+    Row::number<&Options::note>("note", "K", {0, kLastNote},
+                                "play sounds note K too, 0 to 127 (default: no note)"),
+    Row::number<&Options::velocity>("velocity", "V", {1, kLastVelocity},
+                                    "the note's velocity, 1 to 127 (default 100)"),
+    Row::number<&Options::length>("length", "MS", {1, kLongestNote},
+                                  "how long the note is held, in milliseconds (default 1000)"),
+    Row::number<&Options::pace>("pace", "N", {1, midi::kWireBytesPerSecond},
+                                "bytes a second at most when sending, 1 to 3125 (default 3125)"),
+    Row::file<&Options::log>("log", "FILE", "the session's command lines into the new FILE, for replay"),
+});
 
-const NumberOption<Options> kNumbers[] = {
-    {kModel, "--model", 0, kPrograms - 1, [](Options& o, int v) { o.model = v; }},
-    {kStart, "--start", 0, kPrograms - 1, [](Options& o, int v) { o.session.first = v; }},
-    {kEnd, "--end", 0, kPrograms - 1, [](Options& o, int v) { o.session.last = v; }},
-    {kSeed, "--seed", 0, kLastSeed, [](Options& o, int v) { o.seed = v; }},
-    {kChannel, "--channel", midi::kFirstChannel, midi::kLastChannel,
-     [](Options& o, int v) { o.session.audition.channel = v; }},
-    {kNote, "--note", 0, kLastNote, [](Options& o, int v) { o.session.audition.note = v; }},
-    {kVelocity, "--velocity", 1, 127, [](Options& o, int v) { o.session.audition.velocity = v; }},
-    {kLength, "--length", 1, kLongestNote, [](Options& o, int v) { o.session.audition.length = v; }},
-    {kPace, "--pace", 1, midi::kWireBytesPerSecond, [](Options& o, int v) { o.pace = v; }},
-};
-
-// One option into options; the status to end with when it is bad.
-std::optional<int> take_option(int c, Options& options) {
-  const Taken number = take_number(c, optarg, kNumbers, options);
-  if (number == Taken::Refused) return kTrouble;
-  if (number == Taken::Stored) return std::nullopt;
-  switch (c) {
-    case kStrength:
-    case kKeep:
-      return take_steering_option(c, optarg, options.steering);
-    case kPort:
-      options.port = optarg;
-      break;
-    case kOffline:
-      options.session.offline = true;
-      break;
-    case kLog:
-      options.log = optarg;
-      break;
-    default:
-      break;
-  }
-  return std::nullopt;
+// The session's settings from the options; defaults for those not given.
+evolve::Settings session_settings(const Options& options) {
+  evolve::Settings settings;
+  settings.model = *options.model;
+  settings.first = options.start.value_or(settings.first);
+  settings.last = options.end.value_or(settings.last);
+  settings.strength = options.strength.value_or(settings.strength);
+  settings.keep = options.keep.genes;
+  settings.offline = options.offline;
+  evolve::Audition& audition = settings.audition;
+  audition.channel = options.channel.value_or(audition.channel);
+  audition.note = options.note;
+  audition.velocity = options.velocity.value_or(audition.velocity);
+  audition.length = options.length.value_or(audition.length);
+  return settings;
 }
 
-std::optional<int> read_command_line(int argc, char* argv[], Options& options) {
-  optind = 0;
-  opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    if (c == kHelp) return command_help(argv[0]);
-    if (c == '?' || c == ':') return option_error(c, argv, kOptions);
-    if (const std::optional<int> status = take_option(c, options)) return status;
-  }
-  if (const std::optional<int> status = operands_error(argc, argv, 2, "two files, IN and OUT")) return status;
-  if (!options.model) return usage_error("evolve needs --model");
-  if (options.session.offline && options.port != nullptr)
-    return usage_error("--port and --offline exclude each other");
-  options.session.model = *options.model;
-  options.session.strength = options.steering.strength.value_or(evolve::kDefaultStrength);
-  options.session.keep = options.steering.kept;
-  if (const std::string why = evolve::check(options.session); !why.empty()) return usage_error(why);
+std::optional<int> read_options(int argc, char* argv[], Options& options, evolve::Settings& settings) {
+  if (const std::optional<int> status =
+          read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), options))
+    return status;
+  settings = session_settings(options);
+  if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
   return std::nullopt;
 }
 
 // Whether word is --log or an abbreviation of it, with or without its value.
 bool is_log_option(const std::string& word) {
-  const std::string name = word.substr(0, word.find('='));
-  return name.size() >= 4 && std::string_view("--log").starts_with(name);
+  return names_option(word, "log", kOptions.getopt_options().data());
 }
 
 // The log's first line: the command as given, without --log, with --seed
@@ -293,8 +264,8 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
 // One dump to the port, as `send` sends it. True when the whole dump went.
 bool Face::send(const Action& action) {
   if (!open_port()) return false;
-  const midi::SendReport report =
-      send_dump(*port_, port_name_, action.text, action.image.data(), options_.pace, *stop_);
+  const midi::SendReport report = send_dump(*port_, port_name_, action.text, action.image.data(),
+                                            options_.pace.value_or(midi::kWireBytesPerSecond), *stop_);
   const bool whole = report.sent == kDumpBytes &&
                      (report.outcome == midi::Sent::Done || report.outcome == midi::Sent::Stopped);
   // A port that failed or stalled is opened again for the next try.
@@ -383,9 +354,14 @@ int Face::read_commands(evolve::Session& session) {
 
 }  // namespace
 
+OptionsText evolve_options() {
+  return kOptions.text();
+}
+
 int evolve_command(int argc, char* argv[]) {
   Options options;
-  if (const std::optional<int> status = read_command_line(argc, argv, options)) return *status;
+  evolve::Settings settings;
+  if (const std::optional<int> status = read_options(argc, argv, options, settings)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
   // Standard input carries the session's commands, standard output its lines.
@@ -394,13 +370,12 @@ int evolve_command(int argc, char* argv[]) {
   if (is_standard_stream(out)) return usage_error("evolve writes OUT as a file, not to standard output");
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
-  if (!options.session.offline && !sendable(in, dump.image)) return kFault;
+  if (!settings.offline && !sendable(in, dump.image)) return kFault;
   if (name_exists(out)) {
     fail(out, outcome_text(SaveOutcome::Exists));
     return kFault;
   }
   const bool seed_given = options.seed.has_value();
-  evolve::Settings& settings = options.session;
   if (!options.seed) options.seed = random_seed();
   if (!options.seed) return kFault;
   settings.seed = static_cast<std::uint64_t>(*options.seed);

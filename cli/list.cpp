@@ -4,12 +4,14 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/support.h"
 
 namespace cli {
 
 int list(int argc, char* argv[]) {
-  if (const std::optional<int> status = plain_command_line(argc, argv, 1, "a FILE to list")) return *status;
+  if (const std::optional<int> status = read_command_line(argc, argv, exactly(1, "a FILE to list")))
+    return *status;
   const char* path = argv[optind];
   Dump dump;
   if (!read_checked(path, dump)) return kFault;

@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/support.h"
 #include "cli/transfer.h"
 
@@ -22,7 +23,8 @@ const char* ways(const midi::Port& port) {
 }  // namespace
 
 int ports(int argc, char* argv[]) {
-  if (const std::optional<int> status = plain_command_line(argc, argv, 0, "no operands")) return *status;
+  if (const std::optional<int> status = read_command_line(argc, argv, exactly(0, "no operands")))
+    return *status;
   const midi::PortList list = midi::list_ports();
   if (list.cards == 0) {
     fail("", "no MIDI system here: " + no_midi_reason(list));

@@ -10,8 +10,10 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/progress.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "cli/terminal_text.h"
 #include "cli/transfer.h"
 #include "midi/stop.h"
 #include "midi/testhooks.h"
@@ -28,7 +30,12 @@ using midi::Clock;
 constexpr int kDefaultTimeout = 60;     // seconds to wait for the dump to begin
 constexpr int kLongestTimeout = 86400;  // a day
 
-const NumberRange kTimeout{"timeout", 1, kLongestTimeout};
+constexpr OptionTable kOptions({
+    kPortOption,
+    TransferOption::number<&TransferSettings::number>(
+        "timeout", "S", {1, kLongestTimeout},
+        "seconds to wait for the dump to begin, 1 to 86400 (default 60)"),
+});
 
 // A failed message at least this long was an attempt at the dump: the user
 // may start the dump again, and the wait for it begins anew. A shorter one
@@ -201,8 +208,8 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
 
 // The command under its stop guard; the status.
 int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
-  TransferSettings settings{nullptr, kDefaultTimeout};
-  if (const std::optional<int> status = read_transfer_line(argc, argv, kTimeout, "a FILE to write", settings))
+  TransferSettings settings;
+  if (const std::optional<int> status = read_transfer_line(argc, argv, kOptions, "a FILE to write", settings))
     return *status;
   const char* path = argv[optind];
   // The file can be written, or the command says why before it waits;
@@ -224,13 +231,17 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
     fail(path, "stopped: nothing written");
     return kFault;
   }
-  Receiving receiving{path, port_name, settings.number, limits_in_force()};
+  Receiving receiving{path, port_name, settings.number.value_or(kDefaultTimeout), limits_in_force()};
   tell("Waiting up to " + seconds(receiving.timeout) + " for the dump on " + shown_name(port_name) +
        ": on the instrument, start its MIDI data dump of all programs. Ctrl+C stops.");
   return take_dump(receiving, *port, write, stop);
 }
 
 }  // namespace
+
+OptionsText receive_options() {
+  return kOptions.text();
+}
 
 int receive(int argc, char* argv[]) {
   return with_stop_guard(argc, argv, receive_with);

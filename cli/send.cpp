@@ -18,7 +18,12 @@ namespace cli {
 namespace {
 
 // Faster than the cable is never right: the instrument's input takes no more.
-const NumberRange kPace{"pace", 1, midi::kWireBytesPerSecond};
+constexpr OptionTable kOptions({
+    kPortOption,
+    TransferOption::number<&TransferSettings::number>(
+        "pace", "N", {1, midi::kWireBytesPerSecond},
+        "bytes a second at most, 1 to 3125 (default 3125: a MIDI cable)"),
+});
 
 // A stop asked for before anything went to the port.
 bool stopped_early(const midi::StopOnInterrupt& stop, const char* path) {
@@ -29,8 +34,8 @@ bool stopped_early(const midi::StopOnInterrupt& stop, const char* path) {
 
 // The command under its stop guard; the status.
 int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
-  TransferSettings settings{nullptr, midi::kWireBytesPerSecond};
-  if (const std::optional<int> status = read_transfer_line(argc, argv, kPace, "a FILE to send", settings))
+  TransferSettings settings;
+  if (const std::optional<int> status = read_transfer_line(argc, argv, kOptions, "a FILE to send", settings))
     return *status;
   const char* file = argv[optind];
   // "-" is the dump read from standard input.
@@ -44,11 +49,16 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   const std::unique_ptr<midi::Stream> port =
       open_chosen_port(settings.port, midi::Direction::Out, port_name, status);
   if (!port) return status;
-  const midi::SendReport report = send_dump(*port, port_name, path, dump.image, settings.number, stop);
+  const midi::SendReport report = send_dump(*port, port_name, path, dump.image,
+                                            settings.number.value_or(midi::kWireBytesPerSecond), stop);
   return report.outcome == midi::Sent::Done ? kDone : kFault;
 }
 
 }  // namespace
+
+OptionsText send_options() {
+  return kOptions.text();
+}
 
 int send(int argc, char* argv[]) {
   return with_stop_guard(argc, argv, send_with);

@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/support.h"
 #include "timbrale/program_text.h"
 
@@ -29,8 +30,9 @@ std::optional<int> read_numbers(int argc, char* argv[], std::vector<int>& number
 }  // namespace
 
 int show(int argc, char* argv[]) {
-  if (const std::optional<int> status = help_only_options(argc, argv)) return *status;
-  if (argc - optind < 2) return usage_error("show needs a FILE and the numbers of its programs to show");
+  if (const std::optional<int> status = read_command_line(
+          argc, argv, Operands{2, kAnyNumber, "a FILE and the numbers of its programs to show"}))
+    return *status;
   std::vector<int> numbers;
   if (const std::optional<int> status = read_numbers(argc, argv, numbers)) return *status;
   Dump dump;

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "cli/cli.h"
-#include "cli/support.h"
 
 namespace cli {
 
@@ -22,48 +22,14 @@ std::optional<int> random_seed() {
   return std::nullopt;
 }
 
+std::optional<int> range_error(int first, int last) {
+  if (first <= last) return std::nullopt;
+  return usage_error("--start " + std::to_string(first) + " is above --end " + std::to_string(last));
+}
+
 Steering SteeringOptions::steering(int default_strength) const {
-  return Steering{strength.value_or(default_strength), kept, names.has_value() && *names == "numbered"};
-}
-
-std::string SteeringOptions::repeated() const {
-  std::string text;
-  if (strength) text += " --strength " + std::to_string(*strength);
-  if (keep) text += " --keep " + *keep;
-  if (names) text += " --names " + *names;
-  return text;
-}
-
-std::optional<int> take_steering_option(int code, const char* value, SteeringOptions& options) {
-  switch (code) {
-    case kStrengthOption: {
-      options.strength = option_number("--strength", value, 1, kFullStrength);
-      if (!options.strength) return kTrouble;
-      return std::nullopt;
-    }
-    case kKeepOption: {
-      std::string refused;
-      const std::optional<GeneSet> genes = parse_genes(value, refused);
-      if (!genes) {
-        const std::string what =
-            refused.empty() ? "an empty gene name" : "unknown gene '" + shown_name(refused) + "'";
-        return usage_error("--keep '" + shown_name(value) + "': " + what + " (the genes: " + gene_names() +
-                           ")");
-      }
-      options.keep = value;
-      options.kept = *genes;
-      return std::nullopt;
-    }
-    case kNamesOption: {
-      const std::string names = value;
-      if (names != "numbered" && names != "model")
-        return usage_error("--names '" + shown_name(value) + "': not 'numbered' or 'model'");
-      options.names = names;
-      return std::nullopt;
-    }
-    default:
-      return std::nullopt;
-  }
+  return Steering{strength.value_or(default_strength), keep.genes,
+                  names != nullptr && std::string_view(names) == "numbered"};
 }
 
 }  // namespace cli

@@ -1,14 +1,13 @@
-// What the commands that talk to the instrument share: the port to use,
-// the lines on standard error kept to the terminal's width, the progress
-// bar, and the sending of one dump.
+// What the commands that talk to the instrument share: their command line,
+// the stop guard, the port to use, and the sending of one dump.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "cli/options.h"
 #include "midi/ports.h"
 #include "midi/stop.h"
 #include "midi/stream.h"
@@ -20,22 +19,23 @@ namespace cli {
 // finds no card.
 std::string no_midi_reason(const midi::PortList& list);
 
-// The command line of receive and send: --port P, one number option with
-// its range, --help, and one FILE operand, which must not be empty.
-// settings.number keeps its default when the option is not given. Returns
-// the status to end with when the command is not to run; otherwise
-// argv[optind] is the FILE.
+// The settings of receive and send: --port P and one number option.
 struct TransferSettings {
   const char* port = nullptr;  // null: the one port there is
-  int number;                  // the number option's value
+  std::optional<int> number;   // the number option's value, when given
 };
-struct NumberRange {
-  const char* name;  // "timeout", "pace"
-  int low;
-  int high;
-};
-std::optional<int> read_transfer_line(int argc, char* argv[], const NumberRange& range, const char* operand,
-                                      TransferSettings& settings);
+using TransferOption = Option<TransferSettings>;
+
+// --port P, as receive and send declare it.
+constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>(
+    "port", "P", "from 'timbrale ports', or a device file (default: the only one)");
+
+// The command line of receive and send: their options, --help, and one
+// FILE operand (`operand` names it for the error when it is missing), which
+// must not be empty. Returns the status to end with when the command is not
+// to run; otherwise argv[optind] is the FILE.
+std::optional<int> read_transfer_line(int argc, char* argv[], const OptionTable<TransferSettings, 2>& options,
+                                      const char* operand, TransferSettings& settings);
 
 // Runs a transfer command under one stop guard for the whole command, so
 // that a stop at any moment ends it once; then ends the program as the
@@ -50,52 +50,6 @@ int with_stop_guard(int argc, char* argv[],
 // name either way.
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status);
-
-// The width the lines on standard error keep to: the terminal's, or 80
-// when standard error is not a terminal.
-int line_width();
-
-// text in lines of at most width columns, broken between words (a word
-// longer than a whole line is broken where the line ends), each line ended
-// with a line end.
-std::string wrap_words(const std::string& text, int width);
-
-// A message on standard error (a prompt, what to do), broken between words
-// to the line width.
-void tell(const std::string& text);
-
-// Bytes so far of the whole, a bar and the time left, on standard error
-// when it is a terminal: redrawn in place, within the terminal's width,
-// ended with a line end.
-class ProgressBar {
- public:
-  explicit ProgressBar(std::int32_t total);
-  ~ProgressBar() { finish(); }
-  ProgressBar(const ProgressBar&) = delete;
-  ProgressBar& operator=(const ProgressBar&) = delete;
-
-  void update(std::int32_t done);
-  // Ends the line the bar is on, if it was drawn.
-  void finish();
-
- private:
-  using Clock = std::chrono::steady_clock;
-  std::int32_t total_;
-  std::int32_t done_ = 0;
-  bool shown_;
-  int width_;
-  bool drawn_ = false;
-  std::size_t longest_ = 0;  // the longest line drawn since the last line end
-  // The rate is measured from the first bytes on, not from the wait before them.
-  std::int32_t first_done_ = 0;
-  Clock::time_point first_{};
-  Clock::time_point last_draw_{};
-};
-
-// The progress line for done bytes of total with seconds_left to go (a
-// negative number when it is not known yet), in fewer than width columns:
-// the bar grows shorter on a narrow terminal, and goes, and then the time.
-std::string progress_line(std::int32_t done, std::int32_t total, int seconds_left, int width = 80);
 
 // Checks a dump before it goes on the wire (timbrale/dumpfile.h's
 // check_sendable); on a failure prints "timbrale: NAME: " and what is

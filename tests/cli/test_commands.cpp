@@ -129,6 +129,50 @@ const std::string kChangedValues =
 const std::string kRun10To12 =
     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242)\n";
 
+// The help of commands, whole: the usage broken under the first option, the
+// texts of the options in one column (three blanks after the longest, or
+// two where that would pass column 20), a text too long for its line
+// carried on under itself.
+const std::string kGenerateHelp =
+    "Usage: timbrale generate --model M [--start A] [--end B] [--strength W]\n"
+    "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n"
+    "generate programs A to B from model M of IN into the new file OUT\n"
+    "\n"
+    "Options:\n"
+    "  --model M         the model program, 0 to 99\n"
+    "  --start A         the first program to generate, 0 to 99 (default 0)\n"
+    "  --end B           the last program to generate, A to 99 (default 99)\n"
+    "  --strength W      1 (near the model) to 100 (the full run, the default)\n"
+    "  --keep GENES      genes kept from the model, comma-separated, of: effect1,\n"
+    "                    effect2, tone1 to tone16, effects, tone\n"
+    "  --names numbered  name each program by the model and its own number\n"
+    "  --seed S          the run's clock value, 0 to 65535 (default: a random one)\n";
+
+const std::string kCrossHelp =
+    "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
+    "                      [--bias P] [--strength W] [--keep GENES]\n"
+    "                      [--names numbered] [--seed S] IN OUT\n"
+    "children of programs M and N into A to B, in the new file OUT\n"
+    "\n"
+    "Options:\n"
+    "  --model M         the first parent, 0 to 99: its name and bytes outside genes\n"
+    "  --mate N          the second parent, 0 to 99\n"
+    "  --mate-file FILE  take the second parent from this dump file (default: IN)\n"
+    "  --start A         the first child, 0 to 99, with neither parent from A to B\n"
+    "  --end B           the last child, A to 99\n"
+    "  --bias P          percent chance of each gene from the mate (default 50)\n"
+    "  --strength W      1 to 100: mutate each child as generate does (default: no)\n"
+    "  --keep GENES      genes always from the model\n"
+    "  --names numbered  name each child by the model and its own number\n"
+    "  --seed S          the seed of the run, 0 to 65535 (default: a random one)\n";
+
+const std::string kDiffHelp =
+    "Usage: timbrale diff [--values] A B\n"
+    "which programs of two dump files differ, and in which bytes\n"
+    "\n"
+    "Options:\n"
+    "  --values   each gene and byte that differs, with its old and new values\n";
+
 // ------------------------------------------------------------ the table
 
 enum class Out { Exact, Starts };
@@ -245,15 +289,17 @@ const Invocation kInvocations[] = {
     {"GenerateControlByteOption", {"generate", "-\x07", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: unknown option '-?'\n", {}},
     {"GenerateValueForHelp", {"generate", "--help=yes"}, {}, kUsage, "", "timbrale: option '--help' takes no value\n", {}},
+    {"GenerateOptionOfCross", {"generate", "--model", "3", "--bias", "30", "bank.syx", "new.syx"}, {"bank.syx"},
+     kUsage, "", "timbrale: unknown option '--bias'\n", {}},
     {"GenerateUnknownOption", {"generate", "--model", "3", "--count", "5", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: unknown option '--count'\n", {}},
     {"GenerateOneFile", {"generate", "--model", "3", "bank.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: generate needs two files, IN and OUT\n", {}},
     {"GenerateThreeFiles", {"generate", "--model", "3", "bank.syx", "a.syx", "b.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: generate: extra operand 'b.syx'\n", {}},
-    {"GenerateHelp", {"generate", "-h"}, {}, 0,
-     "Usage: timbrale generate --model M [--start A] [--end B] [--strength W]\n"
-     "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n", "", {}, Out::Starts},
+    // The help broken by code: the usage under the first option, the texts
+    // in one column, a long one under itself.
+    {"GenerateHelp", {"generate", "-h"}, {}, 0, kGenerateHelp, "", {}},
     // generate, steered: each option given is repeated, in one order
     {"GenerateSteered", {"generate", "--names", "numbered", "--keep", "effects,tone3", "--strength", "8", "--model", "3",
                          "--start", "10", "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
@@ -331,8 +377,7 @@ const Invocation kInvocations[] = {
     {"CrossOverAnExistingFile", {"cross", "--model", "3", "--mate", "4", "--start", "10", "--end", "12", "bank.syx",
                                  "out.syx"}, {"bank.syx", "out.syx"}, 1, "",
      "timbrale: out.syx: File Exists - Select Another Name!!!\n", {}},
-    {"CrossHelp", {"cross", "--help"}, {}, 0, "Usage: timbrale cross --model M --mate N [--mate-file FILE] ", "", {},
-     Out::Starts},
+    {"CrossHelp", {"cross", "--help"}, {}, 0, kCrossHelp, "", {}},
 
     // show
     {"ShowOne", {"show", "bank.syx", "3"}, {"bank.syx"}, 0, " 3  name     Prog 03\n 3  effect1  type 21  ", "", {},
@@ -365,7 +410,7 @@ const Invocation kInvocations[] = {
     {"DiffMissingFirstFile", {"diff", "absent.syx", "bank.syx"}, {"bank.syx"}, 2, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"DiffOneFile", {"diff", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: diff needs two files, A and B\n", {}},
-    {"DiffHelp", {"diff", "--help"}, {}, 0, "Usage: timbrale diff [--values] A B\n", "", {}, Out::Starts},
+    {"DiffHelp", {"diff", "--help"}, {}, 0, kDiffHelp, "", {}},
     {"DiffValues", {"diff", "--values", "bank.syx", "changed.syx"}, {"bank.syx", "changed.syx"}, 1, kChangedValues,
      "", {}},
     {"DiffValuesSame", {"diff", "bank.syx", "--values", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
@@ -417,6 +462,13 @@ const Invocation kInvocations[] = {
     {"SendEmptyStandardInput", {"send", "--port", "nodir/midi", "-"}, {}, 1, "",
      "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
     {"SendHelp", {"send", "-h"}, {}, 0, "Usage: timbrale send [--port P] [--pace N] FILE\n", "", {}, Out::Starts},
+    // Options that exclude each other share one bracket of the usage line.
+    {"EvolveHelp", {"evolve", "--help"}, {}, 0,
+     "Usage: timbrale evolve --model M [--start A] [--end B] [--strength W]\n"
+     "                       [--keep GENES] [--seed S] [--port P | --offline]\n"
+     "                       [--channel C] [--note K] [--velocity V] [--length MS]\n"
+     "                       [--pace N] [--log FILE] IN OUT\n"
+     "find a sound by ear: ", "", {}, Out::Starts},
 
     // the program
     {"Version", {"--version"}, {}, 0, "timbrale " TIMBRALE_VERSION "\n", "", {}},
@@ -470,17 +522,41 @@ INSTANTIATE_TEST_SUITE_P(Commands, Invocations, ::testing::ValuesIn(kInvocations
                            return std::string(param_info.param.label);
                          });
 
-// --help reads the table of commands: every command's usage line and summary.
+// The usage lines at the top of a help, each with the lines it was broken
+// into joined again: what follows "timbrale ".
+std::vector<std::string> usages_in(const std::string& help) {
+  std::vector<std::string> usages;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = help.substr(start, end - start);
+    const std::size_t text = line.find_first_not_of(' ', line.starts_with("Usage:") ? 6 : 0);
+    if (text == 0 || text == std::string::npos) break;  // the usage lines are indented
+    if (line.compare(text, 9, "timbrale ") == 0) {
+      usages.push_back(line.substr(text + 9));
+    } else if (!usages.empty()) {
+      usages.back() += " " + line.substr(text);
+    }
+  }
+  return usages;
+}
+
+// --help reads the table of commands: every command's usage line, as its
+// own help shows it, in the table's order, and its summary.
 TEST(Help, ShowsEveryCommandOfTheTable) {
   TempDir dir;
   const cli_testing::CommandRun run = run_command(dir, {"--help"});
   ASSERT_EQ(run.status, 0);
+  std::vector<std::string> expected;
   for (const cli::Command& command : cli::commands()) {
-    EXPECT_NE(run.out.find(std::string("timbrale ") + command.usage + "\n"), std::string::npos)
-        << command.name;
-    const std::string summary(command.summary, std::strcspn(command.summary, "\n"));
-    EXPECT_NE(run.out.find(summary), std::string::npos) << command.name;
+    const std::vector<std::string> own = usages_in(run_command(dir, {command.name, "--help"}).out);
+    ASSERT_EQ(own.size(), 1u) << command.name;
+    EXPECT_TRUE(own.front().starts_with(std::string(command.name))) << own.front();
+    EXPECT_TRUE(own.front().ends_with(command.operands)) << own.front();
+    expected.push_back(own.front());
+    EXPECT_NE(run.out.find(command.summary), std::string::npos) << command.name;
   }
+  expected.push_back("--help | --version");
+  EXPECT_EQ(usages_in(run.out), expected) << run.out;
   EXPECT_NE(run.out.find("Example:\n  timbrale "), std::string::npos) << run.out;
 }
 

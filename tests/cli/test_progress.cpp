@@ -5,7 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/transfer.h"
+#include "cli/progress.h"
+#include "cli/terminal_text.h"
 #include "tests/timbrale/dump_fixtures.h"
 
 namespace {
@@ -62,6 +63,7 @@ struct WrapCase {
   std::string text;
   int width;
   std::string lines;
+  cli::Hanging start{};  // the first line's lead, the indent of the others
 };
 
 void PrintTo(const WrapCase& c, std::ostream* os) {
@@ -74,7 +76,8 @@ TEST_P(Wrap, BreaksBetweenWords) {
   // The names are shown in the user's locale, as the program sets it up.
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_EQ(cli::wrap_words(GetParam().text, GetParam().width), GetParam().lines);
+  EXPECT_EQ(cli::wrap_words(cli::words_of(GetParam().text), GetParam().width, GetParam().start),
+            GetParam().lines);
   std::setlocale(LC_CTYPE, before.c_str());
 }
 
@@ -92,7 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"letters beyond ASCII", "\u00f1and\u00fa \u00f1and\u00fa", 11,
                                "\u00f1and\u00fa \u00f1and\u00fa\n"},
                       WrapCase{"wide characters", "\u65e5\u672c \u65e5\u672c", 8,
-                               "\u65e5\u672c\n\u65e5\u672c\n"}),
+                               "\u65e5\u672c\n\u65e5\u672c\n"},
+                      // As --help lists an option: its text in a column, carried on under itself.
+                      WrapCase{"a hanging indent",
+                               "genes kept from the model",
+                               20,
+                               "  --keep  genes kept\n          from the\n          model\n",
+                               {"  --keep  ", 10}},
+                      WrapCase{"a word longer than the room under the indent",
+                               "a /dev/snd/midiC1D0",
+                               12,
+                               "  -p  a\n      /dev/s\n      nd/mid\n      iC1D0\n",
+                               {"  -p  ", 6}},
+                      WrapCase{"a lead and no words", "", 20, "  --offline\n", {"  --offline", 4}}),
     dump_testing::label_name<WrapCase>);
 
 }  // namespace

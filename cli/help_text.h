@@ -1,0 +1,42 @@
+// The layout of --help: usage lines, lists of options or commands with
+// their texts in one column, and sentences, broken between words by code to
+// keep within 80 columns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// A line of --help is shorter than 80 columns: one as wide as the terminal
+// would leave the cursor past its end.
+constexpr int kHelpWidth = 79;
+
+// A usage line: lead ("Usage: timbrale "), then usage ("generate --model M
+// [--start A] ... IN OUT"); further lines begin under what follows the
+// command's name. A bracketed group, and an option with its value, stay on
+// one line.
+std::string usage_lines(const std::string& lead, const std::string& usage);
+
+// One entry of a list in --help: what is listed ("--model M", "-h, --help",
+// "generate") and what it is.
+struct HelpLine {
+  std::string name;
+  std::string text;
+};
+
+// The entries, each indented by two blanks, their texts beginning in one
+// column: three blanks after the longest name, or two where that would pass
+// column 20. A text too long for its line goes on under itself.
+std::string help_lines(const std::vector<HelpLine>& lines);
+
+// What --help shows of a command's options: on its usage line, and listed.
+struct OptionsText {
+  std::string usage;  // "--model M [--start A]"
+  std::string help;   // the lines of help_lines()
+};
+
+// A sentence broken between words to the help's width.
+std::string help_paragraph(const std::string& text);
+
+}  // namespace cli
