@@ -1,5 +1,5 @@
 // timbrale cross --model M --mate N [--mate-file FILE] --start A --end B
-// [--bias P] [--strength W] [--keep GENES] [--names numbered] [--seed S]
+// [--bias P] [--strength W | --nudge W] [--keep GENES] [--names numbered] [--seed S]
 // IN OUT: programs A to B of IN become children of M and N, each gene whole
 // from one of them, and are written with the rest of IN to the new file OUT.
 #include <optional>
@@ -52,6 +52,9 @@ constexpr OptionTable kOptions({
         .repeated(Summary::Steering),
     Row::number<&Settings::strength>("strength", "W", kStrengths,
                                      "1 to 100: mutate each child as generate does (default: no)")
+        .repeated(Summary::Steering),
+    Row::number<&Settings::nudge>("nudge", "W", kStrengths, "1 to 100: nudge each child as generate does")
+        .excluding("strength")
         .repeated(Summary::Steering),
     Row::genes<&Settings::keep>("keep", "GENES", "genes always from the model").repeated(Summary::Steering),
     Row::text<&Settings::names>("names", "numbered", kNameWords,
@@ -112,7 +115,7 @@ int cross(int argc, char* argv[]) {
   Dump mate_dump;
   if (settings.mate_file != nullptr && !read_checked(settings.mate_file, mate_dump)) return kFault;
   const Bank& mates = settings.mate_file != nullptr ? mate_dump.bank : dump.bank;
-  // Without --strength the children stay as crossed.
+  // Without --strength or --nudge the children stay as crossed.
   cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], *settings.start, *settings.end,
               *settings.seed, settings.bias.value_or(kEvenBias), settings.steering(0));
   pack_bank(dump.bank, dump.image);

@@ -70,7 +70,7 @@ constexpr OptionTable kOptions({
     Row::number<&Options::start>("start", "A", kProgramNumbers, "the first candidate's program (default 84)"),
     Row::number<&Options::end>("end", "B", kProgramNumbers, "the last candidate's program (default 99)"),
     Row::number<&Options::strength>("strength", "W", kStrengths,
-                                    "a candidate's distance from its parent, 1 to 100 (default 8)"),
+                                    "the strength the climb starts at, 1 to 100 (default 50)"),
     Row::genes<&Options::keep>("keep", "GENES", "genes that never change (names as for generate --keep)"),
     Row::number<&Options::seed>("seed", "S", kSeeds,
                                 "the seed of the session's draws, 0 to 65535 (default: random)"),

@@ -1,7 +1,8 @@
-// timbrale generate --model M [--start A] [--end B] [--strength W]
+// timbrale generate --model M [--start A] [--end B] [--strength W | --nudge W]
 // [--keep GENES] [--names numbered] [--seed S] IN OUT: one generation run,
 // as the set-up screen makes it, from IN into the new file OUT, with the
-// clock reading S; steered toward the model at strengths below 100.
+// clock reading S; steered toward the model at strengths below 100, or
+// nudged around the model's values.
 #include <optional>
 #include <string>
 
@@ -38,6 +39,10 @@ constexpr OptionTable kOptions({
         .repeated(Summary::Run),
     Row::number<&Settings::strength>("strength", "W", kStrengths,
                                      "1 (near the model) to 100 (the full run, the default)")
+        .repeated(Summary::Steering),
+    Row::number<&Settings::nudge>("nudge", "W", kStrengths,
+                                  "1 to 100: vary around the model's values, as evolve does")
+        .excluding("strength")
         .repeated(Summary::Steering),
     Row::genes<&Settings::keep>(
         "keep", "GENES",

@@ -28,8 +28,8 @@ std::optional<int> range_error(int first, int last) {
 }
 
 Steering SteeringOptions::steering(int default_strength) const {
-  return Steering{strength.value_or(default_strength), keep.genes,
-                  names != nullptr && std::string_view(names) == "numbered"};
+  return Steering{nudge.value_or(strength.value_or(default_strength)), keep.genes,
+                  names != nullptr && std::string_view(names) == "numbered", nudge.has_value()};
 }
 
 }  // namespace cli

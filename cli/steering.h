@@ -1,7 +1,7 @@
 // What the commands that make programs share (generate, cross, evolve, and
 // any later command that breeds): the seed of a run, the ranges of their
-// numbers, and the settings the steering options go into (--strength W,
-// --keep GENES, --names numbered), which each command declares as rows of
+// numbers, and the settings the steering options go into (--strength W or
+// --nudge W, --keep GENES, --names numbered), which each command declares as rows of
 // its own (options.h) with its own help.
 #pragma once
 
@@ -33,11 +33,12 @@ std::optional<int> range_error(int first, int last);
 // breeds derive from it, so that its rows reach them.
 struct SteeringOptions {
   std::optional<int> strength;  // 1 to 100
+  std::optional<int> nudge;     // 1 to 100: nudged at that strength instead
   GeneList keep;
   const char* names = nullptr;  // "numbered" or "model"
 
-  // The steering of the run: strength (or the given default), kept genes,
-  // numbered names.
+  // The steering of the run: --nudge's strength as a nudge, else the
+  // strength (or the given default); kept genes, numbered names.
   Steering steering(int default_strength) const;
 };
 

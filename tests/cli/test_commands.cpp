@@ -134,8 +134,9 @@ const std::string kRun10To12 =
 // two where that would pass column 20), a text too long for its line
 // carried on under itself.
 const std::string kGenerateHelp =
-    "Usage: timbrale generate --model M [--start A] [--end B] [--strength W]\n"
-    "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n"
+    "Usage: timbrale generate --model M [--start A] [--end B]\n"
+    "                         [--strength W | --nudge W] [--keep GENES]\n"
+    "                         [--names numbered] [--seed S] IN OUT\n"
     "generate programs A to B from model M of IN into the new file OUT\n"
     "\n"
     "Options:\n"
@@ -143,6 +144,7 @@ const std::string kGenerateHelp =
     "  --start A         the first program to generate, 0 to 99 (default 0)\n"
     "  --end B           the last program to generate, A to 99 (default 99)\n"
     "  --strength W      1 (near the model) to 100 (the full run, the default)\n"
+    "  --nudge W         1 to 100: vary around the model's values, as evolve does\n"
     "  --keep GENES      genes kept from the model, comma-separated, of: effect1,\n"
     "                    effect2, tone1 to tone16, effects, tone\n"
     "  --names numbered  name each program by the model and its own number\n"
@@ -150,7 +152,7 @@ const std::string kGenerateHelp =
 
 const std::string kCrossHelp =
     "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
-    "                      [--bias P] [--strength W] [--keep GENES]\n"
+    "                      [--bias P] [--strength W | --nudge W] [--keep GENES]\n"
     "                      [--names numbered] [--seed S] IN OUT\n"
     "children of programs M and N into A to B, in the new file OUT\n"
     "\n"
@@ -162,6 +164,7 @@ const std::string kCrossHelp =
     "  --end B           the last child, A to 99\n"
     "  --bias P          percent chance of each gene from the mate (default 50)\n"
     "  --strength W      1 to 100: mutate each child as generate does (default: no)\n"
+    "  --nudge W         1 to 100: nudge each child as generate does\n"
     "  --keep GENES      genes always from the model\n"
     "  --names numbered  name each child by the model and its own number\n"
     "  --seed S          the seed of the run, 0 to 65535 (default: a random one)\n";
@@ -280,6 +283,8 @@ const Invocation kInvocations[] = {
      {"bank.syx"}, kUsage, "", "timbrale: --start 50 is above --end 10\n", {}},
     {"GenerateStartAboveDefaultEnd", {"generate", "--model", "3", "--end", "10", "--start", "11", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --start 11 is above --end 10\n", {}},
+    {"GenerateStrengthAndNudge", {"generate", "--model", "3", "--strength", "8", "--nudge", "8", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --nudge and --strength exclude each other\n", {}},
     {"GenerateOptionWithoutValue", {"generate", "bank.syx", "new.syx", "--model"}, {"bank.syx"}, kUsage, "",
      "timbrale: option '--model' needs a value\n", {}},
     {"GenerateAmbiguousOption", {"generate", "--s", "3", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",

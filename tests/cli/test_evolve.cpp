@@ -223,6 +223,49 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
   EXPECT_FALSE(same_program(out, 10, in, 10));
 }
 
+// Every candidate `list` shows is made again by a plain command: a nudge by
+// generate --nudge, a cross by cross --nudge, from the bank its parents
+// were in, with the strength and seed that list gives.
+TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
+  const TempDir dir;
+  dir.write("in.syx", cli_testing::named_image());
+  const CommandRun run = run_script(dir, {"evolve", "--model", "3", "--seed", "5", "--offline", "in.syx", "out.syx"},
+                                    "save gen1.syx\npick 96 97\nlist\nsave gen2.syx\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct Made {
+    int program;
+    const char* origin;  // as list shows it
+    std::vector<std::string> command;
+  };
+  const Made made[] = {
+      {85, "96x97", {"cross", "--model", "96", "--mate", "97"}},
+      {90, "97", {"generate", "--model", "97"}},
+      {93, "96", {"generate", "--model", "96"}},
+  };
+  for (const Made& m : made) {
+    // "85 Dark Pad  96x97 at 14 (seed 12345)"
+    const std::string at = std::to_string(m.program) + " ";
+    const std::size_t line_at = run.out.find("\n" + at);
+    ASSERT_NE(line_at, std::string::npos) << run.out;
+    const std::string line = run.out.substr(line_at + 1, run.out.find('\n', line_at + 1) - line_at - 1);
+    const std::vector<std::string> words = words_of(line);
+    ASSERT_GE(words.size(), 6u) << line;
+    const std::size_t n = words.size();
+    EXPECT_EQ(words[n - 5], m.origin) << line;
+    ASSERT_EQ(words[n - 4], "at") << line;
+    std::string seed = words[n - 1];
+    seed.pop_back();  // the closing parenthesis
+    std::vector<std::string> args = m.command;
+    const std::string out = "made" + std::to_string(m.program) + ".syx";
+    args.insert(args.end(), {"--start", std::to_string(m.program), "--end", std::to_string(m.program), "--nudge",
+                             words[n - 3], "--seed", seed, "gen1.syx", out});
+    const CommandRun again = cli_testing::run_command(dir, args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(same_program(bank_of(dir.read(out)), m.program, bank_of(dir.read("gen2.syx")), m.program))
+        << line;
+  }
+}
+
 // ------------------------------------------------------------ on a port
 
 TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {

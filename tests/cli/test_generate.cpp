@@ -5,6 +5,8 @@
 // the generated range, and the line printed repeats the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <optional>
 #include <set>
@@ -104,6 +106,8 @@ TEST_F(Generate, WritesTheCoresRunOfItsOptions) {
       {{"--model", "3", "--start", "20", "--end", "29", "--seed", "0", "--keep", "tone,effect2", "--names",
         "model"},
        range(3, 20, 29, 0, Steering{kFullStrength, gene_set("tone,effect2"), false})},
+      {{"--model", "42", "--seed", "77", "--nudge", "30", "--keep", "effects"},
+       range(42, 0, 99, 77, Steering{30, gene_set("effects"), false, true})},
   };
   int n = 0;
   for (const CoreCase& c : cases)
@@ -159,6 +163,11 @@ TEST_F(Generate, ThePrintedOptionsRepeatTheRun) {
   const std::vector<std::string> steered_options = printed_options(last.out);
   ASSERT_EQ(steered_options.size(), 14u) << last.out;
   EXPECT_EQ(generate(steered_options, "steered-again.syx"), steered);
+
+  const Image nudged = generate({"--model", "3", "--nudge", "12"}, "nudged.syx");
+  const std::vector<std::string> nudged_options = printed_options(last.out);
+  EXPECT_NE(std::find(nudged_options.begin(), nudged_options.end(), "--nudge"), nudged_options.end()) << last.out;
+  EXPECT_EQ(generate(nudged_options, "nudged-again.syx"), nudged);
 }
 
 // Runs started in the same second take different seeds from the system.
@@ -198,6 +207,8 @@ TEST_F(Generate, CrossWritesTheCoresChildrenOfItsOptions) {
       {{"--model", "50", "--mate", "60", "--start", "0", "--end", "40", "--seed", "1", "--bias", "100",
         "--keep", "effect1,tone5"},
        children(50, 60, false, 0, 40, 1, 100, Steering{0, gene_set("effect1,tone5"), false})},
+      {{"--model", "3", "--mate", "60", "--start", "10", "--end", "29", "--seed", "99", "--nudge", "20"},
+       children(3, 60, false, 10, 29, 99, kEvenBias, Steering{20, {}, false, true})},
   };
   // clang-format on
   int n = 0;
