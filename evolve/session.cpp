@@ -78,12 +78,13 @@ bool same_origin(const Origin& a, const Origin& b) {
 }
 
 // The strengths of a generation's nudges of the first parent, in percent
-// of W, each over a block of neighbouring slots: a ladder of steps half and twice as large
-// (about 0.7, 1.4, 2.8 and 5.7 times W), so that the first pick says which
-// size of step is heard to come nearer. Generation 1 keeps to W and below,
-// so that the first thing heard is variations of the model.
+// of W, each over a block of neighbouring slots: a ladder of steps each
+// twice the one before (about 0.7, 1.4, 2.8 and 5.7 times W), so that the
+// first pick says which size of step is heard to come nearer. Generation 1
+// climbs a lower ladder (0.3 to 2.4 W), so that the first thing heard is
+// variations of the model, not noise.
 constexpr int kLadder[] = {71, 141, 283, 566};
-constexpr int kFirstLadder[] = {35, 71, 141, 283};
+constexpr int kFirstLadder[] = {30, 60, 120, 240};
 // Crosses of the first pick with the second and third in turn, nudged at
 // the ladder's lowest rung; at most a third of the slots.
 constexpr int kCrossSlots = 5;

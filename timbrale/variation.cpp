@@ -91,16 +91,12 @@ std::int8_t step(int v, int n, int most, Engine& engine) {
   return static_cast<std::int8_t>(k < down ? v - 1 - k : v + 1 + (k - down));
 }
 
-void nudge_gene(Program& out, ProgramView drawn, const Gene& gene, int g, int strength, Engine& engine) {
-  if (gene.kind == GeneKind::Tone) {
-    constexpr int kToneValues = 100;
-    out[gene.first_byte] = step(out[gene.first_byte], kToneValues, reach(strength, kToneValues), engine);
-    return;
-  }
-  if (static_cast<int>(engine.below(kFullStrength)) < kNewTypeShare) {
-    copy_gene(out, drawn, g);
-    return;
-  }
+void nudge_tone(Program& out, const Gene& gene, int strength, Engine& engine) {
+  constexpr int kToneValues = 100;
+  out[gene.first_byte] = step(out[gene.first_byte], kToneValues, reach(strength, kToneValues), engine);
+}
+
+void nudge_effect(Program& out, const Gene& gene, int strength, Engine& engine) {
   const int type = out[gene.first_byte];
   for (int k = 0; k < kEffectParameters; ++k) {
     const int y = gene.parameters + k;
@@ -113,10 +109,19 @@ void nudge_gene(Program& out, ProgramView drawn, const Gene& gene, int g, int st
 
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine) {
   Program out = copy_of(base);
+  const int new_type = std::min(strength, kNewTypeChance);
   for (int g = 0; g < kGenes; ++g) {
     const bool takes = static_cast<int>(engine.below(kFullStrength)) < strength;
     Engine own(engine.next());
-    if (takes && !keep[g]) nudge_gene(out, drawn, genes()[g], g, strength, own);
+    if (keep[g]) continue;
+    const Gene& gene = genes()[g];
+    if (gene.kind == GeneKind::Tone) {
+      if (takes) nudge_tone(out, gene, strength, own);
+    } else if (static_cast<int>(own.below(kFullStrength)) < new_type) {
+      copy_gene(out, drawn, g);
+    } else if (takes) {
+      nudge_effect(out, gene, strength, own);
+    }
   }
   return out;
 }

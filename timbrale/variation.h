@@ -59,13 +59,15 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 // gene leaves the others as they would be:
 //   a tone byte moves up or down by 1 to r(W, 100) steps, each value within
 //   0 to 99 as likely (a byte outside 0 to 99 takes any of them);
-//   an effect takes drawn's type and parameters whole with a chance of
-//   kNewTypeShare %; otherwise each parameter its type draws moves as a
-//   tone byte does within that type's values 0 to n - 1, by 1 to r(W, n).
+//   an effect first takes drawn's type and parameters whole with the chance
+//   min(W, kNewTypeChance) %, whether or not it changes otherwise, so that
+//   types go on being tried while the steps grow small; else, when it
+//   changes, each parameter its type draws moves as a tone byte does within
+//   that type's values 0 to n - 1, by 1 to r(W, n).
 // r(W, n) = ceil(W * n * kReach / 10000), at least 1: at strength 100 a step
 // reaches kReach % of the values either way.
 constexpr int kReach = 50;
-constexpr int kNewTypeShare = 25;
+constexpr int kNewTypeChance = 10;
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
 
 // A child of m and n, each gene whole from n with probability bias %.

@@ -196,7 +196,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
   args.insert(args.begin() + 3, {"--lo", "session.log"});  // an abbreviation, as getopt takes it
   const CommandRun first = run_script(dir, args, script);
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 18; 88-91 3 at 36; 92-95 3 at 71; 96-99 3 at 100\n"), std::string::npos)
+  EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 15; 88-91 3 at 30; 92-95 3 at 60; 96-99 3 at 100\n"), std::string::npos)
       << first.out;
   EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
   EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;

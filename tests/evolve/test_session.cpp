@@ -190,8 +190,8 @@ TEST(EvolvePick, BestFirstUnchangedThenCrossesThenTheLadder) {
     std::vector<const char*> parents;  // slots 1 to 15
     std::vector<int> strengths;
   };
-  // 90 is generation 1's slot 6, a nudge at 0.71 W: W becomes its strength.
-  const int w = rung(10, 71);
+  // 90 is generation 1's slot 6, a nudge at 0.6 W: W becomes its strength.
+  const int w = rung(10, 60);
   const int a = rung(w, 71), b = rung(w, 141), c = rung(w, 283), d = rung(w, 566);
   const PickCase cases[] = {
       {"pick 90",
@@ -233,10 +233,10 @@ TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
     std::vector<std::string> lines;
     int bred_at;  // W of the generation shown after the lines
   };
-  const int w = rung(10, 71);  // after picking 90, generation 1's slot 6 (0.71 W)
+  const int w = rung(10, 60);  // after picking 90, generation 1's slot 6 (0.6 W)
   const StrengthCase cases[] = {
       {{"pick 90"}, w},
-      {{"pick 85"}, rung(10, 35)},                // slot 1: 0.35 W
+      {{"pick 85"}, rung(10, 30)},                // slot 1: 0.3 W
       {{"pick 90", "pick 84"}, w * 60 / 100},     // slot A, unchanged
       {{"pick 90", "pick 99"}, rung(w, 566)},     // the ladder's top
       {{"pick 90 85", "pick 86 90"}, w},          // slot 2 is a cross
@@ -264,7 +264,7 @@ TEST(EvolveGenerationOne, NudgesOfTheModelUpTheLadderHeldAt100) {
   Session session(s, in_image(), in_bank());
   session.start();
   const std::vector<evolve::Origin>& origins = session.origins();
-  const int strengths[] = {rung(60, 35), rung(60, 71), rung(60, 141), 100};
+  const int strengths[] = {rung(60, 30), rung(60, 60), rung(60, 120), 100};
   for (std::size_t i = 0; i < origins.size(); ++i) {
     EXPECT_EQ(origins[i].kind, evolve::Origin::Kind::Mutation);
     EXPECT_EQ(origins[i].parents, "3");

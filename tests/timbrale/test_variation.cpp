@@ -433,7 +433,8 @@ TEST_F(Variation, ANudgedEffectStaysWithinItsTypesValues) {
     EXPECT_LE(child[21], 9);
     nudged_parameters += child[21] != 4;
   }
-  EXPECT_GT(new_types, 40);
+  EXPECT_GT(new_types, 20);  // one in ten
+  EXPECT_LT(new_types, 70);
   EXPECT_GT(nudged_parameters, 200);
 }
 
