@@ -131,7 +131,8 @@ Run climb_session(const Trial& trial, const Bank& bank, const evolve::Image& ima
   timed([&] { session.start(); });
   for (int g = 0; g < generations; ++g) {
     std::vector<double> distances;
-    for (int p = kFirst; p <= kLast; ++p) distances.push_back(program_distance(session.bank()[p], trial.target));
+    for (int p = kFirst; p <= kLast; ++p)
+      distances.push_back(program_distance(session.bank()[p], trial.target));
     const std::vector<int> picked = listener.picks(distances);
     run.best.push_back(distances[picked[0]]);
     if (fixed) session.command(std::string("strength ").append(std::to_string(strength)));
@@ -259,10 +260,12 @@ Run climb_yardstick(const Trial& trial, const Bank& bank, int generations, Liste
     auto m = [&](const Program& x, int n) { return y.mutate(x, n); };
     auto plus = [&](const Program& p, const Program& q) { return y.recombine(p, q); };
     auto minus = [&](const Program& p, const Program& q) { return y.extrapolate(p, q); };
-    candidates = {m(plus(a, b), 1),          m(plus(a, c), 1),  m(plus(a, plus(b, c)), 1), m(minus(a, b), 2),
-                  m(minus(a, c), 2),         m(a, 2),           m(b, 2),                    m(c, 2),
-                  m(minus(a, z), 1),         m(minus(b, a), 2), m(minus(c, a), 2),          m(minus(b, c), 2),
-                  m(minus(c, b), 2),         m(minus(b, z), 1), m(minus(c, z), 1),          m(plus(b, c), 1)};
+    candidates = {m(plus(a, b), 1),  m(plus(a, c), 1),  m(plus(a, plus(b, c)), 1),
+                  m(minus(a, b), 2), m(minus(a, c), 2), m(a, 2),
+                  m(b, 2),           m(c, 2),           m(minus(a, z), 1),
+                  m(minus(b, a), 2), m(minus(c, a), 2), m(minus(b, c), 2),
+                  m(minus(c, b), 2), m(minus(b, z), 1), m(minus(c, z), 1),
+                  m(plus(b, c), 1)};
     run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     z = a;
   }
@@ -320,13 +323,14 @@ void report_first_generation(const std::vector<Trial>& trials, const Bank& bank,
     std::vector<double> candidates, drawn;
     for (int p = kFirst; p <= kLast; ++p) {
       candidates.push_back(program_distance(session.bank()[p], model));
-      drawn.push_back(program_distance(evolve::mutation(model, Steering{}, static_cast<int>(trial.seed % 65536), p), model));
+      drawn.push_back(program_distance(
+          evolve::mutation(model, Steering{}, static_cast<int>(trial.seed % 65536), p), model));
     }
     first.push_back(median(candidates));
     plain.push_back(median(drawn));
   }
-  std::printf("generation 1 to the model: median distance %.0f; a plain run's programs: %.0f\n\n", median(first),
-              median(plain));
+  std::printf("generation 1 to the model: median distance %.0f; a plain run's programs: %.0f\n\n",
+              median(first), median(plain));
 }
 
 }  // namespace
@@ -342,9 +346,10 @@ int main(int argc, char** argv) {
               kCandidates);
   for (int at : kReported)
     if (at <= generations) std::printf(" %d", at);
-  std::printf(" generations;\nthe median generation that came within %.0f, in how many trials; the engine's ms a "
-              "generation\n\n",
-              kNear);
+  std::printf(
+      " generations;\nthe median generation that came within %.0f, in how many trials; the engine's ms a "
+      "generation\n\n",
+      kNear);
 
   struct Recipe {
     std::string name;
@@ -362,14 +367,14 @@ int main(int argc, char** argv) {
     recipes.push_back({"evolve strength " + std::to_string(w) + " held", [&, w](const Trial& t, Listener& l) {
                          return climb_session(t, bank, image, generations, l, w, true);
                        }});
-  recipes.push_back({"yardstick hill-climb", [&](const Trial& t, Listener& l) {
-                       return climb_yardstick(t, bank, generations, l);
-                     }});
+  recipes.push_back({"yardstick hill-climb",
+                     [&](const Trial& t, Listener& l) { return climb_yardstick(t, bank, generations, l); }});
 
   for (Targets kind : {Targets::Generated, Targets::IndependentTone}) {
     const std::vector<Trial> all = make_trials(bank, trials, kind);
-    std::printf("targets: %s\n", kind == Targets::Generated ? "programs of a plain generate run"
-                                                             : "the same with the tone bytes drawn independently");
+    std::printf("targets: %s\n", kind == Targets::Generated
+                                     ? "programs of a plain generate run"
+                                     : "the same with the tone bytes drawn independently");
     if (kind == Targets::Generated) report_first_generation(all, bank, image);
     std::printf("%-26s %-10s", "recipe", "listener");
     for (int at : kReported)

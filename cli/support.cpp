@@ -1,9 +1,6 @@
 #include "cli/support.h"
 
-#include <charconv>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 #include <string_view>
 
 #include "cli/cli.h"
@@ -13,16 +10,6 @@
 
 namespace cli {
 
-std::optional<int> parse_number(const char* text, int low, int high) {
-  const std::string_view digits(text);
-  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
 std::string shell_word(const std::string& word) {
   const bool plain = !word.empty() && word.find_first_not_of(
                                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -31,29 +18,6 @@ std::string shell_word(const std::string& word) {
   std::string text = "'";
   for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return text + "'";
-}
-
-std::string shown_name(const std::string& name) {
-  std::string shown;
-  std::mbstate_t state{};
-  std::size_t i = 0;
-  while (i < name.size()) {
-    wchar_t wide = 0;
-    const std::size_t n = std::mbrtowc(&wide, name.data() + i, name.size() - i, &state);
-    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
-      shown.push_back('?');  // not text in the locale
-      state = std::mbstate_t{};
-      ++i;
-    } else {
-      if (std::iswcntrl(static_cast<wint_t>(wide))) {
-        shown.push_back('?');
-      } else {
-        shown.append(name, i, n);
-      }
-      i += n;
-    }
-  }
-  return shown;
 }
 
 std::string shown_program_name(const std::int8_t* program) {

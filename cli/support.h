@@ -1,6 +1,6 @@
-// What the commands share: strict numbers, words as a shell reads them
-// back, file names fit to show, and a dump file read and checked with its
-// error line.
+// What the commands share: words as a shell reads them back, program names
+// fit to show, and a dump file read and checked with its error line (the
+// readers of numbers and the names fit to show are the core's, words.h).
 #pragma once
 
 #include <cstdint>
@@ -8,18 +8,12 @@
 #include <string>
 
 #include "timbrale/bank.h"
+#include "timbrale/words.h"  // parse_number and shown_name, shared with the evolving session
 
 namespace cli {
 
-// text as a decimal number from low to high: digits only, nothing after them.
-std::optional<int> parse_number(const char* text, int low, int high);
-
 // A word as a shell reads it back: as it is when that is safe, else quoted.
 std::string shell_word(const std::string& word);
-
-// The file name as it may be shown: control characters and bytes that are
-// not text in the locale become '?'.
-std::string shown_name(const std::string& name);
 
 // A program's name (bytes 0 to 9) as shown: in the locale, control bytes as
 // blanks, trailing blanks dropped.

@@ -1,11 +1,11 @@
 #include "evolve/session.h"
 
 #include <algorithm>
-#include <charconv>
-#include <span>
 #include <cstring>
+#include <span>
 
 #include "timbrale/program_text.h"
+#include "timbrale/words.h"
 
 namespace evolve {
 
@@ -55,13 +55,6 @@ std::string joined(const std::vector<std::string_view>& words) {
     line += word;
   }
   return line;
-}
-
-// A word as it may be shown in a line: printable ASCII, others as '?'.
-std::string shown_word(std::string_view word) {
-  std::string shown;
-  for (char c : word) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
-  return shown;
 }
 
 std::string range_text(int from, int to) {
@@ -167,7 +160,8 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
   const int picks = static_cast<int>(generation.parents.size());
   const int crosses = first || picks < 2 ? 0 : std::min(kCrossSlots, (count - 1) / 3);
   const int seconds = first || picks < 2 || count < 8 ? 0 : 1;
-  const std::span<const int> ladder = first ? std::span<const int>(kFirstLadder) : std::span<const int>(kLadder);
+  const std::span<const int> ladder =
+      first ? std::span<const int>(kFirstLadder) : std::span<const int>(kLadder);
   const int others = first ? 0 : 1 + crosses + seconds;  // the slots before the ladder's
   for (int slot = 0; slot < count; ++slot) {
     Origin origin{Origin::Kind::Mutation, generation.parents.front().label};
@@ -184,8 +178,8 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
       origin.strength = strength_;
     } else {
       // The ladder's rungs in blocks of neighbouring slots, lowest first.
-      const std::size_t rung = static_cast<std::size_t>(slot - others) * ladder.size() /
-                               static_cast<std::size_t>(count - others);
+      const std::size_t rung =
+          static_cast<std::size_t>(slot - others) * ladder.size() / static_cast<std::size_t>(count - others);
       origin.strength = rung_strength(ladder[rung]);
     }
     generation.candidates.push_back(draw(generation, static_cast<std::size_t>(slot), origin));
@@ -217,7 +211,8 @@ Program Session::draw(const Generation& generation, std::size_t slot, Origin& or
   for (int tries = 0; tries < kMaxDraws; ++tries) {
     origin.seed = static_cast<int>(seeds_.below(kLastDrawSeed + 1));
     if (origin.kind == Origin::Kind::Cross)
-      child = cross(parent, parents[static_cast<std::size_t>(origin.mate)].program, steering, origin.seed, target);
+      child = cross(parent, parents[static_cast<std::size_t>(origin.mate)].program, steering, origin.seed,
+                    target);
     else
       child = mutation(parent, steering, origin.seed, target);
     if (differs(generation, slot, child)) break;
@@ -302,7 +297,7 @@ Actions Session::command(std::string_view line) {
     row = &kCommands[0];  // a number alone plays it
     rest = {name};
   }
-  if (row == nullptr) return bad("unknown command '" + shown_word(name) + "' ('help' lists the commands)");
+  if (row == nullptr) return bad("unknown command '" + shown_name(name) + "' ('help' lists the commands)");
   const int given = static_cast<int>(rest.size());
   if (given < row->least || given > row->most) return bad("usage: " + std::string(row->usage));
   if (row->run != &Session::quit) quit_asked_ = false;
@@ -310,9 +305,8 @@ Actions Session::command(std::string_view line) {
   // A command that was refused is not part of the session's record, nor a
   // quit that only asked (a script would end there); a save is recorded
   // once it is written.
-  const bool refused = std::any_of(actions.begin(), actions.end(), [](const Action& a) {
-    return a.kind == Action::Kind::Error;
-  });
+  const bool refused = std::any_of(actions.begin(), actions.end(),
+                                   [](const Action& a) { return a.kind == Action::Kind::Error; });
   const bool asked =
       row->run == &Session::quit && std::none_of(actions.begin(), actions.end(),
                                                  [](const Action& a) { return a.kind == Action::Kind::End; });
@@ -330,14 +324,10 @@ Actions Session::bad(const std::string& what) {
 
 std::optional<int> Session::number(std::string_view word, int low, int high, const char* what,
                                    std::string& error) const {
-  int value = -1;
-  const auto [stop, fault] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (word.empty() || word.front() < '0' || word.front() > '9' || fault != std::errc() ||
-      stop != word.data() + word.size() || value < low || value > high) {
-    error = std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) +
+  const std::optional<int> value = parse_number(word, low, high);
+  if (!value)
+    error = std::string(what) + " '" + shown_name(word) + "': not a number from " + std::to_string(low) +
             " to " + std::to_string(high);
-    return std::nullopt;
-  }
   return value;
 }
 
@@ -474,8 +464,7 @@ Actions Session::restore(const Words&) {
 
 Actions Session::save(const Words& words) {
   if (words.empty() && out_written_) {
-    Actions actions{
-        error(settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
+    Actions actions{error(settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
     if (settings_.script) actions.push_back(end(1));
     return actions;
   }

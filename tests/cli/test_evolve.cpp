@@ -149,6 +149,9 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
       {"a save and its refused second", kOffline, "pick 86\nsave\nsave\nquit\n", 1,
        "timbrale: out.syx: written by an earlier save", true},
       {"the end with unsaved work", kOffline, "pick 86\n", 0, "Not saved: generation 2", false},
+      // A word is shown in the locale as the commands show their arguments.
+      {"a number that is a word", kOffline, "play \xc3\xa9\x1b\n", 2,
+       "timbrale: line 1: program '\xc3\xa9?': not a number from 0 to 99\n", false},
       {"a saved session", kOffline, "# try\n\npick 86\nsave\n", 0, "", true},
       {"IN that cannot be sent",
        {"evolve", "--model", "3", "--port", "/dev/null", "unsendable.syx", "out.syx"},

@@ -194,14 +194,14 @@ TEST(EvolvePick, BestFirstUnchangedThenCrossesThenTheLadder) {
   const int w = rung(10, 60);
   const int a = rung(w, 71), b = rung(w, 141), c = rung(w, 283), d = rung(w, 566);
   const PickCase cases[] = {
-      {"pick 90",
-       std::vector<const char*>(15, "90"),
-       {a, a, a, a, b, b, b, b, c, c, c, c, d, d, d}},
+      {"pick 90", std::vector<const char*>(15, "90"), {a, a, a, a, b, b, b, b, c, c, c, c, d, d, d}},
       {"pick 90 85",
-       {"90x85", "90x85", "90x85", "90x85", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90", "90"},
+       {"90x85", "90x85", "90x85", "90x85", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90",
+        "90"},
        {a, a, a, a, a, w, a, a, a, b, b, c, c, d, d}},
       {"pick 90 85 97",
-       {"90x85", "90x97", "90x85", "90x97", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90", "90"},
+       {"90x85", "90x97", "90x85", "90x97", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90",
+        "90"},
        {a, a, a, a, a, w, a, a, a, b, b, c, c, d, d}},
   };
   for (const PickCase& pc : cases) {
@@ -236,11 +236,11 @@ TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
   const int w = rung(10, 60);  // after picking 90, generation 1's slot 6 (0.6 W)
   const StrengthCase cases[] = {
       {{"pick 90"}, w},
-      {{"pick 85"}, rung(10, 30)},                // slot 1: 0.3 W
-      {{"pick 90", "pick 84"}, w * 60 / 100},     // slot A, unchanged
-      {{"pick 90", "pick 99"}, rung(w, 566)},     // the ladder's top
-      {{"pick 90 85", "pick 86 90"}, w},          // slot 2 is a cross
-      {{"pick 3"}, 10},                           // the model, not a candidate
+      {{"pick 85"}, rung(10, 30)},             // slot 1: 0.3 W
+      {{"pick 90", "pick 84"}, w * 60 / 100},  // slot A, unchanged
+      {{"pick 90", "pick 99"}, rung(w, 566)},  // the ladder's top
+      {{"pick 90 85", "pick 86 90"}, w},       // slot 2 is a cross
+      {{"pick 3"}, 10},                        // the model, not a candidate
       {{"pick 90", "strength 30", "pick 84"}, 18},
       {{"pick 90", "pick 99", "back", "pick 84"}, w * 60 / 100},
   };
@@ -420,7 +420,8 @@ TEST(EvolveReplay, TheRecordReplaysTheSameBanks) {
   std::vector<evolve::Image> replayed{replay.image()};
   for (const std::string& line : record) {
     const Actions actions = replay.command(line);
-    ASSERT_FALSE(has(actions, Kind::Error) && has(actions, Kind::End) && find(actions, Kind::End)->status != 0)
+    ASSERT_FALSE(has(actions, Kind::Error) && has(actions, Kind::End) &&
+                 find(actions, Kind::End)->status != 0)
         << line << ": " << texts(actions, Kind::Error);
     if (find(actions, Kind::Write) != nullptr) replay.written(evolve::Written::Done);
     if (replayed.back() != replay.image()) replayed.push_back(replay.image());

@@ -24,10 +24,26 @@ TEST(Distance, GeneByGene) {
   };
   const Case cases[] = {
       {"the same", [](Program&) {}, 0.0},
-      {"tone1 and tone16", [](Program& p) { p[36] = 7; p[114] = -3; }, 10.0},
-      {"a copied byte or the name", [](Program& p) { p[0] = 'X'; p[13] = 5; p[38] = 9; }, 0.0},
+      {"tone1 and tone16",
+       [](Program& p) {
+         p[36] = 7;
+         p[114] = -3;
+       },
+       10.0},
+      {"a copied byte or the name",
+       [](Program& p) {
+         p[0] = 'X';
+         p[13] = 5;
+         p[38] = 9;
+       },
+       0.0},
       {"another first type", [](Program& p) { p[11] = 23; }, 40.0},
-      {"both types", [](Program& p) { p[11] = 23; p[12] = 0; }, 80.0},
+      {"both types",
+       [](Program& p) {
+         p[11] = 23;
+         p[12] = 0;
+       },
+       80.0},
       // type 22 draws byte 21 only, 0 to 9: random pairs differ by 3.3 on average
       {"a drawn parameter", [](Program& p) { p[21] = 5; }, 5 * 40.0 / 3.3},
       {"a parameter the type does not draw", [](Program& p) { p[20] = 5; }, 0.0},
