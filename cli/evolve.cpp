@@ -181,7 +181,7 @@ class Face {
   bool play(const Action& action, bool& stopped);
   bool pause(int milliseconds);
   bool short_message(const midi::ShortMessage& message);
-  evolve::Written write(const Action& action);
+  evolve::Written write_bank(const Action& action);
   std::optional<std::string> next_line(bool& interrupted);
   // After a stop: Ctrl+C at a prompt is answered and forgotten; any other
   // ending signal, or any in a script, ends the program as signalled.
@@ -250,7 +250,7 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
         status = run(session, session.played(play(action, play_stopped)));
         break;
       case Action::Kind::Write:
-        status = run(session, session.written(write(action)));
+        status = run(session, session.written(write_bank(action)));
         break;
       case Action::Kind::End:
         return action.status;
@@ -311,7 +311,7 @@ bool Face::play(const Action& action, bool& stopped) {
   return true;
 }
 
-evolve::Written Face::write(const Action& action) {
+evolve::Written Face::write_bank(const Action& action) {
   const SaveResult saved = write_dump(action.text.c_str(), action.image.data());
   if (saved.outcome == SaveOutcome::Written) return evolve::Written::Done;
   fail(action.text, outcome_line(saved));
