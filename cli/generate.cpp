@@ -78,9 +78,7 @@ int generate(int argc, char* argv[]) {
   if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
-  if (const std::optional<int> status = refuse_terminal_output(out)) return *status;
-  if (!settings.seed) settings.seed = random_seed();
-  if (!settings.seed) return kTrouble;
+  if (const std::optional<int> status = start_run(out, settings.seed)) return *status;
 
   Dump dump;
   if (!read_checked(in, dump)) return kFault;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "cli/streams.h"
 
 namespace cli {
 
@@ -19,6 +20,13 @@ std::optional<int> random_seed() {
     if (n < 0 && errno != EINTR) break;
   }
   fail("", std::string("cannot draw a seed from the system: ") + std::strerror(errno) + "; give --seed");
+  return std::nullopt;
+}
+
+std::optional<int> start_run(const char* out, std::optional<int>& seed) {
+  if (const std::optional<int> status = refuse_terminal_output(out)) return status;
+  if (!seed) seed = random_seed();
+  if (!seed) return kTrouble;
   return std::nullopt;
 }
 

@@ -26,6 +26,11 @@ constexpr const char* kNameWords[] = {"numbered", "model"};
 // the system gives none, prints why and returns nothing.
 std::optional<int> random_seed();
 
+// What every run does before it reads IN: OUT refused when it is a
+// terminal, and the seed taken from the system when none is given. The
+// status to end with when the run cannot go on.
+std::optional<int> start_run(const char* out, std::optional<int>& seed);
+
 // The usage error when --start A lies above --end B; nothing when it does not.
 std::optional<int> range_error(int first, int last);
 
