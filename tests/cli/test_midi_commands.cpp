@@ -253,10 +253,20 @@ TEST(Receive, ShowsProgressOnATerminal) {
     shown.append(bytes.begin(), bytes.end());
   }
   const Image dump = the_dump();
+  // The first pieces one at a time, each once the line of the one before
+  // is shown and the time between redraws has passed, so that each is
+  // drawn however busy the machine is; then the rest at once.
   for (std::size_t at = 0; at < dump.size(); at += 1000) {
+    const std::size_t lines = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\r'));
     port.play(Image(dump.begin() + static_cast<long>(at),
                     dump.begin() + static_cast<long>(std::min(at + 1000, dump.size()))));
-    std::this_thread::sleep_for(30ms);
+    if (at >= 3000) continue;
+    while (static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\r')) == lines) {
+      const Image bytes = terminal.take(1, 10s);
+      ASSERT_FALSE(bytes.empty()) << "no line for the piece at " << at << ": " << shown;
+      shown.append(bytes.begin(), bytes.end());
+    }
+    std::this_thread::sleep_for(150ms);  // longer than the time between redraws
   }
   const CommandRun run = program.finish();
   const Image rest = terminal.take(1 << 20, 500ms);
@@ -623,9 +633,14 @@ class Wire {
   explicit Wire(const PortPair& port)
       : reader_([this, fd = port.near_end()] {
           std::uint8_t chunk[4096];
-          while (!done_) {
+          for (;;) {
+            // Once told to stop, what is still in the port is read to its end.
+            const bool ending = done_;
             pollfd ready{fd, POLLIN, 0};
-            if (poll(&ready, 1, 20) <= 0) continue;
+            if (poll(&ready, 1, ending ? 0 : 20) <= 0) {
+              if (ending) break;
+              continue;
+            }
             const ssize_t n = read(fd, chunk, sizeof chunk);
             if (n <= 0) break;
             bytes_.insert(bytes_.end(), chunk, chunk + n);
@@ -635,10 +650,10 @@ class Wire {
   Wire(const Wire&) = delete;
   Wire& operator=(const Wire&) = delete;
 
-  // What arrived, once the last of it has had time to.
+  // What arrived; called once the program that wrote it has ended, so that
+  // all it wrote is in the port.
   const Image& stop() {
     if (reader_.joinable()) {
-      std::this_thread::sleep_for(200ms);
       done_ = true;
       reader_.join();
     }
