@@ -1,5 +1,6 @@
 #include "cli/streams.h"
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,7 +60,7 @@ int write_standard_output(const std::uint8_t* image, const std::string& summary)
   }
   if (std::fflush(stdout) != 0 || !write_all(STDOUT_FILENO, image, kDumpBytes)) {
     fail(kStandardOutput, std::string("cannot write the dump: ") + std::strerror(errno));
-    return kTrouble;
+    return kFault;
   }
   std::fprintf(stderr, "%s\n", summary.c_str());
   return kDone;
@@ -111,6 +112,16 @@ int write_output(const char* out, const std::uint8_t* image, const std::string& 
   }
   std::printf("%s\n", summary.c_str());
   return kDone;
+}
+
+int checked_output(int status, int fault) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int reason = errno != 0 ? errno : EIO;
+  fail(kStandardOutput, std::string("cannot be written (") + std::strerror(reason) + ")");
+  __fpurge(stdout);
+  std::clearerr(stdout);
+  return fault;
 }
 
 }  // namespace cli

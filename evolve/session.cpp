@@ -57,10 +57,15 @@ std::string joined(const std::vector<std::string_view>& words) {
   return line;
 }
 
-// A word as it may be shown in a line: printable ASCII, others as '?'.
+// The most of a word an error line repeats.
+constexpr std::size_t kShownWord = 40;
+
+// A word as it may be shown in a line: printable ASCII, others as '?',
+// a long one cut with "...".
 std::string shown_word(std::string_view word) {
   std::string shown;
-  for (char c : word) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  for (char c : word.substr(0, kShownWord)) shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+  if (word.size() > kShownWord) shown += "...";
   return shown;
 }
 
@@ -318,6 +323,11 @@ Actions Session::command(std::string_view line) {
   if (!refused && !asked && row->run != &Session::save)
     actions.insert(actions.begin(), Action{Action::Kind::Record, joined(words)});
   return actions;
+}
+
+Actions Session::too_long(std::size_t most) {
+  ++line_number_;
+  return bad("longer than " + std::to_string(most) + " bytes: a command line is at most that long");
 }
 
 Actions Session::bad(const std::string& what) {

@@ -106,6 +106,8 @@ class Session {
   Actions start();
   // One command line.
   Actions command(std::string_view line);
+  // A line longer than most bytes, refused as a bad line.
+  Actions too_long(std::size_t most);
   // The end of the input: what is unsaved, then the end.
   Actions finish();
   // After a Send: whether the whole dump reached the port.
