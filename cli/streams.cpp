@@ -1,5 +1,7 @@
 #include "cli/streams.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <stdio_ext.h>
 #include <unistd.h>
 
@@ -66,6 +68,15 @@ int write_standard_output(const std::uint8_t* image, const std::string& summary)
   return kDone;
 }
 
+// Why standard output failed when the write that failed has gone by (an
+// earlier flush): a descriptor closed, a pipe without a reader, or unknown.
+int lost_output_reason() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) < 0) return EBADF;
+  pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLERR) != 0) return EPIPE;
+  return EIO;
+}
+
 }  // namespace
 
 bool is_standard_stream(const char* path) {
@@ -117,7 +128,7 @@ int write_output(const char* out, const std::uint8_t* image, const std::string& 
 int checked_output(int status, int fault) {
   errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-  const int reason = errno != 0 ? errno : EIO;
+  const int reason = errno != 0 ? errno : lost_output_reason();
   fail(kStandardOutput, std::string("cannot be written (") + std::strerror(reason) + ")");
   __fpurge(stdout);
   std::clearerr(stdout);

@@ -288,8 +288,7 @@ Actions Session::start() {
                            " are replaced by candidates; " + settings_.in +
                            " keeps the originals ('restore' sends them back)."));
   std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
-  shown_.push_back(
-      breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
+  show_next(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
   return show_generation(std::move(actions));
 }
 
@@ -402,22 +401,30 @@ Actions Session::pick(const Words& words) {
     parents.push_back({std::to_string(program), program_of(bank_, program)});
     source += (parents.size() == 1 ? " " : ", ") + label(program);
   }
-  shown_.push_back(breed(next_number_++, false, std::move(parents), source));
+  show_next(breed(next_number_++, false, std::move(parents), source));
   return show_generation({});
 }
 
 Actions Session::again(const Words&) {
   const Generation& now = current();
-  shown_.push_back(breed(next_number_++, now.first, now.parents, now.source));
+  show_next(breed(next_number_++, now.first, now.parents, now.source));
   return show_generation({});
 }
 
 Actions Session::back(const Words&) {
+  if (shown_.size() < 2 && current().number == 1)
+    return bad("generation 1 is the first: there is none before it");
   if (shown_.size() < 2)
-    return bad("generation " + std::to_string(current().number) + " is the first: there is none before it");
+    return bad("generation " + std::to_string(current().number) + " is the oldest kept: 'back' goes " +
+               std::to_string(kBackDepth) + " generations back at most");
   shown_.pop_back();
   strength_ = current().strength;
   return show_generation({say("back to generation " + std::to_string(current().number))});
+}
+
+void Session::show_next(Generation generation) {
+  shown_.push_back(std::move(generation));
+  if (shown_.size() > kBackDepth + 1) shown_.erase(shown_.begin());
 }
 
 Actions Session::strength(const Words& words) {
