@@ -198,9 +198,9 @@ const char* word_with_line_end(int argc, char* argv[]) {
 // Whether the log and OUT are one file, which the first save would meet.
 bool same_file(const char* log, const char* out) {
   std::error_code error;
-  const std::filesystem::path a = std::filesystem::weakly_canonical(log, error);
+  const std::filesystem::path a = std::filesystem::weakly_canonical(std::filesystem::absolute(log), error);
   if (error) return false;
-  const std::filesystem::path b = std::filesystem::weakly_canonical(out, error);
+  const std::filesystem::path b = std::filesystem::weakly_canonical(std::filesystem::absolute(out), error);
   return !error && a == b;
 }
 

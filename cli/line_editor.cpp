@@ -82,9 +82,11 @@ std::optional<std::string> ScriptReader::take_line() {
       if (too_long_) return std::string();
       return std::nullopt;
     }
-    std::string line = buffer_.substr(0, end);
+    const bool longer = !skipping_ && end > kLongestLine;
+    std::string line = longer ? std::string() : buffer_.substr(0, end);
     buffer_.erase(0, end + 1);
     scanned_ = 0;
+    too_long_ = longer;
     if (!std::exchange(skipping_, false)) return line;
   }
 }
