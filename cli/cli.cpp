@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/help_text.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 #include "platform/leftover.h"
 
@@ -90,13 +91,9 @@ int run(int argc, char* argv[]) {
   // A command stopped by a signal while it saves leaves no temporary file.
   platform::remove_leftover_on_signals();
   int status = dispatch(argc, argv);
-  // Results that did not reach standard output are a failure too (a full
-  // disk, a closed pipe).
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    fail("", std::string("cannot write the output: ") + std::strerror(errno));
-    status = kTrouble;
-  }
-  return status;
+  // Results that did not reach standard output are a fault too (a full
+  // disk, a closed descriptor); diff says so itself, with its own status.
+  return checked_output(status, kFault);
 }
 
 }  // namespace cli

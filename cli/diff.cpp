@@ -79,7 +79,8 @@ int diff(int argc, char* argv[]) {
     differ = true;
     std::printf("header: %d %s\n", header, header == 1 ? "byte differs" : "bytes differ");
   }
-  return differ ? kFault : kDone;
+  // Output that cannot be written is trouble, as diff(1) has it: 1 means "different".
+  return checked_output(differ ? kFault : kDone, kTrouble);
 }
 
 }  // namespace cli

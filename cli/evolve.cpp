@@ -4,16 +4,19 @@
 // plays over the port, prints, writes the files and keeps the log.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
@@ -26,6 +29,7 @@
 #include "cli/terminal_text.h"
 #include "cli/transfer.h"
 #include "evolve/session.h"
+#include "platform/signal_ignored.h"
 #include "midi/short.h"
 #include "midi/stop.h"
 #include "midi/transfer.h"
@@ -141,20 +145,63 @@ std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
   return line;
 }
 
+// One line appended to the log and flushed; false, after the error line,
+// when it cannot be written (a full disk, past a file-size limit).
+bool log_line(FILE* log, const char* path, const std::string& line) {
+  errno = 0;
+  if (std::fprintf(log, "%s\n", line.c_str()) >= 0 && std::fflush(log) == 0) return true;
+  fail("", "the log " + shown_name(path) + " can no longer be written: " + std::strerror(errno != 0 ? errno : EIO));
+  return false;
+}
+
+// A name refused as taken, with the reason when it is a directory's.
+SaveResult with_directory(const char* path, SaveResult result) {
+  struct stat info {};
+  if (result.outcome == SaveOutcome::Exists && stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+    result.error = EISDIR;
+  return result;
+}
+
+// Why the log cannot be made at path, before the session starts.
+std::string log_refusal(const char* path) {
+  struct stat info {};
+  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return "is a directory: the log is a new file";
+  return "exists: the log is never written over";
+}
+
 // The new log file, its first line the command's comment; null, after the
-// error line, when it cannot be made.
+// error line, when it cannot be made or written.
 FILE* open_log(const char* path, const std::string& comment) {
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   FILE* log = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (log == nullptr) {
-    fail(path, errno == EEXIST ? "exists: the log is never written over"
+    fail(path, errno == EEXIST ? log_refusal(path)
                                : std::string("cannot create the log (") + std::strerror(errno) + ")");
     if (fd >= 0) close(fd);
     return nullptr;
   }
-  std::fprintf(log, "%s\n", comment.c_str());
-  std::fflush(log);
+  if (!log_line(log, path, comment)) {
+    std::fclose(log);
+    return nullptr;
+  }
   return log;
+}
+
+// The first word of the command line that holds a line end, which would
+// split the log's first line; null when none does.
+const char* word_with_line_end(int argc, char* argv[]) {
+  for (int i = 0; i < argc; ++i)
+    if (std::strchr(argv[i], '\n') != nullptr) return argv[i];
+  return nullptr;
+}
+
+// Whether the log and OUT are one file, which the first save would meet.
+bool same_file(const char* log, const char* out) {
+  std::error_code error;
+  const std::filesystem::path a = std::filesystem::weakly_canonical(std::filesystem::absolute(log), error);
+  if (error) return false;
+  const std::filesystem::path b = std::filesystem::weakly_canonical(std::filesystem::absolute(out), error);
+  return !error && a == b;
 }
 
 // The face: the port, the terminal, the files. One stop guard lives for the
@@ -168,7 +215,10 @@ class Face {
       : options_(options), at_prompt_(at_prompt), stop_(std::make_unique<midi::StopOnInterrupt>()) {}
 
   // The log the session's command lines are appended to.
-  void keep_log(FILE* log) { log_ = log; }
+  void keep_log(FILE* log, const char* path) {
+    log_ = log;
+    log_path_ = path;
+  }
 
   bool open_port();
   // Does the actions in order; the status to end with, when one ends the session.
@@ -186,9 +236,24 @@ class Face {
   // After a stop: Ctrl+C at a prompt is answered and forgotten; any other
   // ending signal, or any in a script, ends the program as signalled.
   void answer_stop();
+  void say(const std::string& text);
+  void record(const std::string& line);
+  // After an action: standard output or the log lost just now ends a
+  // script as a failed send does, after what is unsaved; at a prompt the
+  // session goes on.
+  std::optional<int> check_streams(evolve::Session& session);
 
+  // A closed standard output or a log past a file-size limit fails a write
+  // with an error number instead of ending the session with the port raw.
+  // First here, so that they are given back last.
+  platform::SignalIgnored pipe_{SIGPIPE};
+  platform::SignalIgnored size_{SIGXFSZ};
   const Options& options_;
   FILE* log_ = nullptr;
+  const char* log_path_ = nullptr;
+  bool output_lost_ = false;
+  bool log_lost_ = false;
+  bool lost_now_ = false;
   bool at_prompt_;
   std::unique_ptr<midi::StopOnInterrupt> stop_;
   std::unique_ptr<midi::Stream> port_;
@@ -224,8 +289,7 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
     std::optional<int> status;
     switch (action.kind) {
       case Action::Kind::Say:
-        std::printf("%s\n", action.text.c_str());
-        std::fflush(stdout);
+        say(action.text);
         break;
       case Action::Kind::Warn:
         // A notice is broken between words to the terminal's width.
@@ -237,10 +301,7 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
         std::fprintf(stderr, "timbrale: %s\n", action.text.c_str());
         break;
       case Action::Kind::Record:
-        if (log_ != nullptr) {
-          std::fprintf(log_, "%s\n", action.text.c_str());
-          std::fflush(log_);
-        }
+        record(action.text);
         break;
       case Action::Kind::Send:
         status = run(session, session.sent(send(action)));
@@ -257,8 +318,31 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
     }
     answer_stop();
     if (status) return status;
+    if ((status = check_streams(session))) return status;
   }
   return std::nullopt;
+}
+
+void Face::say(const std::string& text) {
+  if (output_lost_) return;  // said once already: nothing reaches it
+  std::printf("%s\n", text.c_str());
+}
+
+void Face::record(const std::string& line) {
+  if (log_ == nullptr || log_lost_) return;
+  if (log_line(log_, log_path_, line)) return;
+  log_lost_ = true;
+  lost_now_ = true;
+}
+
+std::optional<int> Face::check_streams(evolve::Session& session) {
+  if (!output_lost_ && checked_output(kDone, kFault) != kDone) {
+    output_lost_ = true;
+    lost_now_ = true;
+  }
+  if (!std::exchange(lost_now_, false) || at_prompt_) return std::nullopt;
+  run(session, session.finish());
+  return kFault;
 }
 
 // One dump to the port, as `send` sends it. True when the whole dump went.
@@ -314,7 +398,7 @@ bool Face::play(const Action& action, bool& stopped) {
 evolve::Written Face::write_bank(const Action& action) {
   const SaveResult saved = write_dump(action.text.c_str(), action.image.data());
   if (saved.outcome == SaveOutcome::Written) return evolve::Written::Done;
-  fail(action.text, outcome_line(saved));
+  fail(action.text, outcome_line(with_directory(action.text.c_str(), saved)));
   return saved.outcome == SaveOutcome::Exists ? evolve::Written::Exists : evolve::Written::Failed;
 }
 
@@ -347,7 +431,10 @@ int Face::read_commands(evolve::Session& session) {
       std::fputc('\n', stderr);
       line = "quit";  // so does Ctrl+D: asked once, as quit asks
     }
-    const Actions actions = line ? session.command(*line) : session.finish();
+    const bool too_long = at_prompt_ ? line && line->size() > kLongestLine : script_.too_long();
+    const Actions actions = too_long ? session.too_long(kLongestLine)
+                            : line   ? session.command(*line)
+                                     : session.finish();
     if (const std::optional<int> status = run(session, actions)) return *status;
   }
 }
@@ -371,9 +458,15 @@ int evolve_command(int argc, char* argv[]) {
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
   if (!settings.offline && !sendable(in, dump.image)) return kFault;
-  if (name_exists(out)) {
-    fail(out, outcome_text(SaveOutcome::Exists));
-    return kFault;
+  // OUT can be made (its directory is there and writable, the name free),
+  // or the session says so before it starts, as receive does for its file.
+  {
+    DumpWrite trial;
+    const SaveResult prepared = prepare_dump(out, trial);
+    if (prepared.outcome != SaveOutcome::Written) {
+      fail(out, outcome_line(with_directory(out, prepared)));
+      return kFault;
+    }
   }
   const bool seed_given = options.seed.has_value();
   if (!options.seed) options.seed = random_seed();
@@ -384,9 +477,19 @@ int evolve_command(int argc, char* argv[]) {
   const bool at_prompt = isatty(STDIN_FILENO) == 1;
   settings.script = !at_prompt;
 
-  if (options.log != nullptr && name_exists(options.log)) {
-    fail(options.log, "exists: the log is never written over");
-    return kFault;
+  if (options.log != nullptr) {
+    if (name_exists(options.log)) {
+      fail(options.log, log_refusal(options.log));
+      return kFault;
+    }
+    if (same_file(options.log, out)) {
+      fail(options.log, "is OUT too: the log and the bank are two files");
+      return kFault;
+    }
+    if (const char* word = word_with_line_end(argc, argv)) {
+      fail(word, "a line end in a name would split the log's first line: rename it, or go without --log");
+      return kFault;
+    }
   }
   Face face(options, at_prompt);
   if (!settings.offline && !face.open_port()) return kFault;
@@ -394,7 +497,7 @@ int evolve_command(int argc, char* argv[]) {
   if (options.log != nullptr) {
     log = open_log(options.log, command_comment(argc, argv, *options.seed, seed_given));
     if (log == nullptr) return kFault;
-    face.keep_log(log);
+    face.keep_log(log, options.log);
   }
   const evolve::Image image(dump.image, dump.image + kDumpBytes);
   evolve::Session session(settings, image, dump.bank);

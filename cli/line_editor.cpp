@@ -68,16 +68,39 @@ std::optional<std::string> LineEditor::read_plain(const char* prompt) {
   }
 }
 
-std::optional<std::string> ScriptReader::next(int stop_fd) {
+std::optional<std::string> ScriptReader::take_line() {
   for (;;) {
-    const std::size_t end = buffer_.find('\n');
-    if (end != std::string::npos) {
-      std::string line = buffer_.substr(0, end);
-      buffer_.erase(0, end + 1);
-      return line;
+    const std::size_t end = buffer_.find('\n', scanned_);
+    if (end == std::string::npos) {
+      if (skipping_) buffer_.clear();
+      if (buffer_.size() > kLongestLine) {
+        buffer_.clear();
+        skipping_ = true;
+        too_long_ = true;
+      }
+      scanned_ = buffer_.size();
+      if (too_long_) return std::string();
+      return std::nullopt;
     }
+    const bool longer = !skipping_ && end > kLongestLine;
+    std::string line = longer ? std::string() : buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    scanned_ = 0;
+    too_long_ = longer;
+    if (!std::exchange(skipping_, false)) return line;
+  }
+}
+
+std::optional<std::string> ScriptReader::next(int stop_fd) {
+  too_long_ = false;
+  for (;;) {
+    if (std::optional<std::string> line = take_line()) return line;
     if (ended_) {
-      if (buffer_.empty()) return std::nullopt;
+      scanned_ = 0;
+      if (buffer_.empty() || std::exchange(skipping_, false)) {
+        buffer_.clear();
+        return std::nullopt;
+      }
       return std::exchange(buffer_, std::string());
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_fd, POLLIN, 0}};

@@ -5,6 +5,7 @@
 // restart (the session's stop guard) ends a read.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -30,16 +31,31 @@ class LineEditor {
   std::string missing_;
 };
 
+// The longest command line a session takes, its line end not counted.
+constexpr std::size_t kLongestLine = 4096;
+
 // The lines of a script on standard input, read so that a stop asked for
-// meanwhile (stop_fd readable) ends the wait for the next line.
+// meanwhile (stop_fd readable) ends the wait for the next line. It keeps
+// at most a line's worth of bytes and one read's, and looks at each byte
+// once: time and memory stay bounded by the limit, whatever comes.
 class ScriptReader {
  public:
   // The next line without its line end; nothing at the end of the input,
-  // on a read error, or when stop_fd became readable.
+  // on a read error, or when stop_fd became readable. A line longer than
+  // kLongestLine comes back empty as soon as it has passed the limit, with
+  // too_long() true; the rest of it is skipped, unkept, by the next call.
   std::optional<std::string> next(int stop_fd);
+  // Whether the line next() returned last was too long.
+  bool too_long() const { return too_long_; }
 
  private:
+  // A whole line from the buffer, or the empty line of one too long.
+  std::optional<std::string> take_line();
+
   std::string buffer_;
+  std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no line end
+  bool skipping_ = false;    // the rest of a line too long is being dropped
+  bool too_long_ = false;
   bool ended_ = false;
 };
 

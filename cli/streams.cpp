@@ -1,5 +1,8 @@
 #include "cli/streams.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,10 +62,19 @@ int write_standard_output(const std::uint8_t* image, const std::string& summary)
   }
   if (std::fflush(stdout) != 0 || !write_all(STDOUT_FILENO, image, kDumpBytes)) {
     fail(kStandardOutput, std::string("cannot write the dump: ") + std::strerror(errno));
-    return kTrouble;
+    return kFault;
   }
   std::fprintf(stderr, "%s\n", summary.c_str());
   return kDone;
+}
+
+// Why standard output failed when the write that failed has gone by (an
+// earlier flush): a descriptor closed, a pipe without a reader, or unknown.
+int lost_output_reason() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) < 0) return EBADF;
+  pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLERR) != 0) return EPIPE;
+  return EIO;
 }
 
 }  // namespace
@@ -111,6 +123,16 @@ int write_output(const char* out, const std::uint8_t* image, const std::string& 
   }
   std::printf("%s\n", summary.c_str());
   return kDone;
+}
+
+int checked_output(int status, int fault) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  const int reason = errno != 0 ? errno : lost_output_reason();
+  fail(kStandardOutput, std::string("cannot be written (") + std::strerror(reason) + ")");
+  __fpurge(stdout);
+  std::clearerr(stdout);
+  return fault;
 }
 
 }  // namespace cli

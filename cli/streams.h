@@ -34,4 +34,10 @@ std::optional<int> refuse_terminal_output(const char* out);
 // on standard error. Returns the command's status.
 int write_output(const char* out, const std::uint8_t* image, const std::string& summary);
 
+// Flushes standard output. When it cannot be written (a full disk, a closed
+// pipe, a closed descriptor), says so once ("timbrale: standard output:
+// REASON"), drops what is still buffered so that it is not said again, and
+// returns fault; returns status otherwise.
+int checked_output(int status, int fault);
+
 }  // namespace cli

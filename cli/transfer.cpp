@@ -1,14 +1,17 @@
 #include "cli/transfer.h"
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include "cli/cli.h"
 #include "cli/progress.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 #include "cli/terminal_text.h"
 #include "midi/ports.h"
 #include "midi/testhooks.h"
+#include "platform/signal_ignored.h"
 #include "timbrale/dumpfile.h"
 
 namespace cli {
@@ -70,9 +73,16 @@ int with_stop_guard(int argc, char* argv[],
   int status = kFault;
   int signal = 0;
   {
-    const midi::StopOnInterrupt stop;
-    status = command(argc, argv, stop);
-    signal = stop.signal();
+    // Standard output that cannot be written is an error of the command,
+    // said once its port is given back, never the end of the program with
+    // the port as the transfer left it.
+    const platform::SignalIgnored pipe(SIGPIPE);
+    {
+      const midi::StopOnInterrupt stop;
+      status = command(argc, argv, stop);
+      signal = stop.signal();
+    }
+    status = checked_output(status, kFault);
   }
   midi::end_as_signalled(signal);
   return status;

@@ -57,6 +57,16 @@ std::string joined(const std::vector<std::string_view>& words) {
   return line;
 }
 
+// The most of a word an error line repeats.
+constexpr std::size_t kShownWord = 40;
+
+// A word as an error line repeats it: as the commands show words, a long
+// one cut with "...".
+std::string shown_word(std::string_view word) {
+  if (word.size() <= kShownWord) return shown_name(word);
+  return shown_name(word.substr(0, kShownWord)) + "...";
+}
+
 std::string range_text(int from, int to) {
   return from == to ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(to);
 }
@@ -279,8 +289,7 @@ Actions Session::start() {
                            " are replaced by candidates; " + settings_.in +
                            " keeps the originals ('restore' sends them back)."));
   std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
-  shown_.push_back(
-      breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
+  show_next(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
   return show_generation(std::move(actions));
 }
 
@@ -297,7 +306,7 @@ Actions Session::command(std::string_view line) {
     row = &kCommands[0];  // a number alone plays it
     rest = {name};
   }
-  if (row == nullptr) return bad("unknown command '" + shown_name(name) + "' ('help' lists the commands)");
+  if (row == nullptr) return bad("unknown command '" + shown_word(name) + "' ('help' lists the commands)");
   const int given = static_cast<int>(rest.size());
   if (given < row->least || given > row->most) return bad("usage: " + std::string(row->usage));
   if (row->run != &Session::quit) quit_asked_ = false;
@@ -315,6 +324,11 @@ Actions Session::command(std::string_view line) {
   return actions;
 }
 
+Actions Session::too_long(std::size_t most) {
+  ++line_number_;
+  return bad("longer than " + std::to_string(most) + " bytes: a command line is at most that long");
+}
+
 Actions Session::bad(const std::string& what) {
   const std::string where = settings_.script ? "line " + std::to_string(line_number_) + ": " : "";
   Actions actions{error(where + what)};
@@ -326,7 +340,7 @@ std::optional<int> Session::number(std::string_view word, int low, int high, con
                                    std::string& error) const {
   const std::optional<int> value = parse_number(word, low, high);
   if (!value)
-    error = std::string(what) + " '" + shown_name(word) + "': not a number from " + std::to_string(low) +
+    error = std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) +
             " to " + std::to_string(high);
   return value;
 }
@@ -383,22 +397,30 @@ Actions Session::pick(const Words& words) {
     parents.push_back({std::to_string(program), program_of(bank_, program)});
     source += (parents.size() == 1 ? " " : ", ") + label(program);
   }
-  shown_.push_back(breed(next_number_++, false, std::move(parents), source));
+  show_next(breed(next_number_++, false, std::move(parents), source));
   return show_generation({});
 }
 
 Actions Session::again(const Words&) {
   const Generation& now = current();
-  shown_.push_back(breed(next_number_++, now.first, now.parents, now.source));
+  show_next(breed(next_number_++, now.first, now.parents, now.source));
   return show_generation({});
 }
 
 Actions Session::back(const Words&) {
+  if (shown_.size() < 2 && current().number == 1)
+    return bad("generation 1 is the first: there is none before it");
   if (shown_.size() < 2)
-    return bad("generation " + std::to_string(current().number) + " is the first: there is none before it");
+    return bad("generation " + std::to_string(current().number) + " is the oldest kept: 'back' goes " +
+               std::to_string(kBackDepth) + " generations back at most");
   shown_.pop_back();
   strength_ = current().strength;
   return show_generation({say("back to generation " + std::to_string(current().number))});
+}
+
+void Session::show_next(Generation generation) {
+  shown_.push_back(std::move(generation));
+  if (shown_.size() > kBackDepth + 1) shown_.erase(shown_.begin());
 }
 
 Actions Session::strength(const Words& words) {

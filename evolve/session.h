@@ -8,6 +8,7 @@
 // send or a write went.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,6 +31,9 @@ constexpr int kDefaultStrength = 50;  // where the climb starts: W, nudges of 12
 constexpr int kDefaultVelocity = 100;
 constexpr int kDefaultLength = 1000;  // milliseconds
 constexpr int kPlayAllPause = 500;    // milliseconds of silence between candidates in `play all`
+// The generations `back` can return to: about 3 KB each are kept, so that
+// a long session holds a bounded few hundred kilobytes.
+constexpr std::size_t kBackDepth = 100;
 
 // How a program is auditioned: its program change, and a note if one is set.
 struct Audition {
@@ -106,6 +110,8 @@ class Session {
   Actions start();
   // One command line.
   Actions command(std::string_view line);
+  // A line longer than most bytes, refused as a bad line.
+  Actions too_long(std::size_t most);
   // The end of the input: what is unsaved, then the end.
   Actions finish();
   // After a Send: whether the whole dump reached the port.
@@ -167,6 +173,8 @@ class Session {
   };
   static const CommandRow kCommands[];
 
+  // The new current generation; the oldest beyond kBackDepth is dropped.
+  void show_next(Generation generation);
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source);
   Program draw(const Generation& generation, std::size_t slot, Origin& origin);
   int rung_strength(int percent) const;

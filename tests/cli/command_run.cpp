@@ -24,9 +24,17 @@ std::string read_file(const testing_support::fs::path& path) {
                                const std::string& in_path, const std::string& out_path,
                                const std::string& err_path, const char* locale) {
   const int in = open(in_path.c_str(), O_RDONLY);
-  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+  if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0) _exit(126);
+  if (out_path == kNoOutput) {
+    close(1);
+  } else if (out_path == kClosedPipe) {
+    int ends[2];
+    if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], 1) < 0) _exit(126);
+  } else {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || dup2(out, 1) < 0) _exit(126);
+  }
   if (chdir(dir.path().c_str()) != 0) _exit(126);
   setenv("LC_ALL", locale, 1);
   unsetenv("TERM");

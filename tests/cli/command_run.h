@@ -17,10 +17,15 @@ struct CommandRun {
   std::string err;  // standard error
 };
 
+// As stdout_path: a pipe whose reader has gone before the program starts,
+// or no standard output at all (its descriptor closed).
+constexpr const char* kClosedPipe = "|closed pipe|";
+constexpr const char* kNoOutput = "|no output|";
+
 // Runs `timbrale ARGS...` in dir, in the given locale (LC_ALL), with stdout
-// going to stdout_path when one is given (a file or device), captured
-// otherwise; stdin comes from stdin_path when one is given, /dev/null
-// otherwise.
+// going to stdout_path when one is given (a file or device, or one of the
+// two above), captured otherwise; stdin comes from stdin_path when one is
+// given, /dev/null otherwise.
 CommandRun run_command(const testing_support::TempDir& dir, const std::vector<std::string>& args,
                        const char* locale = "C.UTF-8", const char* stdout_path = nullptr,
                        const char* stdin_path = nullptr);

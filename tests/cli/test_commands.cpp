@@ -580,13 +580,36 @@ TEST(Help, EveryLineFitsEightyColumns) {
   }
 }
 
-// Results that cannot be written are a failure, not a silent success.
-TEST(Output, AFullDeviceIsAFailure) {
-  TempDir dir;
-  dir.write("bank.syx", cli_testing::named_image());
-  const cli_testing::CommandRun run = run_command(dir, {"list", "bank.syx"}, "C.UTF-8", "/dev/full");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(run.err.starts_with("timbrale: cannot write the output: ")) << run.err;
+// Results that cannot be written are a fault (1), not a silent success nor
+// a usage error; diff keeps 2 for it, as diff(1) does, 1 meaning "different".
+TEST(Output, ResultsThatCannotBeWrittenAreAFault) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;  // where standard output goes
+    int status;
+    const char* err;
+  };
+  const std::vector<std::string> generate = {"generate", "--model", "3", "--seed", "1", "bank.syx", "-"};
+  const Case cases[] = {
+      {{"list", "bank.syx"}, "/dev/full", 1, "timbrale: standard output: cannot be written (No space left"},
+      {{"list", "bank.syx"}, cli_testing::kNoOutput, 1, "timbrale: standard output: cannot be written (Bad file"},
+      {{"show", "bank.syx", "3"}, "/dev/full", 1, "timbrale: standard output: cannot be written"},
+      {{"cross", "--model", "3", "--mate", "4", "--start", "10", "--end", "12", "--seed", "1", "bank.syx", "new.syx"}, "/dev/full", 1,
+       "timbrale: standard output: cannot be written"},
+      {generate, "/dev/full", 1, "timbrale: standard output: cannot write the dump: No space left"},
+      {generate, cli_testing::kNoOutput, 1, "timbrale: standard output: cannot write the dump: Bad file"},
+      {{"diff", "--values", "bank.syx", "other.syx"}, "/dev/full", 2, "timbrale: standard output: cannot be written"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("bank.syx", cli_testing::named_image());
+    Image other = cli_testing::named_image();
+    other[200] ^= 0x01;
+    dir.write("other.syx", other);
+    const cli_testing::CommandRun run = run_command(dir, c.args, "C.UTF-8", c.out);
+    EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.out << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.err)) << c.args[0] << " " << c.out << ": " << run.err;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // session offline, its log replayed, and one session on a pseudo-terminal
 // pair standing for the port, where the test reads what the instrument gets.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -64,9 +68,9 @@ const std::vector<std::string> kOffline = {"evolve", "--model", "3", "--offline"
 struct LineCase {
   const char* what;
   std::vector<std::string> args;
-  const char* script;
+  std::string script;
   int status;
-  const char* err;  // what standard error begins with
+  std::string err;  // what standard error begins with
   bool out_written;
 };
 
@@ -171,6 +175,40 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        1,
        "timbrale: in.syx: exists",
        false},
+      {"the log a directory",
+       {"evolve", "--model", "3", "--offline", "--log", "sub", "in.syx", "out.syx"},
+       "save\n",
+       1,
+       "timbrale: sub: is a directory",
+       false},
+      {"the log is OUT",
+       {"evolve", "--model", "3", "--offline", "--log", "./out.syx", "in.syx", "out.syx"},
+       "save\n",
+       1,
+       "timbrale: ./out.syx: is OUT too",
+       false},
+      {"a line end in IN's name, with a log",
+       {"evolve", "--model", "3", "--offline", "--log", "x.log", "in\nx.syx", "out.syx"},
+       "save\n",
+       1,
+       "timbrale: in?x.syx: a line end in a name would split the log's first line",
+       false},
+      {"OUT in a missing directory",
+       {"evolve", "--model", "3", "--offline", "in.syx", "none/out.syx"},
+       "save\n",
+       1,
+       "timbrale: none/out.syx: ",
+       false},
+      {"save into a directory", kOffline, "save sub\n", 1,
+       "timbrale: sub: File Exists - Select Another Name!!! (Is a directory)", false},
+      {"a line too long", kOffline, "pick 86\n" + std::string(5000, 'x') + "\nsave\n", 2,
+       "timbrale: line 2: longer than 4096 bytes", false},
+      {"bytes without a line end", kOffline, std::string(100000, '\0'), 2,
+       "timbrale: line 1: longer than 4096 bytes", false},
+      {"a line at the limit", kOffline, "# " + std::string(4094, 'x') + "\nsave\n", 0, "", true},
+      {"an unknown command, repeated short", kOffline, "fly" + std::string(3000, 'y') + "\n", 2,
+       "timbrale: line 1: unknown command 'fly" + std::string(37, 'y') + "...' ('help' lists the commands)\n",
+       false},
   };
   // A dump the load screen takes but that is no system-exclusive message:
   // no 0xF0 first.
@@ -180,6 +218,8 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
     const TempDir dir;
     dir.write("in.syx", cli_testing::named_image());
     dir.write("unsendable.syx", unsendable);
+    dir.write("in\nx.syx", cli_testing::named_image());
+    std::filesystem::create_directory(dir.path() / "sub");
     const CommandRun run = run_script(dir, c.args, c.script);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
     EXPECT_TRUE(run.err.starts_with(c.err)) << c.what << ": " << run.err;
@@ -267,6 +307,75 @@ TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
     EXPECT_TRUE(same_program(bank_of(dir.read(out)), m.program, bank_of(dir.read("gen2.syx")), m.program))
         << line;
   }
+}
+
+// A log that cannot be written (past a file-size limit, as on a full disk)
+// is said at once and ends a script with status 1; the session is not
+// killed by SIGXFSZ.
+TEST(EvolveCommand, ALogThatCannotBeWrittenIsSaidAndEndsTheScript) {
+  struct Case {
+    const char* what;
+    rlim_t limit;  // bytes a file may hold, standard error's too
+    int lines;     // "strength 20" lines in the script
+  };
+  // A long name of IN makes the log's first line longer than the first limit.
+  const std::string in = std::string(200, 'i') + ".syx";
+  const Case cases[] = {
+      {"its first line", 150, 1},
+      {"a later line", 1000, 200},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    dir.write(in, cli_testing::named_image());
+    const TempDir captures;
+    std::string script;
+    for (int i = 0; i < c.lines; ++i) script += "strength 20\n";
+    const std::string in_path = captures.write("script", script).string();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = c.limit;
+    // Inherited by the program; results go to a device, which has no limit.
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CommandRun run = cli_testing::run_command(
+        dir, {"evolve", "--model", "3", "--offline", "--log", "session.log", in, "out.syx"}, "C.UTF-8",
+        "/dev/null", in_path.c_str());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with("timbrale: the log session.log can no longer be written: File too large"))
+        << c.what << ": " << run.err;
+  }
+}
+
+// A closed standard output on a port: said once, the script ends with
+// status 1 after what is unsaved, the port's modes given back.
+TEST(EvolveCommand, AClosedStandardOutputGivesThePortBackAndSaysWhatIsUnsaved) {
+  const TempDir dir;
+  dir.write("in.syx", cli_testing::named_image());
+  const PortPair port(false);  // as the system sets up a serial port
+  const termios before = port.settings();
+  const TempDir captures;
+  const std::string in_path = captures.write("script", "pick 86\nsave\n").string();
+  Image wire;
+  std::thread instrument([&] { wire = port.take_all(std::chrono::milliseconds(3000)); });
+  const CommandRun run = cli_testing::run_command(
+      dir, {"evolve", "--model", "3", "--port", port.name(), "--seed", "7", "in.syx", "out.syx"}, "C.UTF-8",
+      cli_testing::kClosedPipe, in_path.c_str());
+  instrument.join();
+  EXPECT_EQ(run.status, 1) << run.err;
+  std::string told = run.err;
+  std::replace(told.begin(), told.end(), '\n', ' ');
+  EXPECT_NE(told.find("timbrale: standard output: cannot be written (Broken pipe)"), std::string::npos) << run.err;
+  EXPECT_NE(told.find("Not saved: generation 1"), std::string::npos) << run.err;
+  EXPECT_NE(told.find("'restore' gives it its own programs back"), std::string::npos) << run.err;
+  EXPECT_FALSE(dir.exists("out.syx"));
+  ASSERT_EQ(wire.size(), static_cast<std::size_t>(kDumpBytes)) << "one whole generation, then the end";
+  EXPECT_EQ(wire.back(), kSentinel);
+  const termios after = port.settings();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 // ------------------------------------------------------------ on a port

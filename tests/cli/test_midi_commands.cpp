@@ -71,13 +71,22 @@ class Running {
   // The test build, with its seams.
   Running(const TempDir& dir, const std::vector<std::string>& args, const Seams& seams)
       : Running(dir, args, -1, &seams) {}
+  // Standard output a pipe whose reader has gone before the program starts.
+  struct ClosedOutput {};
+  Running(const TempDir& dir, const std::vector<std::string>& args, ClosedOutput)
+      : Running(dir, args, -1, nullptr, true) {}
 
  private:
-  Running(const TempDir& dir, const std::vector<std::string>& args, int terminal, const Seams* seams) {
+  Running(const TempDir& dir, const std::vector<std::string>& args, int terminal, const Seams* seams,
+          bool closed_output = false) {
     int out[2];
     int err[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+    if (closed_output) {
+      close(out[0]);
+      out[0] = -1;
+    }
     std::string program = seams != nullptr ? seam_program() : cli_testing::program_path();
     std::vector<std::string> words = args;
     std::vector<char*> argv = {program.data()};
@@ -1077,6 +1086,50 @@ TEST(Output, AClosedPipeEndsTheCommandQuietly) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+}
+
+// A command that holds a port and finds its standard output closed says so
+// and ends with status 1, the port's modes given back and the dump whole:
+// no SIGPIPE while the port is open.
+TEST(Output, AClosedPipeGivesThePortBack) {
+  struct Case {
+    const char* command;
+    const char* file;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"send", "bank.syx", "timbrale: standard output: cannot be written (Broken pipe)"},
+      {"receive", "new.syx", "timbrale: standard output: cannot be written (Broken pipe)"},
+      {"receive", "-", "timbrale: standard output: cannot write the dump: Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("bank.syx", the_dump());
+    PortPair port(false);  // as the system sets up a serial port
+    const termios before = port.settings();
+    const std::string command = c.command;
+    std::vector<std::string> args = {command, "--port", port.name(), c.file};
+    if (command == "receive") args.insert(args.begin() + 1, {"--timeout", "20"});
+    Running program(dir, args, Running::ClosedOutput{});
+    Image arrived;
+    if (command == "send") {
+      arrived = port.take(kDumpBytes, 5s);
+    } else {
+      ASSERT_TRUE(program.wait_for(kWaiting)) << c.file;
+      port.play(the_dump());
+    }
+    const CommandRun run = program.finish();
+    EXPECT_EQ(program.ended_by(), 0) << command << " " << c.file;
+    EXPECT_EQ(run.status, 1) << command << " " << c.file << "\n" << run.err;
+    EXPECT_TRUE(contains(run.err, c.err)) << command << " " << c.file << ": " << run.err;
+    expect_same_modes(before, port.settings());
+    if (command == "send") {
+      EXPECT_EQ(arrived, the_dump());
+    }
+    if (std::string(c.file) == "new.syx") {
+      EXPECT_EQ(dir.read("new.syx"), the_dump());
+    }
+  }
 }
 
 // On a narrow terminal the lines stay within its width, broken between words.

@@ -349,6 +349,27 @@ TEST(EvolveBack, TheGenerationBeforeExactlyAsItWasSentAgain) {
   EXPECT_EQ(session.image(), one);
 }
 
+// A long session keeps a bounded history: back goes kBackDepth generations
+// back, then says why it goes no further.
+TEST(EvolveBack, GoesBackAStatedDepthAndSaysSoBeyond) {
+  Settings s = settings();
+  s.script = false;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  const int last = static_cast<int>(evolve::kBackDepth) + 20;
+  for (int generation = 2; generation <= last; ++generation) session.command("again");
+  for (std::size_t step = 0; step < evolve::kBackDepth; ++step)
+    ASSERT_TRUE(has(session.command("back"), Kind::Send)) << step;
+  EXPECT_EQ(session.generation(), last - static_cast<int>(evolve::kBackDepth));
+  const Actions beyond = session.command("back");
+  EXPECT_FALSE(has(beyond, Kind::Send));
+  ASSERT_NE(find(beyond, Kind::Error), nullptr);
+  EXPECT_NE(find(beyond, Kind::Error)->text.find("is the oldest kept: 'back' goes 100 generations back at most"),
+            std::string::npos)
+      << find(beyond, Kind::Error)->text;
+  EXPECT_EQ(session.generation(), last - static_cast<int>(evolve::kBackDepth));
+}
+
 TEST(EvolveKeep, CopiesOneCandidateWhereLaterGenerationsLeaveIt) {
   const Settings s = settings();
   Session session(s, in_image(), in_bank());
@@ -454,7 +475,11 @@ struct LineCase {
 };
 
 TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
+  // A long word is repeated cut short: its first 40 bytes and "...".
+  const std::string long_word = "fly" + std::string(5000, 'y');
+  const std::string long_shown = "unknown command 'fly" + std::string(37, 'y') + "...' ('help'";
   const LineCase cases[] = {
+      {long_word.c_str(), true, Kind::Error, long_shown.c_str(), 2},
       {"fly 3", true, Kind::Error, "line 1: unknown command 'fly'", 2},
       {"fly 3", false, Kind::Error, "unknown command 'fly'", -1},
       {"pick", true, Kind::Error, "usage: pick P1 [P2 [P3]]", 2},
