@@ -6,10 +6,14 @@ namespace {
 
 // clang-format off
 const Command kCommands[] = {
-    {"list", list, "FILE", "check a dump file and print its 100 program names"},
+    {"list", list, "FILE...", "check a dump file and print its 100 program names"},
     {"generate", generate, "IN OUT", "generate programs A to B from model M of IN into the new file OUT",
      generate_options},
     {"cross", cross, "IN OUT", "children of programs M and N into A to B, in the new file OUT", cross_options},
+    {"copy", copy_command, "SPEC... IN OUT", "programs of dump files into programs of IN, in the new file OUT"},
+    {"swap", swap_command, "A B IN OUT", "programs A and B of IN change places, in the new file OUT"},
+    {"rename", rename_command, "N NAME IN OUT", "program N of IN named NAME, in the new file OUT"},
+    {"dups", dups, "FILE...", "the programs of dump files that sound the same, or share a name", dups_options},
     {"show", show, "FILE N [N...]", "print programs of a dump file by value, one gene a line"},
     {"diff", diff, "A B", "which programs of two dump files differ, and in which bytes", diff_options},
     {"ports", ports, "", "list the MIDI ports, with the name to pass as --port"},

@@ -34,6 +34,10 @@ std::string usage_of(const Command& command);
 int list(int argc, char* argv[]);
 int generate(int argc, char* argv[]);
 int cross(int argc, char* argv[]);
+int copy_command(int argc, char* argv[]);
+int swap_command(int argc, char* argv[]);
+int rename_command(int argc, char* argv[]);
+int dups(int argc, char* argv[]);
 int show(int argc, char* argv[]);
 int diff(int argc, char* argv[]);
 int ports(int argc, char* argv[]);
@@ -43,6 +47,7 @@ int evolve_command(int argc, char* argv[]);
 
 OptionsText generate_options();
 OptionsText cross_options();
+OptionsText dups_options();
 OptionsText diff_options();
 OptionsText receive_options();
 OptionsText send_options();

@@ -1,22 +1,36 @@
-// timbrale list FILE: checks a dump file and prints its 100 program names,
-// one a line: the number in two columns, two blanks, the name.
+// timbrale list FILE [FILE...]: checks dump files and prints their 100
+// program names, one a line: the number in two columns, two blanks, the
+// name; with several files, each line after the file's name and a colon.
+// A file that cannot be read is said so and the others are listed.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 
 namespace cli {
 
 int list(int argc, char* argv[]) {
-  if (const std::optional<int> status = read_command_line(argc, argv, exactly(1, "a FILE to list")))
+  if (const std::optional<int> status = read_command_line(argc, argv, Operands{1, kAnyNumber, "a FILE to list"}))
     return *status;
-  const char* path = argv[optind];
+  const std::vector<const char*> paths(argv + optind, argv + argc);
+  if (const std::optional<int> status = one_standard_input(paths)) return *status;
+  int status = kDone;
   Dump dump;
-  if (!read_checked(path, dump)) return kFault;
-  for (int p = 0; p < kPrograms; ++p) std::printf("%2d  %s\n", p, shown_program_name(dump.bank[p]).c_str());
-  return kDone;
+  for (const char* path : paths) {
+    if (!read_checked(path, dump)) {
+      status = kFault;
+      continue;
+    }
+    const std::string prefix = paths.size() > 1 ? shown_name(path) + ":" : "";
+    for (int p = 0; p < kPrograms; ++p)
+      std::printf("%s%2d  %s\n", prefix.c_str(), p, shown_program_name(dump.bank[p]).c_str());
+  }
+  return status;
 }
 
 }  // namespace cli

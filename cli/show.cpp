@@ -18,10 +18,8 @@ namespace {
 // The program numbers after FILE; the status to end with when one is bad.
 std::optional<int> read_numbers(int argc, char* argv[], std::vector<int>& numbers) {
   for (int i = optind + 1; i < argc; ++i) {
-    const std::optional<int> number = parse_number(argv[i], 0, kPrograms - 1);
-    if (!number)
-      return usage_error("show: program '" + shown_name(argv[i]) + "': not a number from 0 to " +
-                         std::to_string(kPrograms - 1));
+    const std::optional<int> number = program_operand("show", argv[i]);
+    if (!number) return kTrouble;
     numbers.push_back(*number);
   }
   return std::nullopt;

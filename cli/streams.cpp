@@ -102,6 +102,10 @@ bool read_standard_input(Dump& dump) {
 }
 
 std::optional<int> one_standard_input(std::initializer_list<const char*> inputs) {
+  return one_standard_input(std::span(inputs.begin(), inputs.size()));
+}
+
+std::optional<int> one_standard_input(std::span<const char* const> inputs) {
   int dashes = 0;
   for (const char* input : inputs)
     if (input != nullptr && is_standard_stream(input)) ++dashes;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "cli/support.h"
@@ -24,6 +25,7 @@ bool read_standard_input(Dump& dump);
 
 // The usage error when more than one of a command's inputs is "-".
 std::optional<int> one_standard_input(std::initializer_list<const char*> inputs);
+std::optional<int> one_standard_input(std::span<const char* const> inputs);
 
 // The error (status 2) when out is "-" and standard output is a terminal.
 std::optional<int> refuse_terminal_output(const char* out);

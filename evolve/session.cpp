@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "timbrale/bank_edit.h"
 #include "timbrale/program_text.h"
 #include "timbrale/words.h"
 
@@ -241,7 +242,7 @@ bool Session::differs(const Generation& generation, std::size_t slot, const Prog
 
 void Session::rebuild_bank() {
   std::memcpy(bank_, in_bank_, sizeof bank_);
-  for (const auto& [at, kept] : kept_) std::memcpy(bank_[at], kept.program.data(), kProgramBytes);
+  for (const auto& [at, kept] : kept_) put_program(bank_, at, kept.program);
   const Generation& generation = current();
   for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot)
     std::memcpy(bank_[settings_.first + static_cast<int>(slot)], generation.candidates[slot].data(),

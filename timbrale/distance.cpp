@@ -41,3 +41,10 @@ double program_distance(ProgramView a, ProgramView b) {
   for (int g = 0; g < kGenes; ++g) sum += gene_distance(a, b, g);
   return sum;
 }
+
+double sound_distance(ProgramView a, ProgramView b) {
+  double sum = program_distance(a, b);
+  for (int y = kNameBytes; y < kProgramBytes; ++y)
+    if (!gene_of_byte(y)) sum += std::abs(a[y] - b[y]);
+  return sum;
+}

@@ -1,11 +1,16 @@
 // How far apart two programs are, gene by gene: the measure the evolving
-// session's benchmark climbs by and that finding near duplicates uses.
+// session's benchmark climbs by.
 //   a tone gene    |a - b|, 0 to 99
 //   an effect      kTypeDistance when the types differ; under the same type
 //                  the sum of |a - b| over the parameter bytes that type
 //                  draws, scaled so that two random parameter sets under
 //                  that type are kTypeDistance apart on average
 // The name and the bytes the generator copies do not count.
+//
+// How far apart two programs sound, the measure of dups --within: the
+// distance over the genes above plus, for each other byte from 10 to 123
+// (those the generator copies), |a - b| of its signed values. The name
+// does not count. Programs equal in bytes 10 to 123 are 0 apart.
 #pragma once
 
 #include "timbrale/bank.h"
@@ -16,3 +21,5 @@ constexpr double kTypeDistance = 40.0;
 double gene_distance(ProgramView a, ProgramView b, int g);
 // The sum over all genes.
 double program_distance(ProgramView a, ProgramView b);
+// The genes' sum and the other bytes of the sound.
+double sound_distance(ProgramView a, ProgramView b);

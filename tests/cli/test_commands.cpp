@@ -223,12 +223,10 @@ const Invocation kInvocations[] = {
     {"ListADirectory", {"list", "."}, {}, 1, "", "timbrale: .: Could Not Open Input File!!! (Is a directory)\n", {}},
     {"ListNameWithControlBytes", {"list", "a\x1b[2Jb"}, {}, 1, "", "timbrale: a?[2Jb: File Does Not Exist", {}},
     {"ListWithoutFile", {"list"}, {}, kUsage, "", "timbrale: list needs a FILE", {}},
-    {"ListTwoFiles", {"list", "bank.syx", "bank.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: list: extra operand 'bank.syx'\n", {}},
     {"ListUnknownOption", {"list", "--all", "bank.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: unknown option '--all'\n", {}},
     {"ListUnknownShortOption", {"list", "-a", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown option '-a'\n", {}},
-    {"ListHelp", {"list", "--help"}, {}, 0, "Usage: timbrale list FILE\n", "", {}, Out::Starts},
+    {"ListHelp", {"list", "--help"}, {}, 0, "Usage: timbrale list FILE...\n", "", {}, Out::Starts},
     {"ListEmptyStandardInput", {"list", "-"}, {}, 1, "",
      "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
 

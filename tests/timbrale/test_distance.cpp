@@ -65,4 +65,29 @@ TEST(Distance, AnEffectOutsideTheTypeTableCountsOnlyItsType) {
   EXPECT_EQ(program_distance(a, b), 40.0);
 }
 
+// The sound's distance: the genes' as above, and each other byte from 10
+// to 123 by the difference of its signed values; the name never.
+TEST(SoundDistance, TheGenesAndTheOtherBytes) {
+  struct Case {
+    const char* what;
+    void (*change)(Program&);
+    double expected;
+  };
+  const Case cases[] = {
+      {"the same", [](Program&) {}, 0.0},
+      {"the name", [](Program& p) { std::memcpy(p.data(), "Other Name", kNameBytes); }, 0.0},
+      {"byte 10", [](Program& p) { p[10] = 5; }, 5.0},
+      {"bytes 13 and 123, signed", [](Program& p) { p[13] = -3; p[123] = 4; }, 7.0},
+      {"a tone gene and byte 38", [](Program& p) { p[36] = 7; p[38] = 2; }, 9.0},
+      {"another first type", [](Program& p) { p[11] = 23; }, 40.0},
+  };
+  for (const Case& c : cases) {
+    const Program a = program_with(22, 24);
+    Program b = a;
+    c.change(b);
+    EXPECT_NEAR(sound_distance(a, b), c.expected, 1e-9) << c.what;
+    EXPECT_NEAR(sound_distance(b, a), c.expected, 1e-9) << c.what << ", the other way";
+  }
+}
+
 }  // namespace

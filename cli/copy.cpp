@@ -1,0 +1,138 @@
+// timbrale copy SPEC... IN OUT: programs of any dump files into chosen
+// programs of IN, written with the rest of IN to the new file OUT. A SPEC is
+// AT=[FILE:]N[-M]: program N (or N to M) of FILE (of IN without FILE:) into
+// the programs from AT on; a FILE holding a colon is split at its last one.
+// Every program is taken from its file as read, before any copy, so one
+// SPEC may take a program that another replaces.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/streams.h"
+#include "cli/support.h"
+#include "timbrale/bank_edit.h"
+
+namespace cli {
+
+namespace {
+
+struct Spec {
+  const char* text;  // as given
+  int at;
+  std::string file;  // empty: IN
+  int first;
+  int last;
+
+  int end() const { return at + last - first; }  // the last program it fills
+};
+
+std::optional<int> program_in(std::string_view text) {
+  return parse_number(std::string(text).c_str(), 0, kPrograms - 1);
+}
+
+// "40" or "40 to 42".
+std::string programs_text(int first, int last) {
+  return std::to_string(first) + (first == last ? "" : " to " + std::to_string(last));
+}
+
+// "program 40 overlaps" or "programs 40 to 42 overlap".
+std::string programs_overlap(int first, int last) {
+  return (first == last ? "program " : "programs ") + programs_text(first, last) +
+         (first == last ? " overlaps " : " overlap ");
+}
+
+int spec_error(const char* text, const std::string& what) {
+  return usage_error("copy: '" + shown_name(text) + "': " + what);
+}
+
+// One SPEC into spec; the status to end with when it is not one.
+std::optional<int> parse_spec(const char* text, Spec& spec) {
+  const std::string_view whole(text);
+  const std::size_t equals = whole.find('=');
+  if (equals == std::string_view::npos) return spec_error(text, "not AT=[FILE:]N[-M]");
+  const std::string_view source = whole.substr(equals + 1);
+  const std::size_t colon = source.rfind(':');
+  const std::string_view range = colon == std::string_view::npos ? source : source.substr(colon + 1);
+  const std::size_t dash = range.find('-');
+  const std::optional<int> at = program_in(whole.substr(0, equals));
+  const std::optional<int> first = program_in(range.substr(0, dash));
+  const std::optional<int> last = dash == std::string_view::npos ? first : program_in(range.substr(dash + 1));
+  if (!at || !first || !last)
+    return spec_error(text, "not AT=[FILE:]N[-M] with programs from 0 to " + std::to_string(kPrograms - 1));
+  if (colon == 0) return spec_error(text, "no FILE before the ':'");
+  spec = {text, *at, std::string(colon == std::string_view::npos ? "" : source.substr(0, colon)), *first, *last};
+  if (*first > *last)
+    return spec_error(text, "the programs run backward, from " + std::to_string(*first) + " to " +
+                                std::to_string(*last));
+  if (spec.end() >= kPrograms)
+    return spec_error(text, "programs " + programs_text(*first, *last) + " into " + std::to_string(*at) +
+                                " on would run to " + std::to_string(spec.end()) + ", past " +
+                                std::to_string(kPrograms - 1));
+  return std::nullopt;
+}
+
+// The error when spec fills a program that an earlier one fills too.
+std::optional<int> overlap_error(const Spec& spec, const Spec& earlier) {
+  if (spec.at == earlier.at)
+    return spec_error(spec.text, "program " + std::to_string(spec.at) + " is named twice, also by '" +
+                                     shown_name(earlier.text) + "'");
+  if (spec.at > earlier.end() || spec.end() < earlier.at) return std::nullopt;
+  return spec_error(spec.text, "its " + programs_overlap(spec.at, spec.end()) +
+                                   programs_text(earlier.at, earlier.end()) + " of '" +
+                                   shown_name(earlier.text) + "'");
+}
+
+// The SPECs before IN and OUT; the status to end with when one is bad.
+std::optional<int> read_specs(int argc, char* argv[], std::vector<Spec>& specs) {
+  for (int i = optind; i < argc - 2; ++i) {
+    Spec spec{};
+    if (const std::optional<int> status = parse_spec(argv[i], spec)) return status;
+    for (const Spec& earlier : specs)
+      if (const std::optional<int> status = overlap_error(spec, earlier)) return status;
+    specs.push_back(spec);
+  }
+  return std::nullopt;
+}
+
+// "copied 5 programs (40=pads.syx:12 41=other.syx:3-6)".
+std::string summary_of(const std::vector<Spec>& specs) {
+  int count = 0;
+  std::string given;
+  for (const Spec& spec : specs) {
+    count += spec.last - spec.first + 1;
+    given += (given.empty() ? "" : " ") + shell_word(shown_name(spec.text));
+  }
+  return "copied " + std::to_string(count) + (count == 1 ? " program (" : " programs (") + given + ")";
+}
+
+}  // namespace
+
+int copy_command(int argc, char* argv[]) {
+  if (const std::optional<int> status =
+          read_command_line(argc, argv, Operands{3, kAnyNumber, "a SPEC and two files, IN and OUT"}))
+    return *status;
+  std::vector<Spec> specs;
+  if (const std::optional<int> status = read_specs(argc, argv, specs)) return *status;
+  const char* in = argv[argc - 2];
+  const char* out = argv[argc - 1];
+  if (const std::optional<int> status = refuse_terminal_output(out)) return *status;
+
+  DumpFiles files;
+  const Dump* bank = files.read(in);
+  if (bank == nullptr) return kFault;
+  const auto made = std::make_unique<Dump>(*bank);
+  for (const Spec& spec : specs) {
+    const Dump* source = files.read(spec.file.empty() ? in : spec.file.c_str());
+    if (source == nullptr) return kFault;
+    copy_programs(source->bank, spec.first, spec.last, made->bank, spec.at);
+  }
+  pack_bank(made->bank, made->image);
+  return write_output(out, made->image, summary_of(specs));
+}
+
+}  // namespace cli
