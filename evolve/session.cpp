@@ -14,9 +14,11 @@ namespace {
 
 constexpr int kMaxStrength = 100;
 constexpr int kMaxPicks = 3;
-// Draws of one candidate before one equal to another is kept: far more
-// than any strength and kept genes need in practice.
+// Draws of one candidate before one equal to another is kept and said.
 constexpr int kMaxDraws = 1000;
+// Draws at one strength before it is doubled for that candidate, so that a
+// few free genes at a low strength still give candidates that all differ.
+constexpr int kDrawsPerStrength = 10;
 
 Action say(std::string text) {
   return Action{Action::Kind::Say, std::move(text)};
@@ -166,7 +168,7 @@ Image Session::image() const {
 // shrunk when the first pick is the parent unchanged: the steps follow what
 // the listener hears.
 Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source) {
-  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}};
+  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {}};
   const int count = settings_.last - settings_.first + 1;
   const int picks = static_cast<int>(generation.parents.size());
   const int crosses = first || picks < 2 ? 0 : std::min(kCrossSlots, (count - 1) / 3);
@@ -212,22 +214,24 @@ void Session::adapt(int first_pick) {
     strength_ = origin.strength;
 }
 
-Program Session::draw(const Generation& generation, std::size_t slot, Origin& origin) {
+Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) {
   const std::vector<Parent>& parents = generation.parents;
   if (origin.kind == Origin::Kind::Unchanged) return parents.front().program;
   const int target = settings_.first + static_cast<int>(slot);
-  const Steering steering{origin.strength, settings_.keep, false, true};
   const Program& parent = parents[static_cast<std::size_t>(origin.parent)].program;
   Program child{};
   for (int tries = 0; tries < kMaxDraws; ++tries) {
+    if (tries > 0 && tries % kDrawsPerStrength == 0) origin.strength = std::min(kMaxStrength, 2 * origin.strength);
+    const Steering steering{origin.strength, settings_.keep, false, true};
     origin.seed = static_cast<int>(seeds_.below(kLastDrawSeed + 1));
     if (origin.kind == Origin::Kind::Cross)
       child = cross(parent, parents[static_cast<std::size_t>(origin.mate)].program, steering, origin.seed,
                     target);
     else
       child = mutation(parent, steering, origin.seed, target);
-    if (differs(generation, slot, child)) break;
+    if (differs(generation, slot, child)) return child;
   }
+  generation.alike.push_back(settings_.first + static_cast<int>(slot));
   return child;
 }
 
@@ -261,6 +265,14 @@ Actions Session::show_generation(Actions actions) {
     sending_in_ = false;
   }
   actions.push_back(say(generation_line()));
+  const std::vector<int>& alike = current().alike;
+  if (!alike.empty()) {
+    std::string programs;
+    for (int program : alike) programs += (programs.empty() ? "" : ", ") + std::to_string(program);
+    actions.push_back(warn("Not all candidates differ: " + programs +
+                           " equal the model, a parent or another candidate; the genes --keep leaves free "
+                           "cannot make " + std::to_string(current().candidates.size()) + " different ones."));
+  }
   return actions;
 }
 

@@ -140,6 +140,7 @@ class Session {
     std::string source;  // where the parents came from, for the generation's line
     std::vector<Program> candidates;
     std::vector<Origin> origins;
+    std::vector<int> alike;  // programs drawn in vain: equal to the model, a parent or another candidate
   };
   struct Kept {
     Program program;
@@ -176,7 +177,7 @@ class Session {
   // The new current generation; the oldest beyond kBackDepth is dropped.
   void show_next(Generation generation);
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source);
-  Program draw(const Generation& generation, std::size_t slot, Origin& origin);
+  Program draw(Generation& generation, std::size_t slot, Origin& origin);
   int rung_strength(int percent) const;
   void adapt(int first_pick);
   bool differs(const Generation& generation, std::size_t slot, const Program& candidate) const;

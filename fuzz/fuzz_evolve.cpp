@@ -4,10 +4,12 @@
 // writes done, refused or failed) drawn from them too. Every bank the
 // session offers to send or write must be a dump the load screen takes,
 // with IN's header; programs outside the range must be IN's or kept ones;
-// the candidates must differ from each other, and those bred from the model.
+// the candidates must differ from each other, and those bred from the model,
+// unless the session says that the genes left free cannot make them so.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,8 +45,20 @@ FUZZ_ORACLE void check_image(const evolve::Image& image) {
              "not a dump the load screen takes");
 }
 
+// Whether the generation shown by these actions was said to hold candidates
+// that do not all differ; nothing when they show none.
+std::optional<bool> said_alike(const evolve::Actions& actions) {
+  std::optional<bool> said;
+  for (const evolve::Action& action : actions) {
+    if (action.kind == evolve::Action::Kind::Say && action.text.starts_with("generation ") && !said) said = false;
+    if (action.kind == evolve::Action::Kind::Warn && action.text.starts_with("Not all candidates differ"))
+      said = true;
+  }
+  return said;
+}
+
 FUZZ_ORACLE void check_bank(const evolve::Session& session, const evolve::Settings& s,
-                            const std::set<int>& kept) {
+                            const std::set<int>& kept, bool alike) {
   const Bank& bank = session.bank();
   for (int p = 0; p < kPrograms; ++p) {
     if ((p >= s.first && p <= s.last) || kept.contains(p)) continue;
@@ -55,6 +69,7 @@ FUZZ_ORACLE void check_bank(const evolve::Session& session, const evolve::Settin
     // A program picked first stays unchanged: that may be the model itself.
     const bool bred =
         session.origins()[static_cast<std::size_t>(p - s.first)].kind != evolve::Origin::Kind::Unchanged;
+    if (alike) continue;  // said so: the genes left free cannot make them all differ
     FUZZ_CHECK(!bred || std::memcmp(bank[p], in_bank[s.model], kProgramBytes) != 0,
                std::to_string(p) + " is the model");
     for (int q = s.first; q < p; ++q)
@@ -67,21 +82,21 @@ FUZZ_ORACLE void check_bank(const evolve::Session& session, const evolve::Settin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (in_image.empty()) make_in();
-  if (size < 6) return 0;
+  if (size < 7) return 0;
   evolve::Settings s;
   s.first = data[0] % kPrograms;
   s.last = std::min(kPrograms - 1, s.first + data[1] % 20);
   s.model = data[2] % kPrograms;
   s.strength = 1 + data[3] % 100;
-  s.keep = GeneSet(data[4] | (data[5] & 0x3) << 8);
-  s.script = (data[5] & 0x80) != 0;
-  s.seed = data[5];
+  s.keep = GeneSet(data[4] | data[5] << 8 | (data[6] & 0x3) << 16);  // any of the 18 genes
+  s.script = (data[6] & 0x80) != 0;
+  s.seed = data[6];
   s.in = "in.syx";
   s.out = "out.syx";
   if (!evolve::check(s).empty()) return 0;
   evolve::Session session(s, in_image, in_bank);
   std::set<int> kept;
-  std::size_t at = 6;
+  std::size_t at = 7;
   auto answer = [&](const evolve::Actions& actions, auto& self) -> bool {
     for (const evolve::Action& action : actions) {
       if (action.kind == evolve::Action::Kind::End) return false;
@@ -97,8 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return true;
   };
-  bool going = answer(session.start(), answer);
-  check_bank(session, s, kept);
+  const evolve::Actions started = session.start();
+  bool alike = said_alike(started).value_or(false);
+  bool going = answer(started, answer);
+  check_bank(session, s, kept, alike);
   while (going && at < size) {
     const std::uint8_t* end = std::find(data + at, data + size, '\n');
     const std::string_view line(reinterpret_cast<const char*>(data + at),
@@ -108,8 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const evolve::Action& action : actions)
       if (action.kind == evolve::Action::Kind::Record && action.text.starts_with("keep "))
         kept.insert(std::atoi(action.text.substr(action.text.rfind(' ') + 1).c_str()));
+    alike = said_alike(actions).value_or(alike);
     going = answer(actions, answer);
-    check_bank(session, s, kept);
+    check_bank(session, s, kept, alike);
   }
   going = going && answer(session.finish(), answer);
   return 0;

@@ -49,9 +49,12 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   dict=()
   [ -f "$here/$target.dict" ] && dict=(-dict="$here/$target.dict")
+  # Sessions grow to their whole length at once, not a few bytes a minute.
+  growth=()
+  [ "$target" = fuzz_evolve ] && growth=(-len_control=0)
   echo "== $target: fuzzing for ${seconds}s"
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" "$corpus" "$here/corpus/$target" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" "${growth[@]}" "$corpus" "$here/corpus/$target" \
     >"$build/fuzz-$target.log" 2>&1 &
   pids+=($!)
 done

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,49 @@ TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
       generate_range(run, x, x, x, o.seed, nudge);
     }
     EXPECT_EQ(row(session.bank(), x), row(run, x)) << "candidate " << x << " from " << o.parents;
+  }
+}
+
+// A few free genes at a low strength still give candidates that all differ:
+// the strength of a candidate drawn in vain steps up, and its origin says
+// so. Where the free genes cannot, the generation's line is followed by a
+// notice naming the programs.
+TEST(EvolveBreeding, FewFreeGenesStillGiveCandidatesThatDiffer) {
+  struct FreeCase {
+    const char* free;  // the one gene not kept
+    int strength;
+    int first, last;
+    bool all_differ;
+  };
+  const FreeCase cases[] = {
+      {"tone2", 1, 84, 99, true},
+      {"effect1", 1, 84, 99, true},
+      {"tone1", 8, 84, 99, true},
+      // the model's tone1 is 0: a nudge reaches 1 to 50 only, 50 values for 99 programs
+      {"tone1", 100, 1, 99, false},
+  };
+  for (const FreeCase& c : cases) {
+    Settings s = settings(0, c.first, c.last);
+    s.strength = c.strength;
+    for (int g = 0; g < kGenes; ++g) s.keep.set(static_cast<std::size_t>(g), genes()[g].name != std::string(c.free));
+    Bank bank;
+    std::memcpy(bank, in_bank(), sizeof bank);
+    bank[0][36] = 0;  // tone1
+    Session session(s, dump_testing::image_of(bank), bank);
+    const Actions actions = session.start();
+    std::set<Program> distinct;
+    for (int p = s.first; p <= s.last; ++p) distinct.insert(row(session.bank(), p));
+    const bool differ = distinct.size() == static_cast<std::size_t>(s.last - s.first + 1) &&
+                        !distinct.contains(row(bank, 0));
+    EXPECT_EQ(differ, c.all_differ) << c.free << " at " << c.strength;
+    EXPECT_EQ(texts(actions, Kind::Warn).find("Not all candidates differ") != std::string::npos, !c.all_differ)
+        << c.free << " at " << c.strength << ": " << texts(actions, Kind::Warn);
+    if (c.all_differ) {
+      session.command("pick " + std::to_string(s.first + 1));
+      std::set<Program> next;
+      for (int p = s.first; p <= s.last; ++p) next.insert(row(session.bank(), p));
+      EXPECT_EQ(next.size(), static_cast<std::size_t>(s.last - s.first + 1)) << c.free << ", generation 2";
+    }
   }
 }
 
