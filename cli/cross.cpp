@@ -4,6 +4,7 @@
 // from one of them, and are written with the rest of IN to the new file OUT.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -55,6 +56,12 @@ constexpr OptionTable kOptions({
         .repeated(Summary::Steering),
     Row::number<&Settings::nudge>("nudge", "W", kStrengths, "1 to 100: nudge each child as generate does")
         .excluding("strength")
+        .repeated(Summary::Steering),
+    Row::set<&Settings::draw_from>("draw-from", "SET",
+                                   "draw the genes from these programs, as 0-37,50 or name:WORD")
+        .repeated(Summary::Steering),
+    Row::file<&Settings::draw_file>("draw-file", "FILE",
+                                    "the file of those programs (default IN; all of it without --draw-from)")
         .repeated(Summary::Steering),
     Row::genes<&Settings::keep>("keep", "GENES", "genes always from the model").repeated(Summary::Steering),
     Row::text<&Settings::names>("names", "numbered", kNameWords,
@@ -113,9 +120,14 @@ int cross(int argc, char* argv[]) {
   Dump mate_dump;
   if (settings.mate_file != nullptr && !read_checked(settings.mate_file, mate_dump)) return kFault;
   const Bank& mates = settings.mate_file != nullptr ? mate_dump.bank : dump.bank;
+  std::vector<Program> sources;
+  if (const std::optional<int> status = read_sources(settings, dump.bank, *settings.model, sources))
+    return *status;
   // Without --strength or --nudge the children stay as crossed.
+  Steering steering = settings.steering(0);
+  steering.sources = sources;
   cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], *settings.start, *settings.end,
-              *settings.seed, settings.bias.value_or(kEvenBias), settings.steering(0));
+              *settings.seed, settings.bias.value_or(kEvenBias), steering);
   pack_bank(dump.bank, dump.image);
   const std::string summary =
       "crossed programs " + std::to_string(*settings.start) + " to " + std::to_string(*settings.end) +

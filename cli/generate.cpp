@@ -5,6 +5,7 @@
 // nudged around the model's values.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -43,6 +44,12 @@ constexpr OptionTable kOptions({
     Row::number<&Settings::nudge>("nudge", "W", kStrengths,
                                   "1 to 100: vary around the model's values, as evolve does")
         .excluding("strength")
+        .repeated(Summary::Steering),
+    Row::set<&Settings::draw_from>("draw-from", "SET",
+                                   "draw the genes from these programs, as 0-37,50 or name:WORD")
+        .repeated(Summary::Steering),
+    Row::file<&Settings::draw_file>("draw-file", "FILE",
+                                    "the file of those programs (default IN; all of it without --draw-from)")
         .repeated(Summary::Steering),
     Row::genes<&Settings::keep>(
         "keep", "GENES",
@@ -85,7 +92,11 @@ int generate(int argc, char* argv[]) {
   const int model = *settings.model;
   const int first = *settings.start;
   const int last = *settings.end;
-  generate_range(dump.bank, model, first, last, *settings.seed, settings.steering(kFullStrength));
+  std::vector<Program> sources;
+  if (const std::optional<int> status = read_sources(settings, dump.bank, model, sources)) return *status;
+  Steering steering = settings.steering(kFullStrength);
+  steering.sources = sources;
+  generate_range(dump.bank, model, first, last, *settings.seed, steering);
   pack_bank(dump.bank, dump.image);
   const std::string summary = "generated programs " + std::to_string(first) + " to " + std::to_string(last) +
                               " from model " + std::to_string(model) + " with seed " +

@@ -166,6 +166,17 @@ struct Option {
     });
   }
 
+  // A text the command reads itself once its files are read (a set of
+  // programs, for which it needs the bank): stored as given.
+  template <auto into>
+  static constexpr Option set(const char* name, const char* value, const char* help) {
+    static_assert(std::same_as<MemberType<S, into>, const char*>, "a set goes into a const char*");
+    return with_member<into>({name, value, help}, [](const Option&, S& settings, const Given& given) {
+      settings.*into = given.text;
+      return true;
+    });
+  }
+
   // A file or a port: a name that is not empty.
   template <auto into>
   static constexpr Option file(const char* name, const char* value, const char* help) {

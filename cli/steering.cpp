@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,8 @@
 
 #include "cli/cli.h"
 #include "cli/streams.h"
+#include "cli/support.h"
+#include "timbrale/program_set.h"
 
 namespace cli {
 
@@ -27,6 +30,28 @@ std::optional<int> start_run(const char* out, std::optional<int>& seed) {
   if (const std::optional<int> status = refuse_terminal_output(out)) return status;
   if (!seed) seed = random_seed();
   if (!seed) return kTrouble;
+  return std::nullopt;
+}
+
+std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, int model,
+                                std::vector<Program>& sources) {
+  if (options.draw_from == nullptr && options.draw_file == nullptr) return std::nullopt;
+  Dump file;
+  if (options.draw_file != nullptr && !read_checked(options.draw_file, file)) return kFault;
+  const Bank& bank = options.draw_file != nullptr ? file.bank : in;
+  const std::string text = options.draw_from != nullptr ? options.draw_from : "0-99";
+  std::string error;
+  const std::optional<ProgramSet> set = parse_program_set(text, bank, error);
+  if (!set) return usage_error("--draw-from '" + shown_name(text) + "': " + error);
+  for (int p : set->programs) {
+    // The model is no source of itself unless named by its number.
+    if (options.draw_file == nullptr && set->by_name && p == model) continue;
+    sources.emplace_back();
+    std::copy(bank[p], bank[p] + kProgramBytes, sources.back().begin());
+  }
+  if (sources.empty())
+    return usage_error("--draw-from '" + shown_name(text) + "' names no program to draw from" +
+                       (options.draw_file != nullptr ? " in " + shown_name(options.draw_file) : ""));
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 #include "timbrale/variation.h"
@@ -37,8 +38,10 @@ std::optional<int> range_error(int first, int last);
 // The values of the steering options: the settings of a command that
 // breeds derive from it, so that its rows reach them.
 struct SteeringOptions {
-  std::optional<int> strength;  // 1 to 100
-  std::optional<int> nudge;     // 1 to 100: nudged at that strength instead
+  std::optional<int> strength;      // 1 to 100
+  std::optional<int> nudge;         // 1 to 100: nudged at that strength instead
+  const char* draw_from = nullptr;  // the programs the genes are drawn from (a SET)
+  const char* draw_file = nullptr;  // the file they are in (default IN)
   GeneList keep;
   const char* names = nullptr;  // "numbered" or "model"
 
@@ -46,5 +49,12 @@ struct SteeringOptions {
   // strength (or the given default); kept genes, numbered names.
   Steering steering(int default_strength) const;
 };
+
+// The programs --draw-from and --draw-file name, read from the file (IN's
+// bank without --draw-file, the model left out unless named by number);
+// none when neither is given. The status to end with when they cannot be
+// read or name no program.
+std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, int model,
+                                std::vector<Program>& sources);
 
 }  // namespace cli

@@ -130,13 +130,28 @@ namespace {
 
 // A variation of base as generate makes one: mutated toward, or nudged with,
 // the program the generator draws from base with the program's seed.
+// The engine that picks a program's sources: its own, seeded from the
+// program's seed, so that the mutation draws as it would from the generator.
+constexpr std::uint64_t kSourcesSalt = 0xD1B54A32D192ED03u;
+
 Program varied(ProgramView base, std::int16_t program_seed, const Steering& steering, Engine& engine) {
-  const Program drawn = generated_program(base, program_seed);
+  Engine picks(kSourcesSalt ^ static_cast<std::uint16_t>(program_seed));
+  const Program drawn =
+      steering.sources.empty() ? generated_program(base, program_seed) : drawn_from(base, steering.sources, picks);
   if (steering.nudge) return nudged(base, drawn, steering.strength, steering.keep, engine);
   return mutated(base, drawn, steering.strength, steering.keep, engine);
 }
 
 }  // namespace
+
+Program drawn_from(ProgramView base, std::span<const Program> sources, Engine& engine) {
+  Program drawn = copy_of(base);
+  for (int g = 0; g < kGenes; ++g) {
+    const Program& source = sources[engine.below(static_cast<std::uint32_t>(sources.size()))];
+    copy_gene(drawn, source, g);
+  }
+  return drawn;
+}
 
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine) {
   Program child = copy_of(m);

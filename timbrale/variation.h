@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <span>
 
 #include "timbrale/bank.h"
 #include "timbrale/genes.h"
@@ -70,6 +71,12 @@ constexpr int kReach = 50;
 constexpr int kNewTypeChance = 10;
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
 
+// A drawn program from programs the user has instead of the generator's
+// draws: base with every gene whole from one of sources (an effect with its
+// type and eight parameters), the source chosen by the engine gene by gene
+// in the table's order. sources must not be empty.
+Program drawn_from(ProgramView base, std::span<const Program> sources, Engine& engine);
+
 // A child of m and n, each gene whole from n with probability bias %.
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine);
 
@@ -83,6 +90,9 @@ struct Steering {
   GeneSet keep;                  // genes that keep the model's bytes
   bool numbered = false;         // numbered names instead of the model's
   bool nudge = false;            // nudged at the strength instead of mutated toward the drawn program
+  // The programs the drawn program's genes come from (drawn_from) instead
+  // of the generator's draws; none: the generator's.
+  std::span<const Program> sources{};
 };
 
 // generate: programs first to last of bank (cut to 0 to 99) from program

@@ -135,8 +135,9 @@ const std::string kRun10To12 =
 // carried on under itself.
 const std::string kGenerateHelp =
     "Usage: timbrale generate --model M [--start A] [--end B]\n"
-    "                         [--strength W | --nudge W] [--keep GENES]\n"
-    "                         [--names numbered] [--seed S] IN OUT\n"
+    "                         [--strength W | --nudge W] [--draw-from SET]\n"
+    "                         [--draw-file FILE] [--keep GENES] [--names numbered]\n"
+    "                         [--seed S] IN OUT\n"
     "generate programs A to B from model M of IN into the new file OUT\n"
     "\n"
     "Options:\n"
@@ -145,6 +146,9 @@ const std::string kGenerateHelp =
     "  --end B           the last program to generate, A to 99 (default 99)\n"
     "  --strength W      1 (near the model) to 100 (the full run, the default)\n"
     "  --nudge W         1 to 100: vary around the model's values, as evolve does\n"
+    "  --draw-from SET   draw the genes from these programs, as 0-37,50 or name:WORD\n"
+    "  --draw-file FILE  the file of those programs (default IN; all of it without\n"
+    "                    --draw-from)\n"
     "  --keep GENES      genes kept from the model, comma-separated, of: effect1,\n"
     "                    effect2, tone1 to tone16, effects, tone\n"
     "  --names numbered  name each program by the model and its own number\n"
@@ -152,8 +156,9 @@ const std::string kGenerateHelp =
 
 const std::string kCrossHelp =
     "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
-    "                      [--bias P] [--strength W | --nudge W] [--keep GENES]\n"
-    "                      [--names numbered] [--seed S] IN OUT\n"
+    "                      [--bias P] [--strength W | --nudge W] [--draw-from SET]\n"
+    "                      [--draw-file FILE] [--keep GENES] [--names numbered]\n"
+    "                      [--seed S] IN OUT\n"
     "children of programs M and N into A to B, in the new file OUT\n"
     "\n"
     "Options:\n"
@@ -165,6 +170,9 @@ const std::string kCrossHelp =
     "  --bias P          percent chance of each gene from the mate (default 50)\n"
     "  --strength W      1 to 100: mutate each child as generate does (default: no)\n"
     "  --nudge W         1 to 100: nudge each child as generate does\n"
+    "  --draw-from SET   draw the genes from these programs, as 0-37,50 or name:WORD\n"
+    "  --draw-file FILE  the file of those programs (default IN; all of it without\n"
+    "                    --draw-from)\n"
     "  --keep GENES      genes always from the model\n"
     "  --names numbered  name each child by the model and its own number\n"
     "  --seed S          the seed of the run, 0 to 65535 (default: a random one)\n";
@@ -283,6 +291,17 @@ const Invocation kInvocations[] = {
      {"bank.syx"}, kUsage, "", "timbrale: --start 11 is above --end 10\n", {}},
     {"GenerateStrengthAndNudge", {"generate", "--model", "3", "--strength", "8", "--nudge", "8", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --nudge and --strength exclude each other\n", {}},
+    {"GenerateDrawFromNoProgram", {"generate", "--model", "3", "--draw-from", "name:zzz", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --draw-from 'name:zzz' names no program to draw from\n", {}},
+    {"GenerateDrawFromTheModelByName", {"generate", "--model", "3", "--draw-from", "name:Prog 03", "bank.syx",
+                                        "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --draw-from 'name:Prog 03' names no program to draw from\n", {}},
+    {"GenerateDrawFromBackward", {"generate", "--model", "3", "--draw-from", "9-2", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --draw-from '9-2': '9-2' runs backward\n", {}},
+    {"GenerateDrawFromEmpty", {"generate", "--model", "3", "--draw-from=", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --draw-from '': an empty item\n", {}},
+    {"GenerateDrawFileMissing", {"generate", "--model", "3", "--draw-file", "absent.syx", "bank.syx", "new.syx"},
+     {"bank.syx"}, 1, "", "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"GenerateOptionWithoutValue", {"generate", "bank.syx", "new.syx", "--model"}, {"bank.syx"}, kUsage, "",
      "timbrale: option '--model' needs a value\n", {}},
     {"GenerateAmbiguousOption", {"generate", "--s", "3", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",

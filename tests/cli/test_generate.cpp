@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <functional>
 #include <optional>
 #include <set>
@@ -115,6 +114,45 @@ TEST_F(Generate, WritesTheCoresRunOfItsOptions) {
         << joined(c.options);
 }
 
+// --draw-from and --draw-file: the core's run drawing from those programs,
+// by numbers or by a word of their names (the model left out unless named
+// by its number), of IN or of another file.
+TEST_F(Generate, DrawsFromTheProgramsItsOptionsName) {
+  Bank mates{};
+  dump_testing::fill_bank(mates, 9);
+  dir.write("mates.syx", dump_testing::image_of(mates));
+  auto drawing = [&mates](int model, int seed, Steering steering, std::vector<int> numbers, bool from_mates) {
+    return [=, &mates](Bank& programs) {
+      std::vector<Program> sources;
+      for (int p : numbers) {
+        const std::int8_t* source = from_mates ? mates[p] : programs[p];
+        sources.emplace_back();
+        std::copy(source, source + kProgramBytes, sources.back().begin());
+      }
+      Steering with = steering;
+      with.sources = sources;
+      generate_range(programs, model, 0, 99, seed, with);
+    };
+  };
+  std::vector<int> all(100);
+  for (int p = 0; p < 100; ++p) all[static_cast<std::size_t>(p)] = p;
+  const CoreCase cases[] = {
+      {{"--model", "42", "--seed", "9", "--draw-from", "0-9,50", "--strength", "50"},
+       drawing(42, 9, Steering{50, {}, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 50}, false)},
+      {{"--model", "42", "--seed", "9", "--draw-from", "name:prog 4"},
+       drawing(42, 9, Steering{}, {40, 41, 43, 44, 45, 46, 47, 48, 49}, false)},
+      {{"--model", "42", "--seed", "9", "--draw-from", "40-44"},
+       drawing(42, 9, Steering{}, {40, 41, 42, 43, 44}, false)},
+      {{"--model", "42", "--seed", "9", "--draw-file", "mates.syx", "--draw-from", "3-5", "--nudge", "20"},
+       drawing(42, 9, Steering{20, {}, false, true}, {3, 4, 5}, true)},
+      {{"--model", "42", "--seed", "9", "--draw-file", "mates.syx"}, drawing(42, 9, Steering{}, all, true)},
+  };
+  int n = 0;
+  for (const CoreCase& c : cases)
+    EXPECT_EQ(generate(c.options, "drawn" + std::to_string(n++) + ".syx"), core_image(bank, c.run))
+        << joined(c.options);
+}
+
 // The program numbers at the start of diff's lines.
 std::set<int> programs_named(const std::string& diff_output) {
   std::set<int> programs;
@@ -166,7 +204,8 @@ TEST_F(Generate, ThePrintedOptionsRepeatTheRun) {
 
   const Image nudged = generate({"--model", "3", "--nudge", "12"}, "nudged.syx");
   const std::vector<std::string> nudged_options = printed_options(last.out);
-  EXPECT_NE(std::find(nudged_options.begin(), nudged_options.end(), "--nudge"), nudged_options.end()) << last.out;
+  EXPECT_NE(std::find(nudged_options.begin(), nudged_options.end(), "--nudge"), nudged_options.end())
+      << last.out;
   EXPECT_EQ(generate(nudged_options, "nudged-again.syx"), nudged);
 }
 

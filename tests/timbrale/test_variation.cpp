@@ -3,6 +3,7 @@
 // generator's run byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -465,4 +466,60 @@ TEST_F(Variation, ANudgeRunIsRepeatable) {
   run(other, 3, 10, 19, 4243, Steering{30, {}, false, true});
   EXPECT_NE(std::memcmp(one, other, sizeof one), 0);
   for (int x = 10; x <= 19; ++x) EXPECT_NE(std::memcmp(one[x], bank[3], kProgramBytes), 0) << "program " << x;
+}
+
+// ------------------------------------------------------------ genes from the bank
+
+namespace {
+
+Program row_of(const Bank& bank, int p) {
+  Program program;
+  std::copy(bank[p], bank[p] + kProgramBytes, program.begin());
+  return program;
+}
+
+}  // namespace
+
+// Every gene of a program drawn from sources is one source's, whole; the
+// bytes outside the genes are base's; every source is drawn from.
+TEST_F(Variation, DrawnFromTakesEachGeneWholeFromASource) {
+  std::vector<Program> sources;
+  for (int p : {20, 30, 40}) sources.push_back(row_of(bank, p));
+  const Program base = row_of(bank, 3);
+  std::vector<int> used(sources.size(), 0);
+  for (std::uint64_t draw = 0; draw < 50; ++draw) {
+    Engine engine(draw);
+    const Program drawn = drawn_from(base, sources, engine);
+    for (int y = 0; y < kProgramBytes; ++y)
+      if (!gene_of_byte(y)) {
+        EXPECT_EQ(drawn[y], base[y]) << "byte " << y;
+      }
+    for (int g = 0; g < kGenes; ++g) {
+      bool from_one = false;
+      for (std::size_t s = 0; s < sources.size(); ++s)
+        if (gene_equal(drawn, sources[s], g)) {
+          from_one = true;
+          ++used[s];
+        }
+      EXPECT_TRUE(from_one) << genes()[g].name << ", draw " << draw;
+    }
+  }
+  for (int n : used) EXPECT_GT(n, 0);
+}
+
+// A run drawing from programs 0 to 9 at full strength: these bytes on every
+// machine and compiler; each gene of its programs is one source's.
+TEST_F(Variation, ARunDrawingFromTheBankGivesTheseProgramsEverywhere) {
+  std::vector<Program> sources;
+  for (int p = 0; p < 10; ++p) sources.push_back(row_of(bank, p));
+  Steering steering{};
+  steering.sources = sources;
+  Bank out;
+  run(out, 3, 10, 19, 4242, steering);
+  EXPECT_EQ(hash_of(out, 10, 19), 0xE6288EC290C28DAFu);
+  for (int p = 10; p <= 19; ++p)
+    for (int g = 0; g < kGenes; ++g)
+      EXPECT_TRUE(std::any_of(sources.begin(), sources.end(),
+                              [&](const Program& s) { return gene_equal(out[p], s, g); }))
+          << "program " << p << ", " << genes()[g].name;
 }

@@ -1,0 +1,74 @@
+#include "timbrale/program_set.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "timbrale/program_text.h"
+#include "timbrale/words.h"
+
+namespace {
+
+constexpr std::string_view kByName = "name:";
+
+char lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// Whether name holds word, in any case of its ASCII letters.
+bool holds(std::string_view name, std::string_view word) {
+  return std::search(name.begin(), name.end(), word.begin(), word.end(),
+                     [](char a, char b) { return lower(a) == lower(b); }) != name.end();
+}
+
+std::optional<ProgramSet> by_name(std::string_view word, const Bank& bank, std::string& error) {
+  if (word.empty()) {
+    error = "'name:' without a word";
+    return std::nullopt;
+  }
+  ProgramSet set{{}, true};
+  for (int p = 0; p < kPrograms; ++p) {
+    const std::string name(reinterpret_cast<const char*>(bank[p]), kNameBytes);
+    if (holds(name, word)) set.programs.push_back(p);
+  }
+  return set;
+}
+
+// "12" or "12-20" into programs.
+bool add_item(std::string_view item, std::vector<int>& programs, std::string& error) {
+  if (item.empty()) {
+    error = "an empty item";
+    return false;
+  }
+  const std::size_t dash = item.find('-');
+  const std::string_view low_text = item.substr(0, dash);
+  const std::string_view high_text = dash == std::string_view::npos ? low_text : item.substr(dash + 1);
+  const std::optional<int> low = parse_number(low_text, 0, kPrograms - 1);
+  const std::optional<int> high = parse_number(high_text, 0, kPrograms - 1);
+  if (!low || !high) {
+    error = "'" + shown_name(item) + "' is not a program or a range of programs from 0 to 99";
+    return false;
+  }
+  if (*low > *high) {
+    error = "'" + std::string(item) + "' runs backward";
+    return false;
+  }
+  for (int p = *low; p <= *high; ++p) programs.push_back(p);
+  return true;
+}
+
+}  // namespace
+
+std::optional<ProgramSet> parse_program_set(std::string_view text, const Bank& bank, std::string& error) {
+  if (text.starts_with(kByName)) return by_name(text.substr(kByName.size()), bank, error);
+  ProgramSet set;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', at);
+    if (!add_item(text.substr(at, comma - at), set.programs, error)) return std::nullopt;
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  std::sort(set.programs.begin(), set.programs.end());
+  set.programs.erase(std::unique(set.programs.begin(), set.programs.end()), set.programs.end());
+  return set;
+}
