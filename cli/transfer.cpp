@@ -1,7 +1,9 @@
 #include "cli/transfer.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cli/cli.h"
@@ -32,6 +34,13 @@ std::string sent_so_far(std::int32_t done) {
   return std::to_string(done) + " of " + std::to_string(kDumpBytes) + " bytes";
 }
 
+std::string seconds(std::chrono::milliseconds time) {
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(time).count();
+  if (whole * 1000 == time.count())
+    return std::to_string(whole) + (whole == 1 ? " second" : " seconds");
+  return std::to_string(time.count()) + " ms";
+}
+
 // The error line of a send that did not take the whole dump.
 std::string what_went_wrong(const midi::SendReport& report) {
   const std::string ended = report.ended ? "" : "; the message could not be ended with 0xF7";
@@ -43,9 +52,12 @@ std::string what_went_wrong(const midi::SendReport& report) {
       return "stopped after " + sent_so_far(report.sent) +
              (report.ended ? "; the message was ended there with 0xF7" : ended);
     case midi::Sent::Stalled:
-      return "the MIDI port took nothing for " + std::to_string(midi::SendSettings{}.stall.count() / 1000) +
-             " seconds; stopped after " + sent_so_far(report.sent) +
-             (report.ended ? "; the message was ended there with 0xF7" : ended);
+      return "the MIDI port took nothing for " + seconds(midi::SendSettings{}.stall) + "; stopped after " +
+             sent_so_far(report.sent) +
+             (!report.tried_late ? (report.ended ? "; the message was ended there with 0xF7" : ended)
+              : report.ended     ? "; the message was ended with 0xF7 once the port took bytes again"
+                                 : "; the message could not be ended with 0xF7, not even in " +
+                                   seconds(midi::late_end_wait()) + " more");
     case midi::Sent::PortFailed:
       return "the MIDI port failed after " + sent_so_far(report.sent) + ended;
     case midi::Sent::PortClosed:
@@ -166,6 +178,14 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
                                   halfway = true;
                                   midi::reach(midi::TransferStep::Middle, stop.fd());
                                 });
+  }
+  // A message cut off by a port that stalled is ended once more before the
+  // port is closed, should the port take bytes again meanwhile.
+  if (report.outcome == midi::Sent::Stalled && !report.ended && !stop.asked()) {
+    tell(shown_name(port_name) + ": the port takes nothing; waiting up to " +
+         seconds(midi::late_end_wait()) + " for it to take the 0xF7 that ends the message begun");
+    midi::end_late(port, report, stop.fd());
+    if (!report.ended && stop.asked()) report.tried_late = false;  // cut short: said as a plain failure
   }
   if (report.sent == kDumpBytes) midi::reach(midi::TransferStep::End, stop.fd());
   if (report.sent == kDumpBytes &&

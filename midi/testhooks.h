@@ -20,6 +20,8 @@ struct TransferHooks {
   // When not zero, in place of the limits inside a message.
   std::chrono::milliseconds silence{0};
   std::chrono::milliseconds message{0};
+  // When not zero, in place of kLateEndWait.
+  std::chrono::milliseconds late_end{0};
 };
 
 TransferHooks& transfer_hooks();

@@ -70,17 +70,23 @@ Sent write_piece(Stream& port, const std::uint8_t* data, std::int32_t& sent, std
 // How long a stopped send waits for the port to take the end byte.
 constexpr milliseconds kEndWait{1000};
 
-// Ends the message begun with an 0xF7, waiting for the port to take it up
-// to the time given; whether the message is ended.
-bool end_message(Stream& port, const std::uint8_t* data, std::int32_t sent, milliseconds wait) {
-  if (sent == 0 || data[sent - 1] == kMessageEnd) return true;
+// Writes an 0xF7, waiting for the port to take it up to the time given or
+// until stop_fd is readable; whether it took it.
+bool write_end(Stream& port, milliseconds wait, int stop_fd) {
   const std::uint8_t end = kMessageEnd;
   const Clock::time_point deadline = Clock::now() + wait;
   for (;;) {
     const long n = port.write_some(&end, 1);
     if (n != 0) return n == 1;
-    if (wait_until(port.poll_fds(Direction::Out), deadline, -1) != Wait::Ready) return false;
+    if (wait_until(port.poll_fds(Direction::Out), deadline, stop_fd) != Wait::Ready) return false;
   }
+}
+
+// Ends the message begun with an 0xF7, waiting for the port to take it up
+// to the time given; whether the message is ended.
+bool end_message(Stream& port, const std::uint8_t* data, std::int32_t sent, milliseconds wait) {
+  if (sent == 0 || data[sent - 1] == kMessageEnd) return true;
+  return write_end(port, wait, -1);
 }
 
 // The time byte k of a paced send may leave, counted from the start.
@@ -184,6 +190,16 @@ SendReport send_message(Stream& port, const std::uint8_t* data, std::int32_t cou
   if (!port.drain()) report.outcome = Sent::PortFailed;
   if (!waited || stop_asked(stop_fd)) report.outcome = Sent::Stopped;
   return report;
+}
+
+milliseconds late_end_wait() {
+  return transfer_hooks().late_end.count() != 0 ? transfer_hooks().late_end : kLateEndWait;
+}
+
+void end_late(Stream& port, SendReport& report, int stop_fd) {
+  if (report.ended) return;
+  report.tried_late = true;
+  report.ended = write_end(port, late_end_wait(), stop_fd);
 }
 
 TransferHooks& transfer_hooks() {

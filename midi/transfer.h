@@ -96,12 +96,28 @@ struct SendReport {
   // with an 0xF7 of its own, so that the instrument's MIDI input is not
   // left inside it; this says whether the port took it.
   bool ended = true;
+  // A send that stalled inside its message and could not end it at once
+  // tried again, for at most kLateEndWait (end_late); whether it did.
+  bool tried_late = false;
 };
+
+// How long a send that stalled inside its message waits once more, before
+// its port is closed, for the port to take the 0xF7 that ends the message.
+constexpr milliseconds kLateEndWait{3000};
 
 // Sends count bytes of data, no faster than the pace: byte k leaves no
 // earlier than k / pace seconds after the start, and the call returns no
 // earlier than count / pace seconds after it, once the port has drained.
 SendReport send_message(Stream& port, const std::uint8_t* data, std::int32_t count,
                         const SendSettings& settings, int stop_fd, const Progress& progress);
+
+// The wait of end_late: kLateEndWait, unless the test seams set another.
+milliseconds late_end_wait();
+
+// After a send that stalled inside its message and could not end it
+// (report.ended false): one more try to end it with an 0xF7, waiting for
+// the port to take it up to late_end_wait() or until stop_fd, when not -1,
+// is readable. Sets report.ended and report.tried_late.
+void end_late(Stream& port, SendReport& report, int stop_fd);
 
 }  // namespace midi

@@ -1063,6 +1063,61 @@ TEST(Send, ToAFifoWhoseReaderGoesAway) {
   EXPECT_EQ(run.out, "");
 }
 
+// A port that stalls inside the message gets one more try at the 0xF7
+// that ends it before the port is closed: taken when the port drains
+// meanwhile, and said either way. The bytes the line counts are the ones
+// that arrived.
+TEST(Send, AStalledPortGetsTheEndByteWhenItDrainsLater) {
+  struct Case {
+    const char* seam;  // the test build's wait for the late end byte
+    bool drain;        // the instrument takes its bytes again meanwhile
+    const char* said;
+  };
+  const Case cases[] = {
+      {"TIMBRALE_TEST_LONG_LATE_END", true, "; the message was ended with 0xF7 once the port took bytes again"},
+      {"TIMBRALE_TEST_SMALL_LIMITS", false, "; the message could not be ended with 0xF7, not even in 300 ms more"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("bank.syx", the_dump());
+    PortPair port;
+    Running program(dir, {"send", "--port", port.name(), "bank.syx"}, Seams{{{c.seam, "1"}}});
+    // Some of the dump arrives, then the port's output is suspended (as an
+    // XOFF from the instrument would) and the send stalls within it.
+    Image arrived = port.take(1000, 10s);
+    ASSERT_GE(arrived.size(), 1000u) << c.seam;
+    ASSERT_EQ(tcflow(port.far_end(), TCOOFF), 0);
+    ASSERT_TRUE(program.wait_for("for it to take the 0xF7 that ends the message begun")) << c.seam;
+    if (c.drain) {
+      ASSERT_EQ(tcflow(port.far_end(), TCOON), 0);
+      // Everything up to the end byte: the dump's data holds no other 0xF7.
+      while (arrived.empty() || arrived.back() != 0xF7) {
+        const Image more = port.take(1, 10s);
+        ASSERT_FALSE(more.empty()) << "no end byte came";
+        arrived.insert(arrived.end(), more.begin(), more.end());
+      }
+    }
+    const CommandRun run = program.finish();
+    if (!c.drain) {
+      ASSERT_EQ(tcflow(port.far_end(), TCOON), 0);  // what the port held, and nothing more
+      const Image rest = port.take_all(500ms);
+      arrived.insert(arrived.end(), rest.begin(), rest.end());
+    }
+    EXPECT_EQ(run.status, 1) << c.seam;
+    EXPECT_TRUE(contains(run.err, c.said)) << c.seam << ": " << run.err;
+    const std::string after = "stopped after ";
+    const std::size_t at = run.err.find(after);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::size_t sent = std::stoul(run.err.substr(at + after.size()));
+    ASSERT_GT(sent, 0u);
+    ASSERT_LT(sent, kDumpBytes);
+    const Image dump = the_dump();
+    Image expected(dump.begin(), dump.begin() + static_cast<long>(sent));
+    if (c.drain) expected.push_back(0xF7);
+    EXPECT_EQ(arrived, expected) << c.seam;
+  }
+}
+
 // Standard output keeps SIGPIPE's default: a reader that has gone ends the
 // command quietly, as it ends any shell tool.
 TEST(Output, AClosedPipeEndsTheCommandQuietly) {

@@ -9,7 +9,10 @@
 //                                    written with the signals held, for half
 //                                    a second
 //   TIMBRALE_TEST_SMALL_LIMITS=1     inside a message, 300 ms of silence and
-//                                    1.5 seconds in all
+//                                    1.5 seconds in all; a stalled send tries
+//                                    to end its message once more for 300 ms
+//   TIMBRALE_TEST_LONG_LATE_END=1    ... for a minute, so that the test can
+//                                    drain the port meanwhile at its ease
 //   TIMBRALE_TEST_NAMED_TEMPORARY=1  the named temporary file even where an
 //                                    unnamed one is offered
 #include <fcntl.h>
@@ -75,7 +78,9 @@ struct FromEnvironment {
     if (set("TIMBRALE_TEST_SMALL_LIMITS")) {
       midi::transfer_hooks().silence = std::chrono::milliseconds(300);
       midi::transfer_hooks().message = std::chrono::milliseconds(1500);
+      midi::transfer_hooks().late_end = std::chrono::milliseconds(300);
     }
+    if (set("TIMBRALE_TEST_LONG_LATE_END")) midi::transfer_hooks().late_end = std::chrono::minutes(1);
     pause_file = std::getenv("TIMBRALE_TEST_PAUSE");
     const char* at = std::getenv("TIMBRALE_TEST_PAUSE_AT");
     pause_at = at == nullptr ? "" : at;
