@@ -76,6 +76,8 @@ constexpr OptionTable kOptions({
     Row::number<&Options::strength>("strength", "W", kStrengths,
                                     "the strength the climb starts at, 1 to 100 (default 50)"),
     Row::genes<&Options::keep>("keep", "GENES", "genes that never change (names as for generate --keep)"),
+    Row::set<&Options::draw_from>("draw-from", "SET", "draw new effects from these programs (as for generate)"),
+    Row::file<&Options::draw_file>("draw-file", "FILE", "the file of those programs (default IN)"),
     Row::number<&Options::seed>("seed", "S", kSeeds,
                                 "the seed of the session's draws, 0 to 65535 (default: random)"),
     Row::file<&Options::port>("port", "P", "from 'timbrale ports', or a device (default: the only one)")
@@ -458,6 +460,8 @@ int evolve_command(int argc, char* argv[]) {
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
   if (!settings.offline && !sendable(in, dump.image)) return kFault;
+  if (const std::optional<int> status = read_sources(options, dump.bank, settings.model, settings.sources))
+    return *status;
   // OUT can be made (its directory is there and writable, the name free),
   // or the session says so before it starts, as receive does for its file.
   {

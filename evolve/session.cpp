@@ -222,7 +222,8 @@ Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) 
   Program child{};
   for (int tries = 0; tries < kMaxDraws; ++tries) {
     if (tries > 0 && tries % kDrawsPerStrength == 0) origin.strength = std::min(kMaxStrength, 2 * origin.strength);
-    const Steering steering{origin.strength, settings_.keep, false, true};
+    Steering steering{origin.strength, settings_.keep, false, true};
+    steering.sources = settings_.sources;
     origin.seed = static_cast<int>(seeds_.below(kLastDrawSeed + 1));
     if (origin.kind == Origin::Kind::Cross)
       child = cross(parent, parents[static_cast<std::size_t>(origin.mate)].program, steering, origin.seed,

@@ -49,6 +49,7 @@ struct Settings {
   int last = kDefaultLast;
   int strength = kDefaultStrength;
   GeneSet keep;  // genes that keep their parent's values
+  std::vector<Program> sources;  // the programs nudges draw new effects from (none: the generator)
   std::uint64_t seed = 0;
   bool offline = false;  // no port: nothing is sent or played
   bool script = false;   // the commands come from a script: a bad line ends the session

@@ -487,9 +487,10 @@ const Invocation kInvocations[] = {
     // Options that exclude each other share one bracket of the usage line.
     {"EvolveHelp", {"evolve", "--help"}, {}, 0,
      "Usage: timbrale evolve --model M [--start A] [--end B] [--strength W]\n"
-     "                       [--keep GENES] [--seed S] [--port P | --offline]\n"
-     "                       [--channel C] [--note K] [--velocity V] [--length MS]\n"
-     "                       [--pace N] [--log FILE] IN OUT\n"
+     "                       [--keep GENES] [--draw-from SET] [--draw-file FILE]\n"
+     "                       [--seed S] [--port P | --offline] [--channel C]\n"
+     "                       [--note K] [--velocity V] [--length MS] [--pace N]\n"
+     "                       [--log FILE] IN OUT\n"
      "find a sound by ear: ", "", {}, Out::Starts},
 
     // the program
