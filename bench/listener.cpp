@@ -114,8 +114,9 @@ struct Run {
 // ------------------------------------------------------------ the session
 
 Run climb_session(const Trial& trial, const Bank& bank, const evolve::Image& image, int generations,
-                  Listener& listener, int strength, bool fixed) {
+                  Listener& listener, int strength, bool fixed, const std::vector<Program>& sources = {}) {
   evolve::Settings settings;
+  settings.sources = sources;
   settings.model = trial.model;
   settings.seed = trial.seed;
   settings.script = true;
@@ -307,6 +308,95 @@ void report(const char* recipe, const char* who, const std::vector<Run>& runs, i
               1000.0 * seconds / (static_cast<double>(runs.size()) * generations));
 }
 
+// ------------------------------------------------------------ a bank of families
+
+constexpr int kFamilies = 8;
+constexpr int kLastSource = 49;  // programs 0 to 49 are the sources, 50 to 83 the held-out targets
+constexpr int kFirstTarget = kLastSource + 1;
+
+// A value near centre: up to spread either way, within 0 to n - 1.
+std::int8_t near(int centre, int spread, int n, std::mt19937_64& random) {
+  const int v = centre + static_cast<int>(random() % static_cast<unsigned>(2 * spread + 1)) - spread;
+  return static_cast<std::int8_t>(std::clamp(v, 0, n - 1));
+}
+
+// A bank as a real one is: families of sounds (program p in family p mod
+// 8, so each is spread over the bank) whose programs mostly share their
+// effect types and lie near each other in every parameter; the bytes the
+// generator copies are the demo bank's.
+void make_family_bank(Bank& bank) {
+  make_demo_bank(bank);
+  std::mt19937_64 random(2026);
+  Program family[kFamilies];
+  for (Program& f : family) {
+    f = program_of(bank, 0);
+    for (const Gene& gene : genes()) {
+      if (gene.kind == GeneKind::Tone) {
+        f[gene.first_byte] = static_cast<std::int8_t>(random() % 100);
+        continue;
+      }
+      int type = 0;
+      do type = static_cast<int>(random() % kEffectTypes);
+      while (type == 6 || type == 7 || type == 8 || type == 27);
+      f[gene.first_byte] = static_cast<std::int8_t>(type);
+      for (int k = 0; k < kEffectParameters; ++k) {
+        const int n = effect_parameter_values(type, gene.parameters + k);
+        if (n > 0) f[gene.parameters + k] = static_cast<std::int8_t>(random() % static_cast<unsigned>(n));
+      }
+    }
+  }
+  for (int p = 0; p < kPrograms; ++p) {
+    const Program& f = family[p % kFamilies];
+    for (const Gene& gene : genes()) {
+      if (gene.kind == GeneKind::Tone) {
+        bank[p][gene.first_byte] = near(f[gene.first_byte], 8, 100, random);
+        continue;
+      }
+      bank[p][gene.first_byte] = f[gene.first_byte];
+      for (int k = 0; k < kEffectParameters; ++k) {
+        const int y = gene.parameters + k;
+        const int n = effect_parameter_values(f[gene.first_byte], y);
+        bank[p][y] = n > 0 ? near(f[y], std::max(1, n / 10), n, random) : f[y];
+      }
+    }
+  }
+}
+
+// Held-out targets, each climbed to from a source of another family.
+void report_families(int trials, int generations) {
+  Bank bank;
+  make_family_bank(bank);
+  evolve::Image image = make_demo_image();
+  pack_bank(bank, image.data());
+  std::vector<Program> sources;
+  for (int p = 0; p <= kLastSource; ++p) sources.push_back(program_of(bank, p));
+  std::vector<Trial> all;
+  for (int i = 0; i < trials; ++i) {
+    const int target = kFirstTarget + i % (kFirst - kFirstTarget);
+    const int model = (target + 1) % kFamilies + kFamilies * (i % 6);
+    all.push_back({model, program_of(bank, target), static_cast<std::uint64_t>(7919 * i + 3)});
+  }
+  std::printf("targets: programs held out of a bank of %d families, climbed to from another family's\n",
+              kFamilies);
+  std::printf("%-26s %-10s", "recipe", "listener");
+  for (int at : kReported)
+    if (at <= generations) std::printf("  med%-2d mean%-2d", at, at);
+  std::printf("  within  trials   ms/gen\n");
+  for (const bool drawing : {false, true}) {
+    for (double error : {0.0, kMisjudging}) {
+      std::vector<Run> runs;
+      for (const Trial& trial : all) {
+        Listener listener(error, trial.seed ^ 0x5DEECE66Dull);
+        runs.push_back(climb_session(trial, bank, image, generations, listener, 0, false,
+                                     drawing ? sources : std::vector<Program>{}));
+      }
+      report(drawing ? "evolve --draw-from 0-49" : "evolve (default)", error == 0 ? "exact" : "misjudging",
+             runs, generations);
+    }
+  }
+  std::printf("\n");
+}
+
 // The median over the trials of the median distance to the model of
 // generation 1's candidates, and of a plain full-strength run's programs.
 void report_first_generation(const std::vector<Trial>& trials, const Bank& bank, const evolve::Image& image) {
@@ -369,6 +459,8 @@ int main(int argc, char** argv) {
                        }});
   recipes.push_back({"yardstick hill-climb",
                      [&](const Trial& t, Listener& l) { return climb_yardstick(t, bank, generations, l); }});
+
+  report_families(trials, generations);
 
   for (Targets kind : {Targets::Generated, Targets::IndependentTone}) {
     const std::vector<Trial> all = make_trials(bank, trials, kind);

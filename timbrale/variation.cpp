@@ -107,7 +107,8 @@ void nudge_effect(Program& out, const Gene& gene, int strength, Engine& engine) 
 
 }  // namespace
 
-Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine) {
+Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine,
+               bool drawn_tones) {
   Program out = copy_of(base);
   const int new_type = std::min(strength, kNewTypeChance);
   for (int g = 0; g < kGenes; ++g) {
@@ -116,7 +117,10 @@ Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet&
     if (keep[g]) continue;
     const Gene& gene = genes()[g];
     if (gene.kind == GeneKind::Tone) {
-      if (takes) nudge_tone(out, gene, strength, own);
+      if (drawn_tones && static_cast<int>(own.below(kFullStrength)) < new_type)
+        out[gene.first_byte] = drawn[gene.first_byte];
+      else if (takes)
+        nudge_tone(out, gene, strength, own);
     } else if (static_cast<int>(own.below(kFullStrength)) < new_type) {
       copy_gene(out, drawn, g);
     } else if (takes) {
@@ -136,9 +140,10 @@ constexpr std::uint64_t kSourcesSalt = 0xD1B54A32D192ED03u;
 
 Program varied(ProgramView base, std::int16_t program_seed, const Steering& steering, Engine& engine) {
   Engine picks(kSourcesSalt ^ static_cast<std::uint16_t>(program_seed));
-  const Program drawn =
-      steering.sources.empty() ? generated_program(base, program_seed) : drawn_from(base, steering.sources, picks);
-  if (steering.nudge) return nudged(base, drawn, steering.strength, steering.keep, engine);
+  const Program drawn = steering.sources.empty() ? generated_program(base, program_seed)
+                                                 : drawn_from(base, steering.sources, picks);
+  if (steering.nudge)
+    return nudged(base, drawn, steering.strength, steering.keep, engine, !steering.sources.empty());
   return mutated(base, drawn, steering.strength, steering.keep, engine);
 }
 

@@ -69,7 +69,10 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 // reaches kReach % of the values either way.
 constexpr int kReach = 50;
 constexpr int kNewTypeChance = 10;
-Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine);
+// With drawn_tones (drawn's genes come from programs of the bank), a tone
+// byte too first takes drawn's value with that chance.
+Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine,
+               bool drawn_tones = false);
 
 // A drawn program from programs the user has instead of the generator's
 // draws: base with every gene whole from one of sources (an effect with its
