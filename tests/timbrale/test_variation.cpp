@@ -523,3 +523,26 @@ TEST_F(Variation, ARunDrawingFromTheBankGivesTheseProgramsEverywhere) {
                               [&](const Program& s) { return gene_equal(out[p], s, g); }))
           << "program " << p << ", " << genes()[g].name;
 }
+
+// Nudges drawing from the bank take a source's tone value with the chance a
+// new effect has (one in ten from strength 10 on); others only step.
+TEST_F(Variation, NudgesFromTheBankTakeItsToneValuesNowAndThen) {
+  Program base = row_of(bank, 3);
+  Program drawn = base;
+  const int y = genes()[2].first_byte;  // tone1
+  base[y] = 50;
+  drawn[y] = 5;  // beyond a step at strength 20 (1 to 10 either way)
+  for (const bool from_bank : {false, true}) {
+    int taken = 0;
+    for (std::uint64_t draw = 0; draw < 1000; ++draw) {
+      Engine engine(draw);
+      taken += nudged(base, drawn, 20, genes_of("effects"), engine, from_bank)[y] == 5;
+    }
+    if (from_bank) {
+      EXPECT_GT(taken, 60);
+      EXPECT_LT(taken, 140);
+    } else {
+      EXPECT_EQ(taken, 0);
+    }
+  }
+}
