@@ -469,8 +469,9 @@ const Invocation kInvocations[] = {
     {"EvolveHelp", {"evolve", "--help"}, {}, 0,
      "Usage: timbrale evolve --model M [--start A] [--end B] [--strength W]\n"
      "                       [--keep GENES] [--seed S] [--port P | --offline]\n"
-     "                       [--channel C] [--note K] [--velocity V] [--length MS]\n"
-     "                       [--pace N] [--log FILE] IN OUT\n"
+     "                       [--channel C] [--note K[,K...]] [--velocity V]\n"
+     "                       [--length MS] [--pace N] [--names numbered] [--log FILE]\n"
+     "                       IN OUT\n"
      "find a sound by ear: ", "", {}, Out::Starts},
 
     // the program
