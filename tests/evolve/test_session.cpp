@@ -656,6 +656,74 @@ TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
   EXPECT_FALSE(has(offline.command("pick 86"), Kind::Send));
 }
 
+// compare plays slot A then N, or N then M, each said, with the pause of
+// play all between them.
+TEST(EvolvePlay, CompareTwoInTurn) {
+  struct CompareCase {
+    const char* line;
+    std::vector<int> played;
+    const char* said;   // the lines of results
+    const char* error;  // the start of the refusal, or ""
+  };
+  const CompareCase cases[] = {
+      {"compare 90", {84, 90}, "playing 84: 86 unchanged\nplaying 90: 86 at 21\n", ""},
+      {"compare 90 3", {90, 3}, "playing 90: 86 at 21\nplaying 3: the model\n", ""},
+      {"compare 50 12", {50, 12}, "playing 50: of in.syx\nplaying 12: kept from 91 of generation 2\n", ""},
+      {"compare 100", {}, "", "line 4: program '100': not a number from 0 to 99"},
+      {"compare", {}, "", "line 4: usage: compare N [M]"},
+      {"compare 1 2 3", {}, "", "line 4: usage: compare N [M]"},
+  };
+  for (const CompareCase& c : cases) {
+    Session session(settings(), in_image(), in_bank());
+    session.start();
+    session.command("pick 86");
+    session.sent(true);
+    session.command("keep 91 12");
+    session.command("send");
+    session.sent(true);
+    const Actions actions = session.command(c.line);
+    std::vector<int> played;
+    for (const Action& a : actions)
+      if (a.kind == Kind::Play) {
+        played.push_back(a.program);
+        EXPECT_EQ(a.pause, evolve::kPlayAllPause) << c.line;
+      }
+    EXPECT_EQ(played, c.played) << c.line;
+    EXPECT_EQ(texts(actions, Kind::Say), c.said) << c.line;
+    EXPECT_TRUE(texts(actions, Kind::Error).starts_with(c.error)) << c.line << ": " << texts(actions, Kind::Error);
+    EXPECT_EQ(has(actions, Kind::Error), *c.error != '\0') << c.line;
+  }
+}
+
+// Candidates are named for their slots from the first parent's first seven
+// characters, or with --names model as the model; a kept program as the model.
+TEST(EvolveNames, NumberedByDefaultOrTheModels) {
+  struct NamesCase {
+    bool numbered;
+    const char* first;   // program 90's name in generation 1
+    const char* second;  // in generation 2, after pick 86
+  };
+  const NamesCase cases[] = {
+      {true, "Prog 03 90", "Prog 03 90"},
+      {false, "Prog 03   ", "Prog 03   "},
+  };
+  for (const NamesCase& c : cases) {
+    Settings s = settings();
+    s.numbered = c.numbered;
+    Session session(s, in_image(), in_bank());
+    session.start();
+    EXPECT_EQ(name_of(row(session.bank(), 90)), c.first) << c.numbered;
+    for (int p = 84; p <= 99; ++p)
+      if (c.numbered) {
+        EXPECT_EQ(name_of(row(session.bank(), p)), "Prog 03 " + std::to_string(p));
+      }
+    session.command("pick 86");
+    EXPECT_EQ(name_of(row(session.bank(), 90)), c.second) << c.numbered;
+    session.command("keep 90 20");
+    EXPECT_EQ(name_of(row(session.bank(), 20)), "Prog 03   ") << c.numbered;
+  }
+}
+
 TEST(EvolveFaults, AFailedSendAtThePromptLosesNothing) {
   Settings s = settings();
   s.script = false;
