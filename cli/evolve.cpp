@@ -316,7 +316,8 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
     std::optional<int> status;
     switch (action.kind) {
       case Action::Kind::Say:
-        say(action.text);
+        // After a stop in `play all`, the lines of programs not played are not said.
+        if (!play_stopped) say(action.text);
         break;
       case Action::Kind::Warn:
         // A notice is broken between words to the terminal's width.

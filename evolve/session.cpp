@@ -134,6 +134,9 @@ const Session::CommandRow Session::kCommands[] = {
 std::string check(const Settings& settings) {
   if (settings.first > settings.last)
     return "--start " + std::to_string(settings.first) + " is above --end " + std::to_string(settings.last);
+  if (settings.first == settings.last)
+    return "--start " + std::to_string(settings.first) + " --end " + std::to_string(settings.last) +
+           ": a generation is two candidates at least, to choose between";
   if (settings.model >= settings.first && settings.model <= settings.last)
     return "the model " + std::to_string(settings.model) + " lies among the candidates " +
            std::to_string(settings.first) + " to " + std::to_string(settings.last);

@@ -162,7 +162,6 @@ TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
        {20}},
       {"strength 1: few genes move", 10, 20, 35, 1, "", {"pick 25", "pick 20 21", "again"}, {}},
       {"strength 100, tone kept", 0, 60, 75, 100, "tone", {"pick 61 62", "keep 70 1", "pick 60"}, {1}},
-      {"one candidate", 5, 40, 40, 8, "", {"again", "pick 40", "again"}, {}},
       {"two candidates", 5, 40, 41, 8, "", {"pick 41 40", "again"}, {}},
   };
   for (const ScriptCase& c : cases) {
@@ -906,6 +905,8 @@ TEST(EvolveSettings, RefusedBeforeASessionStarts) {
       {90, 84, 99, "", "the model 90 lies among the candidates"},
       {84, 84, 99, "", "lies among"},
       {3, 50, 40, "", "--start 50 is above --end 40"},
+      {3, 99, 99, "", "--start 99 --end 99: a generation is two candidates at least"},
+      {3, 98, 99, "", ""},
       {3, 84, 99, "effects,tone", "keeps every gene"},
       {3, 84, 99, "effect1,effect2,tone", "keeps every gene"},
       {3, 84, 99, "effects,tone1", ""},
