@@ -632,6 +632,7 @@ Actions Session::help(const Words&) {
 }
 
 Actions Session::quit(const Words&) {
+  if (quit_asked_) return {end(0)};  // said just now
   Actions actions;
   const std::vector<std::string> lines = unsaved();
   for (const std::string& line : lines) actions.push_back(warn(line));

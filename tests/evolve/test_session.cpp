@@ -886,8 +886,10 @@ TEST(EvolveQuit, UnsavedWorkAskedOnceAtAPromptToldInAScript) {
         EXPECT_EQ(texts(actions, Kind::Warn), c.told + c.asks) << where;
         ASSERT_FALSE(has(actions, Kind::End)) << where;
         actions = session.command("quit");
+        EXPECT_EQ(texts(actions, Kind::Warn), "") << where << ": said once";
+      } else {
+        EXPECT_EQ(texts(actions, Kind::Warn), c.told) << where;
       }
-      EXPECT_EQ(texts(actions, Kind::Warn), c.told) << where;
       ASSERT_NE(find(actions, Kind::End), nullptr) << where;
       EXPECT_EQ(find(actions, Kind::End)->status, 0) << where;
       EXPECT_EQ(texts(session.finish(), Kind::Warn), c.told) << where << ": at the end of the input";
