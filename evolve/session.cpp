@@ -127,7 +127,7 @@ const Session::CommandRow Session::kCommands[] = {
     {"show", &Session::show, 1, 1, "show N", "program N by value"},
     {"diff", &Session::diff, 1, 1, "diff N", "program N against the model, by value"},
     {"help", &Session::help, 0, 0, "help", "these lines"},
-    {"quit", &Session::quit, 0, 0, "quit", "end the session (asks first when work is unsaved)"},
+    {"quit", &Session::quit, 0, 0, "quit", "end the session; asks once when something is left behind"},
 };
 // clang-format on
 

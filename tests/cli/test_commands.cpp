@@ -564,6 +564,36 @@ TEST(Help, ShowsEveryCommandOfTheTable) {
   EXPECT_NE(run.out.find("Example:\n  timbrale "), std::string::npos) << run.out;
 }
 
+// `timbrale help` shows what --help shows, `timbrale help CMD` what
+// `CMD --help` shows; anything else after help is a usage error.
+TEST(Help, TheWordHelpAsTheOption) {
+  TempDir dir;
+  std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> asked = {{{"help"}, {"--help"}}};
+  for (const cli::Command& command : cli::commands())
+    asked.push_back({{"help", command.name}, {command.name, "--help"}});
+  for (const auto& [words, option] : asked) {
+    const cli_testing::CommandRun run = run_command(dir, words);
+    const cli_testing::CommandRun expected = run_command(dir, option);
+    EXPECT_EQ(run.status, 0) << words.back();
+    EXPECT_EQ(run.out, expected.out) << words.back();
+    EXPECT_EQ(run.err, "") << words.back();
+  }
+  struct Refused {
+    std::vector<std::string> words;
+    const char* err;
+  };
+  const Refused refused[] = {
+      {{"help", "lsit"}, "timbrale: unknown command 'lsit'\nTry 'timbrale --help'.\n"},
+      {{"help", "list", "show"}, "timbrale: help takes one command at most\nTry 'timbrale --help'.\n"},
+  };
+  for (const Refused& r : refused) {
+    const cli_testing::CommandRun run = run_command(dir, r.words);
+    EXPECT_EQ(run.status, 2) << r.words.back();
+    EXPECT_EQ(run.out, "") << r.words.back();
+    EXPECT_EQ(run.err, r.err) << r.words.back();
+  }
+}
+
 // The help, whole and of each command, reads on an 80-column terminal
 // without a line wrapped.
 TEST(Help, EveryLineFitsEightyColumns) {
