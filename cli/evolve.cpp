@@ -79,7 +79,7 @@ constexpr OptionTable kOptions({
                                     "the strength the climb starts at, 1 to 100 (default 50)"),
     Row::genes<&Options::keep>("keep", "GENES", "genes that never change (names as for generate --keep)"),
     Row::number<&Options::seed>("seed", "S", kSeeds,
-                                "the seed of the session's draws, 0 to 65535 (default: random)"),
+                                "0 to 65535: the same S and commands repeat the session (default: random)"),
     Row::file<&Options::port>("port", "P", "from 'timbrale ports', or a device (default: the only one)")
         .excluding("offline"),
     Row::flag<&Options::offline>("offline", "no MIDI: nothing is sent or played"),

@@ -148,7 +148,7 @@ const std::string kGenerateHelp =
     "  --keep GENES      genes kept from the model, comma-separated, of: effect1,\n"
     "                    effect2, tone1 to tone16, effects, tone\n"
     "  --names numbered  name each program by the model and its own number\n"
-    "  --seed S          the run's clock value, 0 to 65535 (default: a random one)\n";
+    "  --seed S          0 to 65535: the same S repeats the run (default: random)\n";
 
 const std::string kCrossHelp =
     "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
@@ -167,7 +167,7 @@ const std::string kCrossHelp =
     "  --nudge W         1 to 100: nudge each child as generate does\n"
     "  --keep GENES      genes always from the model\n"
     "  --names numbered  name each child by the model and its own number\n"
-    "  --seed S          the seed of the run, 0 to 65535 (default: a random one)\n";
+    "  --seed S          0 to 65535: the same S repeats the run (default: random)\n";
 
 const std::string kDiffHelp =
     "Usage: timbrale diff [--values] A B\n"
