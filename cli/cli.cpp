@@ -55,6 +55,10 @@ int dispatch(int argc, char* argv[]) {
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h") return help();
   if (first == "--version") return version();
+  // `timbrale help` and `timbrale help CMD` as --help and `CMD --help`.
+  if (first == "help" && argc == 2) return help();
+  if (first == "help" && argc == 3) return command_help(argv[2]);
+  if (first == "help") return usage_error("help takes one command at most");
   if (first.starts_with("-")) return usage_error("unknown option '" + shown_name(argv[1]) + "'");
   const Command* command = find_command(first);
   if (command == nullptr) return usage_error("unknown command '" + shown_name(argv[1]) + "'");
@@ -79,7 +83,7 @@ int usage_error(const std::string& what) {
 
 int command_help(const char* name) {
   const Command* command = find_command(name);
-  if (command == nullptr) return usage_error(std::string("unknown command '") + name + "'");
+  if (command == nullptr) return usage_error("unknown command '" + shown_name(name) + "'");
   std::string text = usage_lines("Usage: timbrale ", usage_of(*command)) + help_paragraph(command->summary);
   if (command->options != nullptr) text += "\nOptions:\n" + command->options().help;
   std::fputs(text.c_str(), stdout);

@@ -68,7 +68,7 @@ constexpr OptionTable kOptions({
                                 "name each child by the model and its own number")
         .repeated(Summary::Steering),
     Row::number<&Settings::seed>("seed", "S", kSeeds,
-                                 "the seed of the run, 0 to 65535 (default: a random one)")
+                                 "0 to 65535: the same S repeats the run (default: random)")
         .repeated(Summary::Run),
 });
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "midi/stop.h"
 #include "midi/transfer.h"
 #include "timbrale/dumpfile.h"
+#include "timbrale/words.h"
 
 namespace cli {
 
@@ -58,7 +60,7 @@ struct Options : SteeringOptions {
   const char* port = nullptr;
   bool offline = false;
   std::optional<int> channel;
-  std::optional<int> note;
+  const char* notes = nullptr;  // "48,55,60"
   std::optional<int> velocity;
   std::optional<int> length;
   std::optional<int> pace;
@@ -79,22 +81,43 @@ constexpr OptionTable kOptions({
     Row::set<&Options::draw_from>("draw-from", "SET", "draw new effects from these programs (as for generate)"),
     Row::file<&Options::draw_file>("draw-file", "FILE", "the file of those programs (default IN)"),
     Row::number<&Options::seed>("seed", "S", kSeeds,
-                                "the seed of the session's draws, 0 to 65535 (default: random)"),
+                                "0 to 65535: the same S and commands repeat the session (default: random)"),
     Row::file<&Options::port>("port", "P", "from 'timbrale ports', or a device (default: the only one)")
         .excluding("offline"),
     Row::flag<&Options::offline>("offline", "no MIDI: nothing is sent or played"),
     Row::number<&Options::channel>("channel", "C", {midi::kFirstChannel, midi::kLastChannel},
                                    "the MIDI channel of play, 1 to 16 (default 1)"),
-    Row::number<&Options::note>("note", "K", {0, kLastNote},
-                                "play sounds note K too, 0 to 127 (default: no note)"),
+    Row::file<&Options::notes>("note", "K[,K...]",
+                               "play sounds note K too (0 to 127), or a chord of up to 8 (default: none)"),
     Row::number<&Options::velocity>("velocity", "V", {1, kLastVelocity},
                                     "the note's velocity, 1 to 127 (default 100)"),
     Row::number<&Options::length>("length", "MS", {1, kLongestNote},
                                   "how long the note is held, in milliseconds (default 1000)"),
     Row::number<&Options::pace>("pace", "N", {1, midi::kWireBytesPerSecond},
                                 "bytes a second at most when sending, 1 to 3125 (default 3125)"),
+    Row::text<&Options::names>("names", "numbered", kNameWords,
+                               "candidates named 'Dark Pa 86' (the default), or 'model': as the model"),
     Row::file<&Options::log>("log", "FILE", "the session's command lines into the new FILE, for replay"),
 });
+
+// The keys of --note: numbers 0 to 127 between commas, each once, at most
+// kMostNotes; why not, when they are not.
+std::string read_chord(std::string_view text, std::vector<int>& notes) {
+  const std::string refused = "--note '" + shown_name(text) + "': ";
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view word = text.substr(0, comma);
+    const std::optional<int> note = parse_number(word, 0, kLastNote);
+    if (!note) return refused + "'" + shown_name(word) + "' is not a note from 0 to " + std::to_string(kLastNote);
+    if (std::find(notes.begin(), notes.end(), *note) != notes.end())
+      return refused + "note " + std::to_string(*note) + " is there twice";
+    notes.push_back(*note);
+    if (notes.size() > evolve::kMostNotes)
+      return refused + "a chord is at most " + std::to_string(evolve::kMostNotes) + " notes";
+    if (comma == std::string_view::npos) return "";
+    text.remove_prefix(comma + 1);
+  }
+}
 
 // The session's settings from the options; defaults for those not given.
 evolve::Settings session_settings(const Options& options) {
@@ -105,9 +128,9 @@ evolve::Settings session_settings(const Options& options) {
   settings.strength = options.strength.value_or(settings.strength);
   settings.keep = options.keep.genes;
   settings.offline = options.offline;
+  settings.numbered = options.names == nullptr || std::string_view(options.names) == "numbered";
   evolve::Audition& audition = settings.audition;
   audition.channel = options.channel.value_or(audition.channel);
-  audition.note = options.note;
   audition.velocity = options.velocity.value_or(audition.velocity);
   audition.length = options.length.value_or(audition.length);
   return settings;
@@ -118,6 +141,9 @@ std::optional<int> read_options(int argc, char* argv[], Options& options, evolve
           read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), options))
     return status;
   settings = session_settings(options);
+  if (options.notes != nullptr)
+    if (const std::string why = read_chord(options.notes, settings.audition.notes); !why.empty())
+      return usage_error(why);
   if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
   return std::nullopt;
 }
@@ -231,6 +257,7 @@ class Face {
  private:
   bool send(const Action& action);
   bool play(const Action& action, bool& stopped);
+  bool silence(const evolve::Audition& audition);
   bool pause(int milliseconds);
   bool short_message(const midi::ShortMessage& message);
   evolve::Written write_bank(const Action& action);
@@ -291,7 +318,8 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
     std::optional<int> status;
     switch (action.kind) {
       case Action::Kind::Say:
-        say(action.text);
+        // After a stop in `play all`, the lines of programs not played are not said.
+        if (!play_stopped) say(action.text);
         break;
       case Action::Kind::Warn:
         // A notice is broken between words to the terminal's width.
@@ -378,17 +406,30 @@ bool Face::pause(int milliseconds) {
   }
 }
 
-// A program change, the note held for its length (or, in `play all`, the
-// program's turn without one), then the pause; a stop ends the note at once.
+// Nothing left ringing on the channel: all notes off, and a note-off for
+// each note of the chord, for an instrument that ignores controller 123.
+bool Face::silence(const evolve::Audition& audition) {
+  if (!short_message(midi::all_notes_off(audition.channel))) return false;
+  for (int note : audition.notes)
+    if (!short_message(midi::note_off(audition.channel, note))) return false;
+  return true;
+}
+
+// Silence, a program change, the chord held for its length (or, in `play
+// all`, the program's turn without one), then the pause; a stop ends the
+// chord at once.
 bool Face::play(const Action& action, bool& stopped) {
   if (!open_port()) return false;
   const evolve::Audition& audition = action.audition;
+  if (!silence(audition)) return false;
   if (!short_message(midi::program_change(audition.channel, action.program))) return false;
   bool held = true;
-  if (audition.note) {
-    if (!short_message(midi::note_on(audition.channel, *audition.note, audition.velocity))) return false;
+  if (!audition.notes.empty()) {
+    for (int note : audition.notes)
+      if (!short_message(midi::note_on(audition.channel, note, audition.velocity))) return false;
     held = pause(audition.length);
-    if (!short_message(midi::note_off(audition.channel, *audition.note))) return false;
+    for (int note : audition.notes)
+      if (!short_message(midi::note_off(audition.channel, note))) return false;
   } else if (action.pause > 0) {
     held = pause(audition.length);
   }

@@ -109,27 +109,34 @@ Program program_of(const Bank& bank, int number) {
 // clang-format off
 const Session::CommandRow Session::kCommands[] = {
     {"play", &Session::play, 1, 1, "play N | N | play all",
-     "program N, with --note its note; all: each candidate"},
+     "program N, with --note its notes; all: each candidate"},
+    {"compare", &Session::compare, 1, 2, "compare N [M]",
+     "program A (the best so far) then N; with M, N then M"},
     {"pick", &Session::pick, 1, kMaxPicks, "pick P1 [P2 [P3]]",
      "breed the next generation from the best, best first"},
     {"again", &Session::again, 0, 0, "again", "a new generation from the same parents"},
     {"back", &Session::back, 0, 0, "back", "the generation before, as it was, sent again"},
     {"strength", &Session::strength, 1, 1, "strength W", "breed at strength W (1 to 100) from the next generation"},
     {"list", &Session::list, 0, 0, "list", "the candidates with their parents, and the kept programs"},
-    {"keep", &Session::keep, 2, 2, "keep N AT", "copy candidate N into program AT, outside the candidates"},
+    {"keep", &Session::keep, 2, 2 + kNameBytes, "keep N AT [NAME]",
+     "copy candidate N to AT, named NAME or as the model"},
     {"send", &Session::send, 0, 0, "send", "send the bank as it stands again"},
     {"restore", &Session::restore, 0, 0, "restore", "send IN: the instrument gets its own programs back"},
-    {"save", &Session::save, 0, 1, "save [FILE]", "write the bank as it stands to the new file OUT (or FILE)"},
+    {"save", &Session::save, 0, 1, "save [FILE]", "IN with the programs kept, to the new file OUT (or FILE)"},
+    {"save all", &Session::save_all, 0, 1, "save all [FILE]", "the bank as it stands, candidates too, to OUT (or FILE)"},
     {"show", &Session::show, 1, 1, "show N", "program N by value"},
     {"diff", &Session::diff, 1, 1, "diff N", "program N against the model, by value"},
     {"help", &Session::help, 0, 0, "help", "these lines"},
-    {"quit", &Session::quit, 0, 0, "quit", "end the session (asks first when work is unsaved)"},
+    {"quit", &Session::quit, 0, 0, "quit", "end the session; asks once when something is left behind"},
 };
 // clang-format on
 
 std::string check(const Settings& settings) {
   if (settings.first > settings.last)
     return "--start " + std::to_string(settings.first) + " is above --end " + std::to_string(settings.last);
+  if (settings.first == settings.last)
+    return "--start " + std::to_string(settings.first) + " --end " + std::to_string(settings.last) +
+           ": a generation is two candidates at least, to choose between";
   if (settings.model >= settings.first && settings.model <= settings.last)
     return "the model " + std::to_string(settings.model) + " lies among the candidates " +
            std::to_string(settings.first) + " to " + std::to_string(settings.last);
@@ -236,12 +243,18 @@ Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) 
   return child;
 }
 
+// Whether a candidate sounds unlike the model, its parents and the
+// candidates before it: the names are left out, since each candidate is
+// named for its slot.
 bool Session::differs(const Generation& generation, std::size_t slot, const Program& candidate) const {
-  if (candidate == model_) return false;
+  const auto same_sound = [&](const Program& other) {
+    return std::equal(candidate.begin() + kNameBytes, candidate.end(), other.begin() + kNameBytes);
+  };
+  if (same_sound(model_)) return false;
   for (const Parent& parent : generation.parents)
-    if (candidate == parent.program) return false;
+    if (same_sound(parent.program)) return false;
   for (std::size_t earlier = 0; earlier < slot && earlier < generation.candidates.size(); ++earlier)
-    if (candidate == generation.candidates[earlier]) return false;
+    if (same_sound(generation.candidates[earlier])) return false;
   return true;
 }
 
@@ -262,7 +275,6 @@ Actions Session::show_generation(Actions actions) {
     Action send_it{Action::Kind::Send, "generation " + std::to_string(current().number)};
     send_it.image = image();
     actions.push_back(std::move(send_it));
-    candidates_sent_ = true;
     sending_in_ = false;
   }
   actions.push_back(say(generation_line()));
@@ -314,8 +326,16 @@ Actions Session::command(std::string_view line) {
   const std::string_view name = words.front();
   Words rest(words.begin() + 1, words.end());
   const CommandRow* row = nullptr;
-  for (const CommandRow& candidate : kCommands)
-    if (name == candidate.name) row = &candidate;
+  std::size_t row_words = 0;
+  for (const CommandRow& candidate : kCommands) {
+    const std::vector<std::string_view> names = split(candidate.name);
+    const bool matches = names.size() <= words.size() && std::equal(names.begin(), names.end(), words.begin());
+    if (matches && names.size() > row_words) {
+      row = &candidate;
+      row_words = names.size();
+    }
+  }
+  if (row != nullptr) rest = Words(words.begin() + static_cast<std::ptrdiff_t>(row_words), words.end());
   if (row == nullptr && !name.empty() && name.front() >= '0' && name.front() <= '9' && rest.empty()) {
     row = &kCommands[0];  // a number alone plays it
     rest = {name};
@@ -333,7 +353,8 @@ Actions Session::command(std::string_view line) {
   const bool asked =
       row->run == &Session::quit && std::none_of(actions.begin(), actions.end(),
                                                  [](const Action& a) { return a.kind == Action::Kind::End; });
-  if (!refused && !asked && row->run != &Session::save)
+  const bool saving = row->run == &Session::save || row->run == &Session::save_all;
+  if (!refused && !asked && !saving)
     actions.insert(actions.begin(), Action{Action::Kind::Record, joined(words)});
   return actions;
 }
@@ -369,9 +390,27 @@ Actions Session::play(const Words& words) {
     if (!program) return bad(error);
     programs.push_back(*program);
   }
+  return play_in_turn(programs, programs.size() > 1 ? kPlayAllPause : 0);
+}
+
+// Two programs side by side: slot A (the first parent unchanged after a
+// pick) and N, or N and M.
+Actions Session::compare(const Words& words) {
+  std::vector<int> programs;
+  if (words.size() == 1) programs.push_back(settings_.first);
+  for (std::string_view word : words) {
+    std::string error;
+    const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
+    if (!program) return bad(error);
+    programs.push_back(*program);
+  }
+  return play_in_turn(programs, kPlayAllPause);
+}
+
+// Each program's line, then its play, then the pause.
+Actions Session::play_in_turn(const std::vector<int>& programs, int pause) {
   if (settings_.offline) return {warn("no MIDI port (--offline): nothing is played")};
   Actions actions;
-  const bool all = programs.size() > 1;
   const bool changed = std::any_of(programs.begin(), programs.end(),
                                    [&](int p) { return is_candidate(p) || kept_.contains(p); });
   if (changed && holds_ == Holds::In)
@@ -381,14 +420,11 @@ Actions Session::play(const Words& words) {
     actions.push_back(warn("The instrument may not hold generation " + std::to_string(current().number) +
                            ": 'send' sends it."));
   for (int program : programs) {
-    if (all)
-      actions.push_back(
-          say("playing " + std::to_string(program) + ": " +
-              origin_text(current().origins[static_cast<std::size_t>(program - settings_.first)])));
+    actions.push_back(say("playing " + std::to_string(program) + ": " + played_text(program)));
     Action action{Action::Kind::Play};
     action.program = program;
     action.audition = settings_.audition;
-    action.pause = all ? kPlayAllPause : 0;
+    action.pause = pause;
     actions.push_back(std::move(action));
   }
   return actions;
@@ -433,8 +469,21 @@ Actions Session::back(const Words&) {
 }
 
 void Session::show_next(Generation generation) {
+  name_candidates(generation);
   shown_.push_back(std::move(generation));
   if (shown_.size() > kBackDepth + 1) shown_.erase(shown_.begin());
+}
+
+// Each candidate named as the one program of generate --nudge or cross
+// --nudge with --names numbered names it: its parent's first seven
+// characters (a cross's first parent's), a blank and its program. Only the
+// name bytes change, so a candidate is still that run's program.
+void Session::name_candidates(Generation& generation) const {
+  if (!settings_.numbered) return;
+  for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot) {
+    const Program& parent = generation.parents[static_cast<std::size_t>(generation.origins[slot].parent)].program;
+    give_numbered_name(generation.candidates[slot], parent, settings_.first + static_cast<int>(slot));
+  }
 }
 
 Actions Session::strength(const Words& words) {
@@ -472,20 +521,30 @@ Actions Session::keep(const Words& words) {
     return bad(std::to_string(*at) + " is a candidate's program: keep it outside " +
                std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
   if (*at == settings_.model) return bad(std::to_string(*at) + " is the model: keep it elsewhere");
+  // The name typed (its words joined by one blank), or the model's.
+  const std::optional<std::string> name =
+      words.size() > 2 ? std::optional<std::string>(joined(Words(words.begin() + 2, words.end()))) : std::nullopt;
+  if (name)
+    if (const std::optional<std::string> why = name_error(*name))
+      return bad("the name '" + shown_word(*name) + "': " + *why);
   const std::string replaced = kept_.contains(*at) ? "the program kept there from " + kept_.at(*at).from
                                                    : describe(*at) + " of " + settings_.in;
-  kept_[*at] = {program_of(bank_, *from),
+  put_program(bank_, *at, program_of(bank_, *from));
+  if (name)
+    rename_program(bank_, *at, *name);
+  else
+    std::memcpy(bank_[*at], model_.data(), kNameBytes);
+  kept_[*at] = {program_of(bank_, *at),
                 std::to_string(*from) + " of generation " + std::to_string(current().number)};
   rebuild_bank();
-  return {say("kept " + std::to_string(*from) + " as program " + std::to_string(*at) + ", in place of " +
-              replaced + " (on the instrument with the next send)")};
+  return {say("kept " + std::to_string(*from) + " as program " + std::to_string(*at) + " '" +
+              shown_name(program_name(*at)) + "', in place of " + replaced + " (on the instrument with the next send)")};
 }
 
 Actions Session::send(const Words&) {
   if (settings_.offline) return {warn("no MIDI port (--offline): nothing is sent")};
   Action send_it{Action::Kind::Send, "generation " + std::to_string(current().number)};
   send_it.image = image();
-  candidates_sent_ = true;
   sending_in_ = false;
   return {std::move(send_it)};
 }
@@ -499,16 +558,47 @@ Actions Session::restore(const Words&) {
 }
 
 Actions Session::save(const Words& words) {
+  return write(words, SaveKind::Kept);
+}
+
+Actions Session::save_all(const Words& words) {
+  return write(words, SaveKind::All);
+}
+
+// IN with the programs kept in their places: what the user chose.
+Image Session::kept_image() const {
+  Bank bank;
+  std::memcpy(bank, in_bank_, sizeof bank);
+  for (const auto& [at, kept] : kept_) put_program(bank, at, kept.program);
+  Image image = in_image_;
+  pack_bank(bank, image.data());
+  return image;
+}
+
+// "program 20", "programs 10 and 20", "programs 5, 10 and 20".
+std::string Session::kept_list() const {
+  std::string list = kept_.size() == 1 ? "program" : "programs";
+  std::size_t at = 0;
+  for (const auto& [program, kept] : kept_) {
+    list += (at == 0 ? " " : at + 1 == kept_.size() ? " and " : ", ") + std::to_string(program);
+    ++at;
+  }
+  return list;
+}
+
+Actions Session::write(const Words& words, SaveKind kind) {
+  const std::string command = kind == SaveKind::All ? "save all" : "save";
   if (words.empty() && out_written_) {
-    Actions actions{error(settings_.out + ": written by an earlier save; 'save FILE' writes another file")};
+    Actions actions{error(settings_.out + ": written by an earlier save; '" + command + " FILE' writes another file")};
     if (settings_.script) actions.push_back(end(1));
     return actions;
   }
   if (!words.empty() && words.front() == "-")
     return bad("save writes a file: name one ('./-' for a file named -)");
   pending_write_ = words.empty() ? settings_.out : std::string(words.front());
+  pending_kind_ = kind;
   Action write{Action::Kind::Write, pending_write_};
-  write.image = image();
+  write.image = kind == SaveKind::All ? image() : kept_image();
   return {std::move(write)};
 }
 
@@ -543,12 +633,14 @@ Actions Session::help(const Words&) {
 }
 
 Actions Session::quit(const Words&) {
+  if (quit_asked_) return {end(0)};  // said just now
   Actions actions;
   const std::vector<std::string> lines = unsaved();
   for (const std::string& line : lines) actions.push_back(warn(line));
   if (!lines.empty() && !settings_.script && !quit_asked_) {
     quit_asked_ = true;
-    actions.push_back(warn("Type quit again to end without saving."));
+    const bool kept_unsaved = !kept_.empty() && saved_kept_ != kept_image();
+    actions.push_back(warn(kept_unsaved ? "Type quit again to end without saving." : "Type quit again to end."));
     return actions;
   }
   actions.push_back(end(0));
@@ -565,10 +657,11 @@ Actions Session::finish() {
 Actions Session::sent(bool whole) {
   if (whole) {
     holds_ = sending_in_ ? Holds::In : Holds::Current;
-    if (sending_in_) candidates_sent_ = false;
+    instrument_ = sending_in_ ? Instrument::Own : Instrument::Candidates;
     return {};
   }
   holds_ = Holds::Unknown;
+  instrument_ = Instrument::Cut;
   Actions actions{
       warn("The instrument may not hold " +
            (sending_in_ ? settings_.in + "'s programs" : "generation " + std::to_string(current().number)) +
@@ -584,16 +677,23 @@ Actions Session::played(bool whole) {
 
 Actions Session::written(Written outcome) {
   const std::string path = pending_write_;
+  const bool all = pending_kind_ == SaveKind::All;
+  const std::string command = all ? "save all" : "save";
   if (outcome == Written::Done) {
-    saved_ = image();
+    saved_kept_ = kept_image();
     if (path == settings_.out) out_written_ = true;
-    const std::string line = path == settings_.out ? "save" : "# save " + path;
-    return {Action{Action::Kind::Record, line},
-            say("saved generation " + std::to_string(current().number) +
-                (kept_.empty() ? "" : " and the programs kept") + " to " + path)};
+    // A save to another file is a comment in the record: a replay would
+    // find the file there.
+    const std::string line = path == settings_.out ? command : "# " + command + " " + path;
+    const std::string what =
+        all ? "saved generation " + std::to_string(current().number) + (kept_.empty() ? "" : " and the programs kept") +
+                  " to " + shown_name(path)
+        : kept_.empty() ? "saved " + shown_name(path) + ": no program kept, every one as in " + settings_.in
+                        : "saved " + shown_name(path) + " with " + kept_list() + " kept";
+    return {Action{Action::Kind::Record, line}, say(what)};
   }
   Actions actions;
-  if (outcome == Written::Exists) actions.push_back(warn("'save FILE' writes the bank to another new file."));
+  if (outcome == Written::Exists) actions.push_back(warn("'" + command + " FILE' writes the bank to another new file."));
   if (settings_.script) actions.push_back(end(1));
   return actions;
 }
@@ -602,6 +702,15 @@ Actions Session::written(Written outcome) {
 
 std::string Session::program_name(int program) const {
   return program_name_text(bank_[program]);
+}
+
+// What a program played is: a candidate's origin, "the model", "kept", "of IN".
+std::string Session::played_text(int program) const {
+  if (is_candidate(program))
+    return origin_text(current().origins[static_cast<std::size_t>(program - settings_.first)]);
+  if (program == settings_.model) return "the model";
+  if (kept_.contains(program)) return "kept from " + kept_.at(program).from;
+  return "of " + settings_.in;
 }
 
 // "86", "3 (the model)", "10 (kept)": a program picked as a parent.
@@ -622,20 +731,21 @@ std::string Session::describe(int program) const {
   return line;
 }
 
+// What a quit leaves behind: programs kept but not saved, and an
+// instrument without its own programs.
 std::vector<std::string> Session::unsaved() const {
   std::vector<std::string> lines;
-  if (saved_ && *saved_ == image()) return lines;
-  std::string what = "Not saved: generation " + std::to_string(current().number) + " in programs " +
-                     std::to_string(settings_.first) + " to " + std::to_string(settings_.last);
-  if (!kept_.empty()) {
-    what += ", and the programs kept as";
-    for (const auto& [at, kept] : kept_) what += " " + std::to_string(at);
-  }
-  lines.push_back(what + "; '" + (out_written_ ? "save FILE" : "save") + "' writes the bank" +
-                  (out_written_ ? "" : " to " + settings_.out) + ".");
-  if (candidates_sent_ && !settings_.offline)
-    lines.push_back("The instrument holds the candidates in programs " + std::to_string(settings_.first) +
-                    " to " + std::to_string(settings_.last) + ": 'restore' gives it its own programs back.");
+  if (!kept_.empty() && saved_kept_ != kept_image())
+    lines.push_back("Not saved: " + kept_list() + " kept; '" + (out_written_ ? "save FILE" : "save") +
+                    "' writes " + settings_.in + " with " + (kept_.size() == 1 ? "it" : "them") +
+                    (out_written_ ? " to a new file." : " to " + settings_.out + "."));
+  const std::string range = std::to_string(settings_.first) + " to " + std::to_string(settings_.last);
+  if (instrument_ == Instrument::Candidates)
+    lines.push_back("The instrument holds candidates in programs " + range +
+                    ": 'restore' gives it its own programs back.");
+  if (instrument_ == Instrument::Cut)
+    lines.push_back("A send was cut short: the instrument may hold a cut message; 'restore' gives it its own "
+                    "programs back.");
   return lines;
 }
 

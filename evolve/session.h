@@ -36,9 +36,10 @@ constexpr int kPlayAllPause = 500;    // milliseconds of silence between candida
 constexpr std::size_t kBackDepth = 100;
 
 // How a program is auditioned: its program change, and a note if one is set.
+constexpr std::size_t kMostNotes = 8;  // in a chord
 struct Audition {
-  int channel = 1;          // 1 to 16
-  std::optional<int> note;  // 0 to 127; no note: the program change only
+  int channel = 1;         // 1 to 16
+  std::vector<int> notes;  // a chord of keys 0 to 127; none: the program change only
   int velocity = kDefaultVelocity;
   int length = kDefaultLength;  // milliseconds the note is held (or, without one, the program stays)
 };
@@ -51,6 +52,7 @@ struct Settings {
   GeneSet keep;  // genes that keep their parent's values
   std::vector<Program> sources;  // the programs nudges draw new effects from (none: the generator)
   std::uint64_t seed = 0;
+  bool numbered = true;  // candidates named as generate --names numbered names them, or the model's name
   bool offline = false;  // no port: nothing is sent or played
   bool script = false;   // the commands come from a script: a bad line ends the session
   Audition audition;
@@ -148,6 +150,11 @@ class Session {
     std::string from;  // "86 of generation 2"
   };
   enum class Holds { Unknown, Current, In };
+  // What the instrument holds in the candidates' programs, as far as the
+  // sends that reached it say.
+  enum class Instrument { Own, Candidates, Cut };
+  // Which bank a save writes: IN with the programs kept, or the bank as it stands.
+  enum class SaveKind { Kept, All };
 
   // Session commands: the words after the command's name.
   using Words = std::vector<std::string_view>;
@@ -161,12 +168,14 @@ class Session {
   Actions send(const Words& words);
   Actions restore(const Words& words);
   Actions save(const Words& words);
+  Actions save_all(const Words& words);
+  Actions compare(const Words& words);
   Actions show(const Words& words);
   Actions diff(const Words& words);
   Actions help(const Words& words);
   Actions quit(const Words& words);
   struct CommandRow {
-    const char* name;
+    const char* name;  // one word, or two ("save all")
     Actions (Session::*run)(const Words&);
     int least;  // words it takes
     int most;
@@ -177,6 +186,11 @@ class Session {
 
   // The new current generation; the oldest beyond kBackDepth is dropped.
   void show_next(Generation generation);
+  void name_candidates(Generation& generation) const;
+  Actions write(const Words& words, SaveKind kind);
+  Actions play_in_turn(const std::vector<int>& programs, int pause);
+  Image kept_image() const;
+  std::string kept_list() const;
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source);
   Program draw(Generation& generation, std::size_t slot, Origin& origin);
   int rung_strength(int percent) const;
@@ -188,6 +202,7 @@ class Session {
   std::string program_name(int program) const;
   std::string describe(int program) const;
   std::string label(int program) const;
+  std::string played_text(int program) const;
   std::vector<std::string> unsaved() const;
   Actions bad(const std::string& what);
   std::optional<int> number(std::string_view word, int low, int high, const char* what,
@@ -206,13 +221,14 @@ class Session {
   int line_number_ = 0;
   std::vector<Generation> shown_;  // the generations shown, the current last; back drops it
   std::map<int, Kept> kept_;
-  std::optional<Image> saved_;  // the bank as last saved
+  std::optional<Image> saved_kept_;  // IN with the programs kept as they were at the last save
   bool out_written_ = false;
   Holds holds_ = Holds::Unknown;
-  bool candidates_sent_ = false;  // the instrument may hold candidates, not its own programs
+  Instrument instrument_ = Instrument::Own;
   bool sending_in_ = false;       // the send under way is IN's
   bool quit_asked_ = false;
   std::string pending_write_;
+  SaveKind pending_kind_ = SaveKind::Kept;
 };
 
 }  // namespace evolve

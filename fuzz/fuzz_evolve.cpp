@@ -70,10 +70,12 @@ FUZZ_ORACLE void check_bank(const evolve::Session& session, const evolve::Settin
     const bool bred =
         session.origins()[static_cast<std::size_t>(p - s.first)].kind != evolve::Origin::Kind::Unchanged;
     if (alike) continue;  // said so: the genes left free cannot make them all differ
-    FUZZ_CHECK(!bred || std::memcmp(bank[p], in_bank[s.model], kProgramBytes) != 0,
+    // By sound: each candidate is named for its slot.
+    const std::size_t sound = kProgramBytes - kNameBytes;
+    FUZZ_CHECK(!bred || std::memcmp(bank[p] + kNameBytes, in_bank[s.model] + kNameBytes, sound) != 0,
                std::to_string(p) + " is the model");
     for (int q = s.first; q < p; ++q)
-      FUZZ_CHECK(std::memcmp(bank[p], bank[q], kProgramBytes) != 0,
+      FUZZ_CHECK(std::memcmp(bank[p] + kNameBytes, bank[q] + kNameBytes, sound) != 0,
                  std::to_string(q) + " and " + std::to_string(p) + " are the same");
   }
 }

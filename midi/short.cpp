@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint8_t kProgramChange = 0xC0;
 constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kAllNotesOff = 123;
 constexpr std::uint8_t kReleaseVelocity = 64;
 
 // A status byte of that kind on channel (1 to 16; others are kept in range).
@@ -36,6 +38,10 @@ ShortMessage note_on(int channel, int key, int velocity) {
 
 ShortMessage note_off(int channel, int key) {
   return ShortMessage{{status(kNoteOff, channel), data_byte(key), kReleaseVelocity}, 3};
+}
+
+ShortMessage all_notes_off(int channel) {
+  return ShortMessage{{status(kControlChange, channel), kAllNotesOff, 0}, 3};
 }
 
 Sent send_short(Stream& port, const ShortMessage& message, std::chrono::milliseconds stall) {

@@ -1,4 +1,5 @@
-// Channel messages of a few bytes: a program change, a note on and off.
+// Channel messages of a few bytes: a program change, a note on and off,
+// all notes off.
 // Channels are counted 1 to 16, as instruments show them.
 #pragma once
 
@@ -26,6 +27,9 @@ ShortMessage program_change(int channel, int program);
 ShortMessage note_on(int channel, int key, int velocity);
 // Status 0x80 | (channel - 1), the key and a release velocity of 64.
 ShortMessage note_off(int channel, int key);
+
+// Status 0xB0 | (channel - 1), controller 123 (all notes off), value 0.
+ShortMessage all_notes_off(int channel);
 
 // Writes the message whole and waits until it has left; Stalled when the
 // port takes nothing for the stall limit, PortFailed when it fails.

@@ -152,7 +152,7 @@ const std::string kGenerateHelp =
     "  --keep GENES      genes kept from the model, comma-separated, of: effect1,\n"
     "                    effect2, tone1 to tone16, effects, tone\n"
     "  --names numbered  name each program by the model and its own number\n"
-    "  --seed S          the run's clock value, 0 to 65535 (default: a random one)\n";
+    "  --seed S          0 to 65535: the same S repeats the run (default: random)\n";
 
 const std::string kCrossHelp =
     "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
@@ -175,7 +175,7 @@ const std::string kCrossHelp =
     "                    --draw-from)\n"
     "  --keep GENES      genes always from the model\n"
     "  --names numbered  name each child by the model and its own number\n"
-    "  --seed S          the seed of the run, 0 to 65535 (default: a random one)\n";
+    "  --seed S          0 to 65535: the same S repeats the run (default: random)\n";
 
 const std::string kDiffHelp =
     "Usage: timbrale diff [--values] A B\n"
@@ -489,8 +489,8 @@ const Invocation kInvocations[] = {
      "Usage: timbrale evolve --model M [--start A] [--end B] [--strength W]\n"
      "                       [--keep GENES] [--draw-from SET] [--draw-file FILE]\n"
      "                       [--seed S] [--port P | --offline] [--channel C]\n"
-     "                       [--note K] [--velocity V] [--length MS] [--pace N]\n"
-     "                       [--log FILE] IN OUT\n"
+     "                       [--note K[,K...]] [--velocity V] [--length MS]\n"
+     "                       [--pace N] [--names numbered] [--log FILE] IN OUT\n"
      "find a sound by ear: ", "", {}, Out::Starts},
 
     // the program
@@ -581,6 +581,36 @@ TEST(Help, ShowsEveryCommandOfTheTable) {
   expected.push_back("--help | --version");
   EXPECT_EQ(usages_in(run.out), expected) << run.out;
   EXPECT_NE(run.out.find("Example:\n  timbrale "), std::string::npos) << run.out;
+}
+
+// `timbrale help` shows what --help shows, `timbrale help CMD` what
+// `CMD --help` shows; anything else after help is a usage error.
+TEST(Help, TheWordHelpAsTheOption) {
+  TempDir dir;
+  std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> asked = {{{"help"}, {"--help"}}};
+  for (const cli::Command& command : cli::commands())
+    asked.push_back({{"help", command.name}, {command.name, "--help"}});
+  for (const auto& [words, option] : asked) {
+    const cli_testing::CommandRun run = run_command(dir, words);
+    const cli_testing::CommandRun expected = run_command(dir, option);
+    EXPECT_EQ(run.status, 0) << words.back();
+    EXPECT_EQ(run.out, expected.out) << words.back();
+    EXPECT_EQ(run.err, "") << words.back();
+  }
+  struct Refused {
+    std::vector<std::string> words;
+    const char* err;
+  };
+  const Refused refused[] = {
+      {{"help", "lsit"}, "timbrale: unknown command 'lsit'\nTry 'timbrale --help'.\n"},
+      {{"help", "list", "show"}, "timbrale: help takes one command at most\nTry 'timbrale --help'.\n"},
+  };
+  for (const Refused& r : refused) {
+    const cli_testing::CommandRun run = run_command(dir, r.words);
+    EXPECT_EQ(run.status, 2) << r.words.back();
+    EXPECT_EQ(run.out, "") << r.words.back();
+    EXPECT_EQ(run.err, r.err) << r.words.back();
+  }
 }
 
 // The help, whole and of each command, reads on an 80-column terminal

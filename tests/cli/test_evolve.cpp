@@ -106,6 +106,40 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        2,
        "timbrale: --keep keeps every gene",
        false},
+      {"a chord with a note twice",
+       {"evolve", "--model", "3", "--note", "60,64,60", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --note '60,64,60': note 60 is there twice",
+       false},
+      {"a chord of nine",
+       {"evolve", "--model", "3", "--note", "1,2,3,4,5,6,7,8,9", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --note '1,2,3,4,5,6,7,8,9': a chord is at most 8 notes",
+       false},
+      {"a chord with an empty note",
+       {"evolve", "--model", "3", "--note", "60,", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --note '60,': '' is not a note from 0 to 127",
+       false},
+      {"a note out of range",
+       {"evolve", "--model", "3", "--note", "128", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --note '128': '128' is not a note from 0 to 127",
+       false},
+      {"a chord of eight", {"evolve", "--model", "3", "--note", "1,2,3,4,5,6,7,8", "--offline", "in.syx", "out.syx"},
+       "keep 90 20\nsave\n", 0, "", true},
+      {"names of another kind",
+       {"evolve", "--model", "3", "--names", "slots", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --names 'slots'",
+       false},
+      {"a kept name too long", kOffline, "keep 90 20 Elevenchars\n", 2,
+       "timbrale: line 1: the name 'Elevenchars': 11 characters, and the instrument's display shows 10", false},
       {"port and offline",
        {"evolve", "--model", "3", "--port", "/dev/null", "--offline", "in.syx", "out.syx"},
        "",
@@ -152,7 +186,7 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        "timbrale: line 2: unknown command 'fly'", false},
       {"a save and its refused second", kOffline, "pick 86\nsave\nsave\nquit\n", 1,
        "timbrale: out.syx: written by an earlier save", true},
-      {"the end with unsaved work", kOffline, "pick 86\n", 0, "Not saved: generation 2", false},
+      {"the end with unsaved work", kOffline, "pick 86\nkeep 86 10\n", 0, "Not saved: program 10 kept", false},
       // A word is shown in the locale as the commands show their arguments.
       {"a number that is a word", kOffline, "play \xc3\xa9\x1b\n", 2,
        "timbrale: line 1: program '\xc3\xa9?': not a number from 0 to 99\n", false},
@@ -229,41 +263,55 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
 
 // ------------------------------------------------------------ offline, log and replay
 
+// Both saves replay from the log: save writes IN with the program kept,
+// save all the bank as it stands.
 TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
-  const TempDir dir;
-  dir.write("in.syx", cli_testing::named_image());
-  const std::string script =
-      "pick 86\nlist\npick 84 90\nkeep 85 10\nagain\nstrength 20\nagain\nback\nshow 85\ndiff 86\nplay "
-      "3\nsave\n";
-  std::vector<std::string> args = kOffline;
-  args.insert(args.begin() + 3, {"--lo", "session.log"});  // an abbreviation, as getopt takes it
-  const CommandRun first = run_script(dir, args, script);
-  ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 15; 88-91 3 at 30; 92-95 3 at 60; 96-99 3 at 100\n"), std::string::npos)
-      << first.out;
-  EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
-  EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;
-  EXPECT_NE(first.out.find("saved generation 4 and the programs kept to out.syx"), std::string::npos)
-      << first.out;
+  struct ReplayCase {
+    const char* save;
+    const char* said;
+    bool candidates_saved;
+  };
+  const ReplayCase cases[] = {
+      {"save", "saved out.syx with program 10 kept\n", false},
+      {"save all", "saved generation 4 and the programs kept to out.syx\n", true},
+  };
+  for (const ReplayCase& c : cases) {
+    const TempDir dir;
+    dir.write("in.syx", cli_testing::named_image());
+    const std::string script =
+        "pick 86\nlist\npick 84 90\nkeep 85 10\nagain\nstrength 20\nagain\nback\nshow 85\ndiff 86\nplay "
+        "3\n" + std::string(c.save) + "\n";
+    std::vector<std::string> args = kOffline;
+    args.insert(args.begin() + 3, {"--lo", "session.log"});  // an abbreviation, as getopt takes it
+    const CommandRun first = run_script(dir, args, script);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 15; 88-91 3 at 30; 92-95 3 at 60; 96-99 3 at 100\n"), std::string::npos)
+        << first.out;
+    EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
+    EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;
+    EXPECT_TRUE(first.out.ends_with(c.said)) << first.out;
 
-  const std::string log = read_text((dir.path() / "session.log").string());
-  const std::string comment = log.substr(0, log.find('\n'));
-  ASSERT_TRUE(comment.starts_with("# timbrale evolve --seed ")) << comment;
-  EXPECT_TRUE(comment.ends_with(" --model 3 --offline in.syx out.syx")) << comment;
-  EXPECT_EQ(comment.find("--log"), std::string::npos) << comment;
+    const std::string log = read_text((dir.path() / "session.log").string());
+    const std::string comment = log.substr(0, log.find('\n'));
+    ASSERT_TRUE(comment.starts_with("# timbrale evolve --seed ")) << comment;
+    EXPECT_TRUE(comment.ends_with(" --model 3 --offline in.syx out.syx")) << comment;
+    EXPECT_EQ(comment.find("--log"), std::string::npos) << comment;
+    EXPECT_TRUE(log.ends_with("\n" + std::string(c.save) + "\n")) << log;
 
-  // The comment's command with another OUT, the log as its input.
-  std::vector<std::string> again = words_of(comment.substr(std::string("# timbrale ").size()));
-  std::replace(again.begin(), again.end(), std::string("out.syx"), std::string("replayed.syx"));
-  const CommandRun replay = run_script(dir, again, log);
-  ASSERT_EQ(replay.status, 0) << replay.err;
-  EXPECT_EQ(dir.read("replayed.syx"), dir.read("out.syx"));
+    // The comment's command with another OUT, the log as its input.
+    std::vector<std::string> again = words_of(comment.substr(std::string("# timbrale ").size()));
+    std::replace(again.begin(), again.end(), std::string("out.syx"), std::string("replayed.syx"));
+    const CommandRun replay = run_script(dir, again, log);
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(dir.read("replayed.syx"), dir.read("out.syx"));
 
-  // The saved bank: IN outside the candidates but the program kept.
-  const Programs in = bank_of(dir.read("in.syx"));
-  const Programs out = bank_of(dir.read("out.syx"));
-  for (int p = 0; p < 84; ++p) EXPECT_EQ(same_program(out, p, in, p), p != 10) << "program " << p;
-  EXPECT_FALSE(same_program(out, 10, in, 10));
+    // The saved bank: IN but the program kept, and the candidates with save all.
+    const Programs in = bank_of(dir.read("in.syx"));
+    const Programs out = bank_of(dir.read("out.syx"));
+    for (int p = 0; p < 84; ++p) EXPECT_EQ(same_program(out, p, in, p), p != 10) << c.save << ": program " << p;
+    for (int p = 84; p < 100; ++p)
+      EXPECT_EQ(same_program(out, p, in, p), !c.candidates_saved) << c.save << ": program " << p;
+  }
 }
 
 // Every candidate `list` shows is made again by a plain command: a nudge by
@@ -273,7 +321,7 @@ TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
   const TempDir dir;
   dir.write("in.syx", cli_testing::named_image());
   const CommandRun run = run_script(dir, {"evolve", "--model", "3", "--seed", "5", "--offline", "in.syx", "out.syx"},
-                                    "save gen1.syx\npick 96 97\nlist\nsave gen2.syx\n");
+                                    "save all gen1.syx\npick 96 97\nlist\nsave all gen2.syx\n");
   ASSERT_EQ(run.status, 0) << run.err;
   struct Made {
     int program;
@@ -301,7 +349,7 @@ TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
     std::vector<std::string> args = m.command;
     const std::string out = "made" + std::to_string(m.program) + ".syx";
     args.insert(args.end(), {"--start", std::to_string(m.program), "--end", std::to_string(m.program), "--nudge",
-                             words[n - 3], "--seed", seed, "gen1.syx", out});
+                             words[n - 3], "--seed", seed, "--names", "numbered", "gen1.syx", out});
     const CommandRun again = cli_testing::run_command(dir, args);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(same_program(bank_of(dir.read(out)), m.program, bank_of(dir.read("gen2.syx")), m.program))
@@ -366,8 +414,9 @@ TEST(EvolveCommand, AClosedStandardOutputGivesThePortBackAndSaysWhatIsUnsaved) {
   std::string told = run.err;
   std::replace(told.begin(), told.end(), '\n', ' ');
   EXPECT_NE(told.find("timbrale: standard output: cannot be written (Broken pipe)"), std::string::npos) << run.err;
-  EXPECT_NE(told.find("Not saved: generation 1"), std::string::npos) << run.err;
-  EXPECT_NE(told.find("'restore' gives it its own programs back"), std::string::npos) << run.err;
+  EXPECT_NE(told.find("The instrument holds candidates in programs 84 to 99: 'restore' gives it its own programs back"),
+            std::string::npos)
+      << run.err;
   EXPECT_FALSE(dir.exists("out.syx"));
   ASSERT_EQ(wire.size(), static_cast<std::size_t>(kDumpBytes)) << "one whole generation, then the end";
   EXPECT_EQ(wire.back(), kSentinel);
@@ -380,6 +429,8 @@ TEST(EvolveCommand, AClosedStandardOutputGivesThePortBackAndSaysWhatIsUnsaved) {
 
 // ------------------------------------------------------------ on a port
 
+// Each play begins with all notes off and the chord's note-offs, so that
+// nothing rings on; compare plays two programs in turn.
 TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
   const TempDir dir;
   const Image in = cli_testing::named_image();
@@ -390,9 +441,9 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
   std::thread instrument([&] { wire = port.take_all(std::chrono::milliseconds(3000)); });
   const CommandRun run =
       run_script(dir,
-                 {"evolve", "--model", "3", "--port", port.name(), "--channel", "10", "--note", "60",
+                 {"evolve", "--model", "3", "--port", port.name(), "--channel", "10", "--note", "60,64",
                   "--velocity", "90", "--length", "20", "--seed", "7", "in.syx", "out.syx"},
-                 "play 86\npick 86\nsave\n");
+                 "play 86\ncompare 90 3\npick 86\nsave all\n");
   instrument.join();
   ASSERT_EQ(run.status, 0) << run.err;
   // Notices are broken between words to the line width: read them unbroken.
@@ -402,8 +453,14 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
       told.find("the instrument's programs 84 to 99 are replaced by candidates; in.syx keeps the originals"),
       std::string::npos)
       << run.err;
+  EXPECT_NE(run.out.find("playing 86: 3 at 15\nplaying 90: 3 at 30\nplaying 3: the model\n"), std::string::npos)
+      << run.out;
 
-  const Image played = {0xC9, 86, 0x99, 60, 90, 0x89, 60, 64};
+  // Silence, the program, the chord on, the chord off: once for each program played.
+  Image played;
+  for (const std::uint8_t program : {86, 90, 3})
+    played.insert(played.end(), {0xB9, 123, 0, 0x89, 60, 64, 0x89, 64, 64, 0xC9, program, 0x99, 60, 90, 0x99, 64,
+                                 90, 0x89, 60, 64, 0x89, 64, 64});
   ASSERT_EQ(wire.size(), 2u * kDumpBytes + played.size());
   const Image first(wire.begin(), wire.begin() + kDumpBytes);
   const Image notes(wire.begin() + kDumpBytes, wire.begin() + kDumpBytes + static_cast<long>(played.size()));
@@ -419,8 +476,11 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
     for (int p = 0; p < 84; ++p) EXPECT_TRUE(same_program(bank, p, original, p)) << "program " << p;
     for (int p = 84; p < 100; ++p) EXPECT_FALSE(same_program(bank, p, original, p)) << "program " << p;
   }
-  // The second generation's first candidate is the first's 86.
-  EXPECT_TRUE(same_program(bank_of(second), 84, bank_of(first), 86));
+  // The second generation's first candidate is the first's 86, named for its slot.
+  const Programs a = bank_of(second);
+  const Programs b = bank_of(first);
+  EXPECT_TRUE(std::equal(a.bank[84] + kNameBytes, a.bank[84] + kProgramBytes, b.bank[86] + kNameBytes));
+  EXPECT_EQ(std::string(a.bank[84], a.bank[84] + kNameBytes).substr(7), " 84");
 }
 
 }  // namespace

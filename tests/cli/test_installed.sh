@@ -61,10 +61,10 @@ check() {
     env -u TERM LC_ALL=C.UTF-8 "$program" list - | grep -q '^99  ' || fail "$program: the pipe failed"
 
   # An evolving session from a script, offline, and its replay from the log.
-  printf 'pick 86\npick 84 90\nsave\n' |
+  printf 'pick 86\npick 84 90\nkeep 90 20 Found\nsave\n' |
     env -u TERM LC_ALL=C.UTF-8 "$program" evolve --model 3 --offline --log ev.log "$BANK" ev.syx >ev.txt ||
     fail "$program: evolve failed"
-  grep -q '^saved generation 3 to ev.syx$' ev.txt || fail "$program: evolve printed $(cat ev.txt)"
+  grep -q '^saved ev.syx with program 20 kept$' ev.txt || fail "$program: evolve printed $(cat ev.txt)"
   read -ra again <<<"$(head -n 1 ev.log | sed 's/^# timbrale //; s/ ev\.syx$/ ev2.syx/')"
   env -u TERM LC_ALL=C.UTF-8 "$program" "${again[@]}" <ev.log >/dev/null || fail "$program: the replay failed"
   cmp -s ev.syx ev2.syx || fail "$program: the replay made another bank"

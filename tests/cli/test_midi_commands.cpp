@@ -75,10 +75,16 @@ class Running {
   struct ClosedOutput {};
   Running(const TempDir& dir, const std::vector<std::string>& args, ClosedOutput)
       : Running(dir, args, -1, nullptr, true) {}
+  // Standard input read from a file: a script of session commands.
+  struct Input {
+    std::string path;
+  };
+  Running(const TempDir& dir, const std::vector<std::string>& args, const Input& input)
+      : Running(dir, args, -1, nullptr, false, input.path.c_str()) {}
 
  private:
   Running(const TempDir& dir, const std::vector<std::string>& args, int terminal, const Seams* seams,
-          bool closed_output = false) {
+          bool closed_output = false, const char* input = "/dev/null") {
     int out[2];
     int err[2];
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
@@ -94,7 +100,7 @@ class Running {
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      const int in = open("/dev/null", O_RDONLY);
+      const int in = open(input, O_RDONLY);
       if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(terminal >= 0 ? terminal : err[1], 2) < 0)
         _exit(126);
       if (chdir(dir.path().c_str()) != 0) _exit(126);
@@ -492,6 +498,30 @@ TEST(Send, CtrlCEndsTheMessageBegun) {
   // Given back as it was, before the signal ended the program.
   EXPECT_EQ(port.settings().c_lflag, before.c_lflag);
   EXPECT_EQ(port.settings().c_oflag, before.c_oflag);
+}
+
+// A stop while evolve holds a chord ends it: the note-offs go out before
+// the program ends as signalled, and nothing after them is played.
+TEST(Evolve, AStopWhileAChordIsHeldSendsItsNoteOffs) {
+  TempDir dir;
+  dir.write("bank.syx", the_dump());
+  const TempDir scripts;
+  const std::string script = scripts.write("script", "play 86\nplay 87\n").string();
+  PortPair port;
+  Running program(dir,
+                  {"evolve", "--model", "3", "--port", port.name(), "--channel", "2", "--note", "60,64",
+                   "--length", "60000", "--seed", "1", "bank.syx", "out.syx"},
+                  Running::Input{script});
+  // The dump, then silence, the program change and the chord on.
+  const Image silence_and_chord = {0xB1, 123, 0, 0x81, 60, 64, 0x81, 64, 64, 0xC1, 86, 0x91, 60, 100, 0x91, 64, 100};
+  const Image first = port.take(static_cast<std::size_t>(kDumpBytes) + silence_and_chord.size(), 15s);
+  ASSERT_EQ(first.size(), static_cast<std::size_t>(kDumpBytes) + silence_and_chord.size());
+  EXPECT_TRUE(std::equal(silence_and_chord.begin(), silence_and_chord.end(), first.end() - 17));
+  program.signal(SIGINT);
+  const CommandRun run = program.finish();
+  EXPECT_EQ(program.ended_by(), SIGINT) << run.err;
+  EXPECT_EQ(port.take(64, 500ms), (Image{0x81, 60, 64, 0x81, 64, 64}));
+  EXPECT_EQ(run.out.find("playing 87"), std::string::npos) << run.out;
 }
 
 TEST(Send, ShowsProgressOnATerminal) {

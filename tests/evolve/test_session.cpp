@@ -63,6 +63,15 @@ Program row(const Bank& bank, int p) {
   return program;
 }
 
+// A program without its name: what it sounds like.
+std::vector<std::int8_t> sound(const Program& program) {
+  return std::vector<std::int8_t>(program.begin() + kNameBytes, program.end());
+}
+
+std::string name_of(const Program& program) {
+  return std::string(program.begin(), program.begin() + kNameBytes);
+}
+
 std::vector<Program> candidates(const Session& session, const Settings& s) {
   std::vector<Program> programs;
   for (int p = s.first; p <= s.last; ++p) programs.push_back(row(session.bank(), p));
@@ -113,10 +122,10 @@ void expect_sound_bank(const Session& session, const Settings& s, const std::vec
   }
   const std::vector<Program> programs = candidates(session, s);
   for (std::size_t i = 0; i < programs.size(); ++i) {
-    EXPECT_NE(programs[i], model) << where << ": candidate " << s.first + static_cast<int>(i)
+    EXPECT_NE(sound(programs[i]), sound(model)) << where << ": candidate " << s.first + static_cast<int>(i)
                                   << " is the model";
     for (std::size_t j = 0; j < i; ++j)
-      EXPECT_NE(programs[i], programs[j]) << where << ": candidates " << s.first + static_cast<int>(j)
+      EXPECT_NE(sound(programs[i]), sound(programs[j])) << where << ": candidates " << s.first + static_cast<int>(j)
                                           << " and " << s.first + static_cast<int>(i) << " are the same";
     EXPECT_EQ(gene_values(programs[i], s.keep), gene_values(model, s.keep))
         << where << ": a kept gene changed in " << s.first + static_cast<int>(i);
@@ -153,7 +162,6 @@ TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
        {20}},
       {"strength 1: few genes move", 10, 20, 35, 1, "", {"pick 25", "pick 20 21", "again"}, {}},
       {"strength 100, tone kept", 0, 60, 75, 100, "tone", {"pick 61 62", "keep 70 1", "pick 60"}, {1}},
-      {"one candidate", 5, 40, 40, 8, "", {"again", "pick 40", "again"}, {}},
       {"two candidates", 5, 40, 41, 8, "", {"pick 41 40", "again"}, {}},
   };
   for (const ScriptCase& c : cases) {
@@ -210,7 +218,8 @@ TEST(EvolvePick, BestFirstUnchangedThenCrossesThenTheLadder) {
     session.start();
     const Program best = row(session.bank(), 90);
     session.command(pc.line);
-    EXPECT_EQ(row(session.bank(), s.first), best) << pc.line << ": slot A holds P1 unchanged";
+    EXPECT_EQ(sound(row(session.bank(), s.first)), sound(best)) << pc.line << ": slot A holds P1 unchanged";
+    EXPECT_EQ(name_of(row(session.bank(), s.first)), "Prog 03 84") << pc.line << ": named for its slot";
     const std::vector<evolve::Origin>& origins = session.origins();
     ASSERT_EQ(origins.size(), 16u);
     EXPECT_EQ(origins[0].kind, evolve::Origin::Kind::Unchanged);
@@ -282,14 +291,14 @@ TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
   Session session(s, in_image(), in_bank());
   session.start();
   session.command("pick 88 92");
-  const Program p1 = row(session.bank(), 84);
   Session earlier(s, in_image(), in_bank());
   earlier.start();
+  const Program p1 = row(earlier.bank(), 88);
   const Program p2 = row(earlier.bank(), 92);
   for (std::size_t i = 1; i < session.origins().size(); ++i) {
     const evolve::Origin& o = session.origins()[i];
     const int x = s.first + static_cast<int>(i);
-    const Steering nudge{o.strength, s.keep, false, true};
+    const Steering nudge{o.strength, s.keep, true, true};  // --nudge, --names numbered
     Bank run{};
     if (o.kind == evolve::Origin::Kind::Cross) {
       cross_range(run, p1, p2, x, x, o.seed, kEvenBias, nudge);
@@ -329,17 +338,17 @@ TEST(EvolveBreeding, FewFreeGenesStillGiveCandidatesThatDiffer) {
     bank[0][36] = 0;  // tone1
     Session session(s, dump_testing::image_of(bank), bank);
     const Actions actions = session.start();
-    std::set<Program> distinct;
-    for (int p = s.first; p <= s.last; ++p) distinct.insert(row(session.bank(), p));
+    std::set<std::vector<std::int8_t>> distinct;
+    for (int p = s.first; p <= s.last; ++p) distinct.insert(sound(row(session.bank(), p)));
     const bool differ = distinct.size() == static_cast<std::size_t>(s.last - s.first + 1) &&
-                        !distinct.contains(row(bank, 0));
+                        !distinct.contains(sound(row(bank, 0)));
     EXPECT_EQ(differ, c.all_differ) << c.free << " at " << c.strength;
     EXPECT_EQ(texts(actions, Kind::Warn).find("Not all candidates differ") != std::string::npos, !c.all_differ)
         << c.free << " at " << c.strength << ": " << texts(actions, Kind::Warn);
     if (c.all_differ) {
       session.command("pick " + std::to_string(s.first + 1));
-      std::set<Program> next;
-      for (int p = s.first; p <= s.last; ++p) next.insert(row(session.bank(), p));
+      std::set<std::vector<std::int8_t>> next;
+      for (int p = s.first; p <= s.last; ++p) next.insert(sound(row(session.bank(), p)));
       EXPECT_EQ(next.size(), static_cast<std::size_t>(s.last - s.first + 1)) << c.free << ", generation 2";
     }
   }
@@ -414,20 +423,41 @@ TEST(EvolveBack, GoesBackAStatedDepthAndSaysSoBeyond) {
   EXPECT_EQ(session.generation(), last - static_cast<int>(evolve::kBackDepth));
 }
 
+// A kept program sounds as the candidate, named as typed or as the model.
 TEST(EvolveKeep, CopiesOneCandidateWhereLaterGenerationsLeaveIt) {
   const Settings s = settings();
-  Session session(s, in_image(), in_bank());
-  session.start();
-  const Bank& bank = session.bank();
-  Bank before;
-  std::memcpy(before, bank, sizeof before);
-  const Actions actions = session.command("keep 90 12");
-  EXPECT_NE(texts(actions, Kind::Say).find("12 Prog 12"), std::string::npos) << texts(actions, Kind::Say);
-  for (int p = 0; p < kPrograms; ++p)
-    EXPECT_EQ(row(bank, p), p == 12 ? row(before, 90) : row(before, p)) << "program " << p;
-  for (const char* line : {"pick 91", "again", "pick 84 85", "back", "back"}) {
-    session.command(line);
-    EXPECT_EQ(row(session.bank(), 12), row(before, 90)) << "after " << line;
+  struct Named {
+    const char* line;
+    const char* name;  // program 12's ten bytes
+  };
+  const Named named[] = {
+      {"keep 90 12", "Prog 03   "},
+      {"keep 90 12 Warm", "Warm      "},
+      {"keep 90 12 Warm Pad 2", "Warm Pad 2"},
+  };
+  for (const Named& n : named) {
+    Session session(s, in_image(), in_bank());
+    session.start();
+    const Bank& bank = session.bank();
+    Bank before;
+    std::memcpy(before, bank, sizeof before);
+    const Actions actions = session.command(n.line);
+    EXPECT_NE(texts(actions, Kind::Say).find("12 Prog 12"), std::string::npos) << texts(actions, Kind::Say);
+    std::string shown = n.name;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_NE(texts(actions, Kind::Say).find("as program 12 '" + shown + "'"), std::string::npos)
+        << n.line << ": " << texts(actions, Kind::Say);
+    EXPECT_EQ(name_of(row(bank, 12)), n.name) << n.line;
+    EXPECT_EQ(sound(row(bank, 12)), sound(row(before, 90))) << n.line;
+    for (int p = 0; p < kPrograms; ++p)
+      if (p != 12) {
+        EXPECT_EQ(row(bank, p), row(before, p)) << n.line << ": program " << p;
+      }
+    for (const char* line : {"pick 91", "again", "pick 84 85", "back", "back"}) {
+      session.command(line);
+      EXPECT_EQ(sound(row(session.bank(), 12)), sound(row(before, 90))) << n.line << ", after " << line;
+      EXPECT_EQ(name_of(row(session.bank(), 12)), n.name) << n.line << ", after " << line;
+    }
   }
   struct Refused {
     const char* line;
@@ -438,7 +468,9 @@ TEST(EvolveKeep, CopiesOneCandidateWhereLaterGenerationsLeaveIt) {
       {"keep 90 3", "is the model"},
       {"keep 10 12", "is not a candidate"},
       {"keep 90 100", "not a number from 0 to 99"},
-      {"keep 90", "usage: keep N AT"},
+      {"keep 90", "usage: keep N AT [NAME]"},
+      {"keep 90 12 Warm Pad 23", "11 characters, and the instrument's display shows 10"},
+      {"keep 90 12 Caf\xc3\xa9", "character 4 is not printable ASCII"},
   };
   for (const Refused& r : refused) {
     Session fresh(s, in_image(), in_bank());
@@ -572,13 +604,13 @@ TEST(EvolveHelp, EveryCommandInALineThatFitsAnEightyColumnTerminal) {
     EXPECT_LT(action.text.size(), 80u) << action.text;
     shown += action.text.substr(0, action.text.find(' ')) + " ";
   }
-  EXPECT_EQ(shown, "play pick again back strength list keep send restore save show diff help quit ");
+  EXPECT_EQ(shown, "play compare pick again back strength list keep send restore save save show diff help quit ");
 }
 
 TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
   Settings s = settings();
   s.audition.channel = 10;
-  s.audition.note = 60;
+  s.audition.notes = {48, 55, 60};
   Session session(s, in_image(), in_bank());
   session.start();
   session.sent(true);
@@ -587,7 +619,7 @@ TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
   ASSERT_NE(play, nullptr);
   EXPECT_EQ(play->program, 3);
   EXPECT_EQ(play->audition.channel, 10);
-  EXPECT_EQ(play->audition.note, 60);
+  EXPECT_EQ(play->audition.notes, (std::vector<int>{48, 55, 60}));
   EXPECT_FALSE(has(actions, Kind::Warn));
 
   actions = session.command("play all");
@@ -623,6 +655,74 @@ TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
   EXPECT_FALSE(has(offline.command("pick 86"), Kind::Send));
 }
 
+// compare plays slot A then N, or N then M, each said, with the pause of
+// play all between them.
+TEST(EvolvePlay, CompareTwoInTurn) {
+  struct CompareCase {
+    const char* line;
+    std::vector<int> played;
+    const char* said;   // the lines of results
+    const char* error;  // the start of the refusal, or ""
+  };
+  const CompareCase cases[] = {
+      {"compare 90", {84, 90}, "playing 84: 86 unchanged\nplaying 90: 86 at 21\n", ""},
+      {"compare 90 3", {90, 3}, "playing 90: 86 at 21\nplaying 3: the model\n", ""},
+      {"compare 50 12", {50, 12}, "playing 50: of in.syx\nplaying 12: kept from 91 of generation 2\n", ""},
+      {"compare 100", {}, "", "line 4: program '100': not a number from 0 to 99"},
+      {"compare", {}, "", "line 4: usage: compare N [M]"},
+      {"compare 1 2 3", {}, "", "line 4: usage: compare N [M]"},
+  };
+  for (const CompareCase& c : cases) {
+    Session session(settings(), in_image(), in_bank());
+    session.start();
+    session.command("pick 86");
+    session.sent(true);
+    session.command("keep 91 12");
+    session.command("send");
+    session.sent(true);
+    const Actions actions = session.command(c.line);
+    std::vector<int> played;
+    for (const Action& a : actions)
+      if (a.kind == Kind::Play) {
+        played.push_back(a.program);
+        EXPECT_EQ(a.pause, evolve::kPlayAllPause) << c.line;
+      }
+    EXPECT_EQ(played, c.played) << c.line;
+    EXPECT_EQ(texts(actions, Kind::Say), c.said) << c.line;
+    EXPECT_TRUE(texts(actions, Kind::Error).starts_with(c.error)) << c.line << ": " << texts(actions, Kind::Error);
+    EXPECT_EQ(has(actions, Kind::Error), *c.error != '\0') << c.line;
+  }
+}
+
+// Candidates are named for their slots from the first parent's first seven
+// characters, or with --names model as the model; a kept program as the model.
+TEST(EvolveNames, NumberedByDefaultOrTheModels) {
+  struct NamesCase {
+    bool numbered;
+    const char* first;   // program 90's name in generation 1
+    const char* second;  // in generation 2, after pick 86
+  };
+  const NamesCase cases[] = {
+      {true, "Prog 03 90", "Prog 03 90"},
+      {false, "Prog 03   ", "Prog 03   "},
+  };
+  for (const NamesCase& c : cases) {
+    Settings s = settings();
+    s.numbered = c.numbered;
+    Session session(s, in_image(), in_bank());
+    session.start();
+    EXPECT_EQ(name_of(row(session.bank(), 90)), c.first) << c.numbered;
+    for (int p = 84; p <= 99; ++p)
+      if (c.numbered) {
+        EXPECT_EQ(name_of(row(session.bank(), p)), "Prog 03 " + std::to_string(p));
+      }
+    session.command("pick 86");
+    EXPECT_EQ(name_of(row(session.bank(), 90)), c.second) << c.numbered;
+    session.command("keep 90 20");
+    EXPECT_EQ(name_of(row(session.bank(), 20)), "Prog 03   ") << c.numbered;
+  }
+}
+
 TEST(EvolveFaults, AFailedSendAtThePromptLosesNothing) {
   Settings s = settings();
   s.script = false;
@@ -637,7 +737,7 @@ TEST(EvolveFaults, AFailedSendAtThePromptLosesNothing) {
   const Actions again = session.command("send");
   ASSERT_NE(find(again, Kind::Send), nullptr);
   EXPECT_EQ(find(again, Kind::Send)->image, bank);
-  const Actions saved = session.command("save");
+  const Actions saved = session.command("save all");
   ASSERT_NE(find(saved, Kind::Write), nullptr);
   EXPECT_EQ(find(saved, Kind::Write)->image, bank);
 }
@@ -652,70 +752,149 @@ TEST(EvolveRestore, SendsInAsItWas) {
   EXPECT_EQ(send->image, in_image());
 }
 
+// IN with the programs kept in place: save writes what was chosen; save
+// all writes the bank as it stands, candidates too.
+TEST(EvolveSave, SaveWritesInWithTheKeptSaveAllTheBankAsItStands) {
+  struct SaveCase {
+    std::vector<const char*> before;  // lines before the save
+    std::vector<int> kept;            // the programs they keep
+    const char* line;
+    bool all;              // the image is the bank as it stands, not IN with the kept
+    const char* file;      // the file written
+    const char* said;      // the line of results
+    const char* recorded;  // the log's line
+  };
+  const SaveCase cases[] = {
+      {{}, {}, "save", false, "out.syx", "saved out.syx: no program kept, every one as in in.syx", "save"},
+      {{"keep 90 12"}, {12}, "save", false, "out.syx", "saved out.syx with program 12 kept", "save"},
+      {{"keep 90 12", "pick 85", "keep 86 5"}, {5, 12}, "save x.syx", false, "x.syx",
+       "saved x.syx with programs 5 and 12 kept", "# save x.syx"},
+      {{"keep 90 12", "keep 91 13", "keep 92 1"}, {1, 12, 13}, "save", false, "out.syx",
+       "saved out.syx with programs 1, 12 and 13 kept", "save"},
+      {{}, {}, "save all", true, "out.syx", "saved generation 1 to out.syx", "save all"},
+      {{"pick 85", "keep 90 12"}, {12}, "save all x.syx", true, "x.syx",
+       "saved generation 2 and the programs kept to x.syx", "# save all x.syx"},
+  };
+  for (const SaveCase& c : cases) {
+    Session session(settings(), in_image(), in_bank());
+    session.start();
+    for (const char* line : c.before) session.command(line);
+    const Actions asked = session.command(c.line);
+    const Action* write = find(asked, Kind::Write);
+    ASSERT_NE(write, nullptr) << c.line;
+    EXPECT_EQ(write->text, c.file) << c.line;
+    Bank written;
+    unpack_bank(write->image.data(), written);
+    for (int p = 0; p < kPrograms; ++p) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), p) != c.kept.end();
+      const Bank& expected = c.all || kept ? session.bank() : in_bank();
+      EXPECT_EQ(row(written, p), row(expected, p)) << c.line << ": program " << p;
+    }
+    const Actions done = session.written(evolve::Written::Done);
+    EXPECT_EQ(texts(done, Kind::Say), std::string(c.said) + "\n") << c.line;
+    EXPECT_EQ(texts(done, Kind::Record), std::string(c.recorded) + "\n") << c.line;
+  }
+}
+
 TEST(EvolveSave, OutOnceThenOnlyAnotherFileAndTheRefusals) {
   Settings s = settings();
   s.script = false;
   Session session(s, in_image(), in_bank());
   session.start();
   const Actions first = session.command("save");
-  const Action* write = find(first, Kind::Write);
-  ASSERT_NE(write, nullptr);
-  EXPECT_EQ(write->text, "out.syx");
-  EXPECT_EQ(write->image, session.image());
+  ASSERT_NE(find(first, Kind::Write), nullptr);
   session.written(evolve::Written::Done);
-  Actions again = session.command("save");
-  EXPECT_FALSE(has(again, Kind::Write));
-  EXPECT_NE(texts(again, Kind::Error).find("'save FILE'"), std::string::npos);
-  const Actions other = session.command("save other.syx");
-  write = find(other, Kind::Write);
+  for (const char* line : {"save", "save all"}) {
+    const Actions again = session.command(line);
+    EXPECT_FALSE(has(again, Kind::Write)) << line;
+    EXPECT_NE(texts(again, Kind::Error).find("'" + std::string(line) + " FILE'"), std::string::npos) << line;
+  }
+  const Actions other = session.command("save all other.syx");
+  const Action* write = find(other, Kind::Write);
   ASSERT_NE(write, nullptr);
   EXPECT_EQ(write->text, "other.syx");
+  EXPECT_EQ(write->image, session.image());
+  EXPECT_NE(texts(session.command("save - "), Kind::Error).find("save writes a file"), std::string::npos);
 
   // A refused write ends a script with status 1.
   s.script = true;
   Session script(s, in_image(), in_bank());
   script.start();
-  script.command("save");
+  script.command("save all");
   const Actions refused = script.written(evolve::Written::Exists);
-  EXPECT_NE(texts(refused, Kind::Warn).find("'save FILE'"), std::string::npos);
+  EXPECT_NE(texts(refused, Kind::Warn).find("'save all FILE'"), std::string::npos);
   ASSERT_NE(find(refused, Kind::End), nullptr);
   EXPECT_EQ(find(refused, Kind::End)->status, 1);
 }
 
+// Steps of a session for the quit cases: a command line, or how the send
+// or the write before went.
+void take_steps(Session& session, const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    if (step == "<sent>")
+      session.sent(true);
+    else if (step == "<cut>")
+      session.sent(false);
+    else if (step == "<written>")
+      session.written(evolve::Written::Done);
+    else
+      session.command(step);
+  }
+}
+
+// Quitting says what is left behind, programs kept but not saved and an
+// instrument without its own programs, and asks once at a prompt.
 TEST(EvolveQuit, UnsavedWorkAskedOnceAtAPromptToldInAScript) {
-  Settings s = settings();
-  s.script = false;
-  Session session(s, in_image(), in_bank());
-  session.start();
-  session.sent(true);
-  Actions actions = session.command("quit");
-  EXPECT_FALSE(has(actions, Kind::End));
-  const std::string told = texts(actions, Kind::Warn);
-  EXPECT_NE(told.find("Not saved: generation 1"), std::string::npos) << told;
-  EXPECT_NE(told.find("'restore' gives it its own programs back"), std::string::npos) << told;
-  EXPECT_NE(told.find("quit again"), std::string::npos) << told;
-  actions = session.command("quit");
-  ASSERT_NE(find(actions, Kind::End), nullptr);
-  EXPECT_EQ(find(actions, Kind::End)->status, 0);
-
-  // Saved: nothing to ask. A keep after the save is unsaved again.
-  Session saved(s, in_image(), in_bank());
-  saved.start();
-  saved.command("save");
-  saved.written(evolve::Written::Done);
-  EXPECT_EQ(find(saved.command("quit"), Kind::End)->status, 0);
-  saved.command("keep 90 5");
-  actions = saved.finish();
-  EXPECT_NE(texts(actions, Kind::Warn).find("kept as 5"), std::string::npos) << texts(actions, Kind::Warn);
-  EXPECT_EQ(find(actions, Kind::End)->status, 0);
-
-  // A script is told and ends with 0.
-  s.script = true;
-  Session script(s, in_image(), in_bank());
-  script.start();
-  actions = script.command("quit");
-  EXPECT_NE(texts(actions, Kind::Warn).find("Not saved"), std::string::npos);
-  EXPECT_EQ(find(actions, Kind::End)->status, 0);
+  const std::string holds =
+      "The instrument holds candidates in programs 84 to 99: 'restore' gives it its own programs back.\n";
+  const std::string cut =
+      "A send was cut short: the instrument may hold a cut message; 'restore' gives it its own programs back.\n";
+  const std::string kept5 = "Not saved: program 5 kept; 'save' writes in.syx with it to out.syx.\n";
+  struct QuitCase {
+    std::vector<std::string> steps;
+    std::string told;  // the warnings, without the question
+    const char* asks;  // at a prompt; "" when quit ends at once
+  };
+  const QuitCase cases[] = {
+      {{}, "", ""},
+      {{"<sent>"}, holds, "Type quit again to end.\n"},
+      {{"<cut>"}, cut, "Type quit again to end.\n"},
+      {{"<sent>", "pick 85", "<cut>"}, cut, "Type quit again to end.\n"},
+      {{"<sent>", "restore", "<sent>"}, "", ""},
+      {{"<sent>", "restore", "<cut>"}, cut, "Type quit again to end.\n"},
+      {{"<sent>", "keep 90 5", "restore", "<sent>"}, kept5, "Type quit again to end without saving.\n"},
+      {{"<sent>", "keep 90 5"}, kept5 + holds, "Type quit again to end without saving.\n"},
+      {{"keep 90 5", "save all", "<written>"}, "", ""},
+      {{"keep 90 5", "save", "<written>", "pick 85", "<sent>"}, holds, "Type quit again to end.\n"},
+      {{"keep 90 5", "save", "<written>", "keep 91 6"},
+       "Not saved: programs 5 and 6 kept; 'save FILE' writes in.syx with them to a new file.\n",
+       "Type quit again to end without saving.\n"},
+      {{"keep 90 5", "save", "<written>", "keep 91 5 Other"},
+       "Not saved: program 5 kept; 'save FILE' writes in.syx with it to a new file.\n",
+       "Type quit again to end without saving.\n"},
+  };
+  for (const QuitCase& c : cases) {
+    for (const bool script : {false, true}) {
+      Settings s = settings();
+      s.script = script;
+      Session session(s, in_image(), in_bank());
+      session.start();
+      take_steps(session, c.steps);
+      const std::string where = c.steps.empty() ? "nothing" : c.steps.back() + (script ? " (script)" : "");
+      Actions actions = session.command("quit");
+      if (!script && *c.asks != '\0') {
+        EXPECT_EQ(texts(actions, Kind::Warn), c.told + c.asks) << where;
+        ASSERT_FALSE(has(actions, Kind::End)) << where;
+        actions = session.command("quit");
+        EXPECT_EQ(texts(actions, Kind::Warn), "") << where << ": said once";
+      } else {
+        EXPECT_EQ(texts(actions, Kind::Warn), c.told) << where;
+      }
+      ASSERT_NE(find(actions, Kind::End), nullptr) << where;
+      EXPECT_EQ(find(actions, Kind::End)->status, 0) << where;
+      EXPECT_EQ(texts(session.finish(), Kind::Warn), c.told) << where << ": at the end of the input";
+    }
+  }
 }
 
 TEST(EvolveSettings, RefusedBeforeASessionStarts) {
@@ -728,6 +907,8 @@ TEST(EvolveSettings, RefusedBeforeASessionStarts) {
       {90, 84, 99, "", "the model 90 lies among the candidates"},
       {84, 84, 99, "", "lies among"},
       {3, 50, 40, "", "--start 50 is above --end 40"},
+      {3, 99, 99, "", "--start 99 --end 99: a generation is two candidates at least"},
+      {3, 98, 99, "", ""},
       {3, 84, 99, "effects,tone", "keeps every gene"},
       {3, 84, 99, "effect1,effect2,tone", "keeps every gene"},
       {3, 84, 99, "effects,tone1", ""},

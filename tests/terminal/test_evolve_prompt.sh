@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # timbrale evolve at its prompt in a real terminal: line editing and history
 # (libedit), a bad command that is told and leaves the session at its
-# prompt, quit with unsaved work that asks once, Ctrl+C at the prompt as quit;
-# on a pseudo-terminal standing for the port, Ctrl+C during a send stops
-# only that send (the dump ended with 0xF7), and `send` sends it again.
+# prompt, quit with a kept program unsaved that asks once, Ctrl+C at the
+# prompt as quit; on a pseudo-terminal standing for the port, Ctrl+C during a
+# send stops only that send (the dump ended with 0xF7), quit then says the
+# instrument may hold a cut message, and `send` sends it again.
 source "$(dirname "$0")/lib.sh"
 
 DEMO=$BUILD_DIR/demo
@@ -37,11 +38,13 @@ if ! screen_matches 'no line editing'; then
   keys C-u
 fi
 type_line "list"
-wait_for '^99 Dark Pad  86 at 85 \(seed [0-9]+\)'
+wait_for '^99 Dark Pa 99  86 at 85 \(seed [0-9]+\)'
+type_line "keep 90 20 Warm Pad"
+wait_for "^kept 90 as program 20 'Warm Pad'"
 
-# quit with unsaved work asks once; a second quit ends.
+# quit with a kept program unsaved asks once; a second quit ends.
 type_line "quit"
-wait_for "Not saved: generation 2 in programs 84 to 99; 'save' writes the bank to out.syx\."
+wait_for "Not saved: program 20 kept; 'save' writes bank.syx with it to out.syx\."
 wait_for "Type quit again to end without saving\."
 program_running || fail "the first quit ended the session"
 type_line "quit"
@@ -53,10 +56,11 @@ type_line "quit"
 type_line "clear"
 run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
 wait_for "$PROMPT"
+type_line "keep 90 20"
 keys C-c
 wait_for "Type quit again to end without saving\."
 type_line "save"
-wait_for 'saved generation 1 to out.syx'
+wait_for 'saved out.syx with program 20 kept'
 type_line "save"
 wait_for "timbrale: out.syx: written by an earlier save; 'save FILE' writes another file"
 keys C-c
@@ -66,6 +70,7 @@ keys C-c
 type_line "clear"
 run_program "" "evolve --model 3 --seed 11 --offline bank.syx out3.syx"
 wait_for "$PROMPT"
+type_line "keep 90 20"
 keys C-d
 wait_for "Type quit again to end without saving\."
 program_running || fail "the first Ctrl+D ended the session"
@@ -88,23 +93,27 @@ wait_for "timbrale: $PORT: stopped after [0-9]+ of 14179 bytes"
 wait_for "generation 1 from the model 3"
 wait_for "$PROMPT"
 program_running || fail "Ctrl+C during the send ended the session"
+type_line "quit"
+wait_for "A send was cut short: the instrument may hold a cut message"
+program_running || fail "the first quit after a cut send ended the session"
 type_line "play 86"
 wait_for "The instrument may not hold generation 1: 'send' sends it\."
 type_line "send"
 wait_for "sent generation 1: 14179 bytes to $PORT in [0-9.]+ seconds" 15
 type_line "quit"
+wait_for "The instrument holds candidates in programs 84 to 99: 'restore'"
 type_line "quit"
 [ "$(exit_status)" = 0 ] || fail "the session did not end with status 0"
-# On the wire: the stopped dump ended by 0xF7, a program change 86 on
-# channel 1, then one whole dump.
+# On the wire: the stopped dump ended by 0xF7, all notes off and a program
+# change 86 on channel 1, then one whole dump.
 python3 - "$WORK/wire" <<'PY' || fail "the bytes on the wire are not as sent"
 import sys
 wire = open(sys.argv[1], "rb").read()
 whole = wire[-14179:]
 assert whole[0] == 0xF0 and whole[-1] == 0xF7, "the last dump is not whole"
 rest = wire[:-14179]
-assert rest[-2:] == bytes([0xC0, 86]), rest[-4:].hex()
-stopped = rest[:-2]
+assert rest[-5:] == bytes([0xB0, 123, 0, 0xC0, 86]), rest[-6:].hex()
+stopped = rest[:-5]
 assert stopped[0] == 0xF0 and stopped[-1] == 0xF7 and len(stopped) < 14179, len(stopped)
 assert 0xF7 not in stopped[:-1], "an 0xF7 inside the stopped dump"
 PY
