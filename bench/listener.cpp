@@ -186,7 +186,7 @@ class Yardstick {
   int drawn_type() {
     for (;;) {
       const int t = static_cast<int>(uniform() * kEffectTypes) % kEffectTypes;
-      if (t != 6 && t != 7 && t != 8 && t != 27) return t;
+      if (!is_model_only_type(t)) return t;
     }
   }
 
@@ -337,7 +337,7 @@ void make_family_bank(Bank& bank) {
       }
       int type = 0;
       do type = static_cast<int>(random() % kEffectTypes);
-      while (type == 6 || type == 7 || type == 8 || type == 27);
+      while (is_model_only_type(type));
       f[gene.first_byte] = static_cast<std::int8_t>(type);
       for (int k = 0; k < kEffectParameters; ++k) {
         const int n = effect_parameter_values(type, gene.parameters + k);

@@ -57,19 +57,13 @@ constexpr OptionTable kOptions({
     Row::number<&Settings::nudge>("nudge", "W", kStrengths, "1 to 100: nudge each child as generate does")
         .excluding("strength")
         .repeated(Summary::Steering),
-    Row::set<&Settings::draw_from>("draw-from", "SET",
-                                   "draw the genes from these programs, as 0-37,50 or name:WORD")
-        .repeated(Summary::Steering),
-    Row::file<&Settings::draw_file>("draw-file", "FILE",
-                                    "the file of those programs (default IN; all of it without --draw-from)")
-        .repeated(Summary::Steering),
+    draw_from_row<Settings>(),
+    draw_file_row<Settings>(),
     Row::genes<&Settings::keep>("keep", "GENES", "genes always from the model").repeated(Summary::Steering),
     Row::text<&Settings::names>("names", "numbered", kNameWords,
                                 "name each child by the model and its own number")
         .repeated(Summary::Steering),
-    Row::number<&Settings::seed>("seed", "S", kSeeds,
-                                 "0 to 65535: the same S repeats the run (default: random)")
-        .repeated(Summary::Run),
+    run_seed_row<Settings>(),
 });
 
 // The error when the range holds a parent: the children would replace it.

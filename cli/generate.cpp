@@ -45,12 +45,8 @@ constexpr OptionTable kOptions({
                                   "1 to 100: vary around the model's values, as evolve does")
         .excluding("strength")
         .repeated(Summary::Steering),
-    Row::set<&Settings::draw_from>("draw-from", "SET",
-                                   "draw the genes from these programs, as 0-37,50 or name:WORD")
-        .repeated(Summary::Steering),
-    Row::file<&Settings::draw_file>("draw-file", "FILE",
-                                    "the file of those programs (default IN; all of it without --draw-from)")
-        .repeated(Summary::Steering),
+    draw_from_row<Settings>(),
+    draw_file_row<Settings>(),
     Row::genes<&Settings::keep>(
         "keep", "GENES",
         "genes kept from the model, comma-separated, of: effect1, effect2, tone1 to tone16, effects, tone")
@@ -58,9 +54,7 @@ constexpr OptionTable kOptions({
     Row::text<&Settings::names>("names", "numbered", kNameWords,
                                 "name each program by the model and its own number")
         .repeated(Summary::Steering),
-    Row::number<&Settings::seed>("seed", "S", kSeeds,
-                                 "0 to 65535: the same S repeats the run (default: random)")
-        .repeated(Summary::Run),
+    run_seed_row<Settings>(),
 });
 
 // The command line into settings; the status to end with when the command

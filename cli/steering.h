@@ -50,6 +50,27 @@ struct SteeringOptions {
   Steering steering(int default_strength) const;
 };
 
+// The rows every command that draws from the bank declares alike, and the
+// seed of a run; S derives from SteeringOptions and has a seed.
+template <class S>
+constexpr Option<S> draw_from_row() {
+  return Option<S>::template set<&S::draw_from>("draw-from", "SET",
+                                                "draw the genes from these programs, as 0-37,50 or name:WORD")
+      .repeated(Summary::Steering);
+}
+template <class S>
+constexpr Option<S> draw_file_row() {
+  return Option<S>::template file<&S::draw_file>(
+             "draw-file", "FILE", "the file of those programs (default IN; all of it without --draw-from)")
+      .repeated(Summary::Steering);
+}
+template <class S>
+constexpr Option<S> run_seed_row() {
+  return Option<S>::template number<&S::seed>("seed", "S", kSeeds,
+                                              "0 to 65535: the same S repeats the run (default: random)")
+      .repeated(Summary::Run);
+}
+
 // The programs --draw-from and --draw-file name, read from the file (IN's
 // bank without --draw-file, the model left out unless named by number);
 // none when neither is given. The status to end with when they cannot be

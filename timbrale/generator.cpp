@@ -85,11 +85,6 @@ int r(std::int16_t program_seed, int k) {
   return randll(wrap16(program_seed + k));
 }
 
-// Effect types that are never drawn, only kept from the model.
-bool is_model_only_type(int t) {
-  return t == 6 || t == 7 || t == 8 || t == 27;
-}
-
 // The value of effect-parameter byte y for effect type `type`. A type outside
 // the table (a model byte the draw fell back to) has no ranges: the byte
 // keeps the model's value, as for a table entry of 0.
@@ -104,6 +99,10 @@ bool draws_effect_parameter(int type, int y) {
   const int column = y - kFirstEffectByte;
   if (type < 0 || type >= kEffectTypes || column < 0 || column >= 16) return false;
   return effect[type][column] != 0;
+}
+
+bool is_model_only_type(int t) {
+  return t == 6 || t == 7 || t == 8 || t == 27;
 }
 
 int effect_parameter_values(int type, int y) {

@@ -22,6 +22,9 @@ extern const std::int8_t effect[kEffectTypes][16];  // per effect type: the divi
 // Whether effect type `type` draws effect-parameter byte y (20 to 35) anew;
 // otherwise the byte is the model's. A type outside the table draws none.
 bool draws_effect_parameter(int type, int y);
+// Effect types a run never draws (6, 7, 8 and 27): a draw of one keeps the
+// model's type.
+bool is_model_only_type(int type);
 // How many values type `type` draws for effect-parameter byte y: n for the
 // values 0 to n - 1, or 0 when it draws none.
 int effect_parameter_values(int type, int y);

@@ -1,9 +1,11 @@
 #include "tests/cli/command_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,19 @@ dump_testing::Image named_image() {
   Bank bank{};
   fill_named_bank(bank);
   return dump_testing::image_of(bank);
+}
+
+void expect_error_line(const CommandRun& run, const std::string& first_words, bool usage) {
+  if (first_words.empty()) {
+    EXPECT_EQ(run.err, "");
+    return;
+  }
+  EXPECT_TRUE(run.err.starts_with(first_words)) << run.err;
+  const std::size_t lines = static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n'));
+  EXPECT_EQ(lines, usage ? 2u : 1u) << run.err;
+  if (usage) {
+    EXPECT_TRUE(run.err.ends_with("Try 'timbrale --help'.\n")) << run.err;
+  }
 }
 
 std::string program_path() {

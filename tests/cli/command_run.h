@@ -30,6 +30,11 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
                        const char* locale = "C.UTF-8", const char* stdout_path = nullptr,
                        const char* stdin_path = nullptr);
 
+// The error a command prints: standard error starts with first_words and
+// is one line, or, after a usage error, that line and "Try 'timbrale
+// --help'."; with no first_words, standard error is empty.
+void expect_error_line(const CommandRun& run, const std::string& first_words, bool usage);
+
 // The path of the program under test.
 std::string program_path();
 

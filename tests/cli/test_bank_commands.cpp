@@ -130,7 +130,6 @@ std::ostream& operator<<(std::ostream& out, const Invocation& c) {
 }
 
 constexpr int kUsage = -2;
-const char* const kTryHelp = "Try 'timbrale --help'.\n";
 const std::string kDashes = "timbrale: only one input can be '-', standard input (a file of that name is ./-)\n";
 
 // clang-format off
@@ -271,16 +270,7 @@ TEST_P(BankCommands, StatusOutputAndFiles) {
   } else {
     EXPECT_EQ(run.out, c.out);
   }
-  if (c.err.empty()) {
-    EXPECT_EQ(run.err, "");
-  } else {
-    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
-    const std::size_t lines = static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n'));
-    EXPECT_EQ(lines, usage ? 2u : 1u) << run.err;
-    if (usage) {
-      EXPECT_TRUE(run.err.ends_with(kTryHelp)) << run.err;
-    }
-  }
+  cli_testing::expect_error_line(run, c.err, usage);
 
   // The files it started from are untouched; the one it made holds the edited bank.
   std::vector<std::string> expected = c.files;

@@ -204,7 +204,6 @@ std::ostream& operator<<(std::ostream& out, const Invocation& c) {
   return out << c.label;
 }
 
-const char* const kTryHelp = "Try 'timbrale --help'.\n";
 
 // The status of a usage error: 2, with the hint at --help on standard error.
 constexpr int kUsage = -2;
@@ -518,17 +517,7 @@ TEST_P(Invocations, StatusOutputAndFiles) {
   } else {
     EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
   }
-  if (c.err.empty()) {
-    EXPECT_EQ(run.err, "");
-  } else {
-    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
-    // One line, and a hint at --help after a usage error.
-    const std::size_t lines = static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n'));
-    EXPECT_EQ(lines, usage ? 2u : 1u) << run.err;
-    if (usage) {
-      EXPECT_TRUE(run.err.ends_with(kTryHelp)) << run.err;
-    }
-  }
+  cli_testing::expect_error_line(run, c.err, usage);
 
   // The files it started from are untouched; nothing else but what it made is there.
   std::vector<std::string> expected = c.files;

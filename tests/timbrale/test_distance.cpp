@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/distance.h"
@@ -16,12 +17,24 @@ Program program_with(int type1, int type2) {
   return p;
 }
 
+// A change to a program and the distance it makes, either way round.
+struct Case {
+  const char* what;
+  void (*change)(Program&);
+  double expected;
+};
+
+void expect_distances(std::span<const Case> cases, double (*distance)(ProgramView, ProgramView)) {
+  for (const Case& c : cases) {
+    const Program a = program_with(22, 24);
+    Program b = a;
+    c.change(b);
+    EXPECT_NEAR(distance(a, b), c.expected, 1e-9) << c.what;
+    EXPECT_NEAR(distance(b, a), c.expected, 1e-9) << c.what << ", the other way";
+  }
+}
+
 TEST(Distance, GeneByGene) {
-  struct Case {
-    const char* what;
-    void (*change)(Program&);
-    double expected;
-  };
   const Case cases[] = {
       {"the same", [](Program&) {}, 0.0},
       {"tone1 and tone16",
@@ -48,13 +61,7 @@ TEST(Distance, GeneByGene) {
       {"a drawn parameter", [](Program& p) { p[21] = 5; }, 5 * 40.0 / 3.3},
       {"a parameter the type does not draw", [](Program& p) { p[20] = 5; }, 0.0},
   };
-  for (const Case& c : cases) {
-    const Program a = program_with(22, 24);
-    Program b = a;
-    c.change(b);
-    EXPECT_NEAR(program_distance(a, b), c.expected, 1e-9) << c.what;
-    EXPECT_NEAR(program_distance(b, a), c.expected, 1e-9) << c.what << ", the other way";
-  }
+  expect_distances(cases, program_distance);
 }
 
 TEST(Distance, AnEffectOutsideTheTypeTableCountsOnlyItsType) {
@@ -68,26 +75,25 @@ TEST(Distance, AnEffectOutsideTheTypeTableCountsOnlyItsType) {
 // The sound's distance: the genes' as above, and each other byte from 10
 // to 123 by the difference of its signed values; the name never.
 TEST(SoundDistance, TheGenesAndTheOtherBytes) {
-  struct Case {
-    const char* what;
-    void (*change)(Program&);
-    double expected;
-  };
   const Case cases[] = {
       {"the same", [](Program&) {}, 0.0},
       {"the name", [](Program& p) { std::memcpy(p.data(), "Other Name", kNameBytes); }, 0.0},
       {"byte 10", [](Program& p) { p[10] = 5; }, 5.0},
-      {"bytes 13 and 123, signed", [](Program& p) { p[13] = -3; p[123] = 4; }, 7.0},
-      {"a tone gene and byte 38", [](Program& p) { p[36] = 7; p[38] = 2; }, 9.0},
+      {"bytes 13 and 123, signed",
+       [](Program& p) {
+         p[13] = -3;
+         p[123] = 4;
+       },
+       7.0},
+      {"a tone gene and byte 38",
+       [](Program& p) {
+         p[36] = 7;
+         p[38] = 2;
+       },
+       9.0},
       {"another first type", [](Program& p) { p[11] = 23; }, 40.0},
   };
-  for (const Case& c : cases) {
-    const Program a = program_with(22, 24);
-    Program b = a;
-    c.change(b);
-    EXPECT_NEAR(sound_distance(a, b), c.expected, 1e-9) << c.what;
-    EXPECT_NEAR(sound_distance(b, a), c.expected, 1e-9) << c.what << ", the other way";
-  }
+  expect_distances(cases, sound_distance);
 }
 
 }  // namespace
