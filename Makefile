@@ -103,6 +103,7 @@ package: build
 # the program prints, a whole load, set-up, run and save session) with
 # libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
 # FUZZ_SECONDS per target, the targets side by side; fails on any finding.
+# FUZZ_RUNS=N tries instead the same N inputs per target on every run.
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
 
@@ -110,4 +111,4 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator_for,$(FUZZ_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -80,6 +80,14 @@ FUZZ_ORACLE void check_bank(const evolve::Session& session, const evolve::Settin
   }
 }
 
+// The slot a recorded "keep N AT [NAME]" kept its program in: AT, the third
+// word (a name after it may hold blanks and digits).
+int kept_slot(const std::string& record) {
+  const std::size_t n = record.find(' ') + 1;
+  const std::size_t at = record.find(' ', n) + 1;
+  return std::atoi(record.c_str() + at);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const evolve::Actions actions = session.command(line);
     for (const evolve::Action& action : actions)
       if (action.kind == evolve::Action::Kind::Record && action.text.starts_with("keep "))
-        kept.insert(std::atoi(action.text.substr(action.text.rfind(' ') + 1).c_str()));
+        kept.insert(kept_slot(action.text));
     alike = said_alike(actions).value_or(alike);
     going = answer(actions, answer);
     check_bank(session, s, kept, alike);

@@ -3,6 +3,9 @@
 # the saved regression inputs. Fails when any target finds a crash, a leak,
 # a hang or a failed check.
 #   fuzz/run.sh BUILD_DIR [SECONDS]
+# With FUZZ_RUNS=N in the environment each target instead tries exactly N
+# inputs from a fixed seed and an empty scratch corpus: the same inputs on
+# every machine and every run, so a gate that passes once passes again.
 set -uo pipefail
 
 build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
@@ -42,9 +45,29 @@ for target in "${targets[@]}"; do
   fi
 done
 
+runs=${FUZZ_RUNS:-}
+fixed_layout=()
+scratch=
+how="${seconds}s"
+if [ -n "$runs" ]; then
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  how="$runs inputs from seed 1"
+  # Addresses feed the coverage of some comparisons: with the layout of
+  # memory fixed too, the same seed tries the same inputs.
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed_layout=(setarch "$(uname -m)" -R)
+  fi
+fi
+
 pids=()
 for target in "${targets[@]}"; do
   corpus="$build/fuzz-corpus/$target"
+  bound=(-max_total_time="$seconds")
+  if [ -n "$runs" ]; then
+    corpus="$scratch/$target"
+    bound=(-runs="$runs" -seed=1 -reload=0)
+  fi
   artifacts="$build/fuzz-artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
   dict=()
@@ -52,8 +75,8 @@ for target in "${targets[@]}"; do
   # Sessions grow to their whole length at once, not a few bytes a minute.
   growth=()
   [ "$target" = fuzz_evolve ] && growth=(-len_control=0)
-  echo "== $target: fuzzing for ${seconds}s"
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
+  echo "== $target: fuzzing for $how"
+  "${fixed_layout[@]}" "$build/fuzz/$target" "${bound[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$target")" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" "${growth[@]}" "$corpus" "$here/corpus/$target" \
     >"$build/fuzz-$target.log" 2>&1 &
   pids+=($!)
@@ -63,10 +86,10 @@ for i in "${!targets[@]}"; do
   target=${targets[$i]}
   log="$build/fuzz-$target.log"
   if wait "${pids[$i]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)
     stats=$(sed -E 's/.*(cov: [0-9]+ ft: [0-9]+).*/\1/' <<<"$done_line")
-    echo "ok   $target: $runs runs in ${seconds}s, ${stats:-no final stats}"
+    echo "ok   $target: $executed runs, $how, ${stats:-no final stats}"
   else
     echo "FAIL $target: finding saved in $build/fuzz-artifacts/$target/, log $log"
     grep -E 'ERROR|runtime error|check failed|SUMMARY|Test unit written' "$log" | head -n 10
