@@ -2,6 +2,7 @@
 // [--bias P] [--strength W | --nudge W] [--keep GENES] [--names numbered] [--seed S]
 // IN OUT: programs A to B of IN become children of M and N, each gene whole
 // from one of them, and are written with the rest of IN to the new file OUT.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,7 +116,7 @@ int cross(int argc, char* argv[]) {
   if (settings.mate_file != nullptr && !read_checked(settings.mate_file, mate_dump)) return kFault;
   const Bank& mates = settings.mate_file != nullptr ? mate_dump.bank : dump.bank;
   std::vector<Program> sources;
-  if (const std::optional<int> status = read_sources(settings, dump.bank, *settings.model, sources))
+  if (const std::optional<int> status = read_sources(settings, dump.bank, std::array{*settings.model}, sources))
     return *status;
   // Without --strength or --nudge the children stay as crossed.
   Steering steering = settings.steering(0);

@@ -35,6 +35,7 @@
 #include "midi/stop.h"
 #include "midi/transfer.h"
 #include "timbrale/dumpfile.h"
+#include "timbrale/program_set.h"
 #include "timbrale/words.h"
 
 namespace cli {
@@ -49,11 +50,13 @@ constexpr int kLastNote = 127;
 constexpr int kLastVelocity = 127;
 constexpr int kLongestNote = 60000;  // milliseconds
 constexpr const char* kPrompt = "evolve> ";
+constexpr int kNoModel = -1;  // with --models: SET's first, known once IN is read
 
 // The command line as given, by its rows; the session's settings are made
 // from it, with their defaults for what was not given (session_settings).
 struct Options : SteeringOptions {
   std::optional<int> model;
+  const char* models = nullptr;
   std::optional<int> start;
   std::optional<int> end;
   std::optional<int> seed;  // from the system when not given
@@ -73,6 +76,9 @@ constexpr OptionTable kOptions({
     Row::number<&Options::model>("model", "M", kProgramNumbers,
                                  "the program to start from, 0 to 99, outside A to B")
         .required(),
+    Row::set<&Options::models>("models", "SET",
+                               "start from these programs of IN (SET as for --draw-from)")
+        .excluding("model"),
     Row::number<&Options::start>("start", "A", kProgramNumbers, "the first candidate's program (default 84)"),
     Row::number<&Options::end>("end", "B", kProgramNumbers, "the last candidate's program (default 99)"),
     Row::number<&Options::strength>("strength", "W", kStrengths,
@@ -122,7 +128,7 @@ std::string read_chord(std::string_view text, std::vector<int>& notes) {
 // The session's settings from the options; defaults for those not given.
 evolve::Settings session_settings(const Options& options) {
   evolve::Settings settings;
-  settings.model = *options.model;
+  settings.model = options.model.value_or(kNoModel);
   settings.first = options.start.value_or(settings.first);
   settings.last = options.end.value_or(settings.last);
   settings.strength = options.strength.value_or(settings.strength);
@@ -144,6 +150,30 @@ std::optional<int> read_options(int argc, char* argv[], Options& options, evolve
   if (options.notes != nullptr)
     if (const std::string why = read_chord(options.notes, settings.audition.notes); !why.empty())
       return usage_error(why);
+  if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
+  return std::nullopt;
+}
+
+// The programs --models names in IN, the first of them the model; a program
+// that sounds as one before it is left out, with a notice, since the
+// candidates differ. The status to end with when SET is bad or names none.
+std::optional<int> read_models(const Options& options, const Bank& in, evolve::Settings& settings) {
+  if (options.models == nullptr) return std::nullopt;
+  std::string error;
+  const std::optional<ProgramSet> set = parse_program_set(options.models, in, error);
+  if (!set) return usage_error("--models '" + shown_name(options.models) + "': " + error);
+  if (set->programs.empty())
+    return usage_error("--models '" + shown_name(options.models) + "' names no program of IN");
+  for (int p : set->programs) {
+    const auto same = std::find_if(settings.models.begin(), settings.models.end(), [&](int earlier) {
+      return std::equal(in[p] + kNameBytes, in[p] + kProgramBytes, in[earlier] + kNameBytes);
+    });
+    if (same == settings.models.end())
+      settings.models.push_back(p);
+    else
+      tell("--models: " + std::to_string(p) + " sounds as " + std::to_string(*same) + ": left out");
+  }
+  settings.model = settings.models.front();
   if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
   return std::nullopt;
 }
@@ -501,7 +531,9 @@ int evolve_command(int argc, char* argv[]) {
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
   if (!settings.offline && !sendable(in, dump.image)) return kFault;
-  if (const std::optional<int> status = read_sources(options, dump.bank, settings.model, settings.sources))
+  if (const std::optional<int> status = read_models(options, dump.bank, settings)) return *status;
+  const std::vector<int> models = settings.models.empty() ? std::vector<int>{settings.model} : settings.models;
+  if (const std::optional<int> status = read_sources(options, dump.bank, models, settings.sources))
     return *status;
   // OUT can be made (its directory is there and writable, the name free),
   // or the session says so before it starts, as receive does for its file.

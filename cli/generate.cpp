@@ -3,6 +3,7 @@
 // as the set-up screen makes it, from IN into the new file OUT, with the
 // clock reading S; steered toward the model at strengths below 100, or
 // nudged around the model's values.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ int generate(int argc, char* argv[]) {
   const int first = *settings.start;
   const int last = *settings.end;
   std::vector<Program> sources;
-  if (const std::optional<int> status = read_sources(settings, dump.bank, model, sources)) return *status;
+  if (const std::optional<int> status = read_sources(settings, dump.bank, std::array{model}, sources)) return *status;
   Steering steering = settings.steering(kFullStrength);
   steering.sources = sources;
   generate_range(dump.bank, model, first, last, *settings.seed, steering);

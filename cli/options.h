@@ -380,11 +380,22 @@ std::optional<int> operands_error(int argc, char* argv[], const Operands& operan
 bool names_option(std::string_view word, std::string_view name, const option* options);
 
 // The usage errors once the options are read: an option required and not
-// given, two given that exclude each other.
+// given (nor one that excludes it, which may stand instead), two given that
+// exclude each other.
 template <class S, std::size_t N>
 std::optional<int> rule_error(const char* command, const OptionTable<S, N>& table, const S& settings) {
-  for (const Option<S>& row : table.rows())
-    if (row.needed && !row.given(settings)) return usage_error(std::string(command) + " needs --" + row.name);
+  for (const Option<S>& row : table.rows()) {
+    if (!row.needed || row.given(settings)) continue;
+    // A row that excludes a required one may stand instead of it.
+    std::string instead;
+    bool stood_in = false;
+    for (const Option<S>& other : table.rows()) {
+      if (!other.excludes(row)) continue;
+      stood_in = stood_in || other.given(settings);
+      instead += std::string(" or --") + other.name;
+    }
+    if (!stood_in) return usage_error(std::string(command) + " needs --" + row.name + instead);
+  }
   for (const Option<S>& row : table.rows()) {
     if (row.excluded == nullptr || !row.given(settings) || !table.find(row.excluded)->given(settings))
       continue;

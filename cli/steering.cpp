@@ -33,7 +33,7 @@ std::optional<int> start_run(const char* out, std::optional<int>& seed) {
   return std::nullopt;
 }
 
-std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, int model,
+std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, std::span<const int> models,
                                 std::vector<Program>& sources) {
   if (options.draw_from == nullptr && options.draw_file == nullptr) return std::nullopt;
   Dump file;
@@ -45,7 +45,8 @@ std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, 
   if (!set) return usage_error("--draw-from '" + shown_name(text) + "': " + error);
   for (int p : set->programs) {
     // The model is no source of itself unless named by its number.
-    if (options.draw_file == nullptr && set->by_name && p == model) continue;
+    if (options.draw_file == nullptr && set->by_name && std::find(models.begin(), models.end(), p) != models.end())
+      continue;
     sources.emplace_back();
     std::copy(bank[p], bank[p] + kProgramBytes, sources.back().begin());
   }

@@ -5,6 +5,7 @@
 // its own (options.h) with its own help.
 #pragma once
 
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,10 +73,10 @@ constexpr Option<S> run_seed_row() {
 }
 
 // The programs --draw-from and --draw-file name, read from the file (IN's
-// bank without --draw-file, the model left out unless named by number);
+// bank without --draw-file, the models left out unless named by number);
 // none when neither is given. The status to end with when they cannot be
 // read or name no program.
-std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, int model,
+std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, std::span<const int> models,
                                 std::vector<Program>& sources);
 
 }  // namespace cli

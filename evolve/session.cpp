@@ -70,6 +70,14 @@ std::string shown_word(std::string_view word) {
   return shown_name(word.substr(0, kShownWord)) + "...";
 }
 
+// "3", "3 and 7", "3, 7 and 20".
+std::string listed(const std::vector<int>& programs) {
+  std::string list;
+  for (std::size_t at = 0; at < programs.size(); ++at)
+    list += (at == 0 ? "" : at + 1 == programs.size() ? " and " : ", ") + std::to_string(programs[at]);
+  return list;
+}
+
 std::string range_text(int from, int to) {
   return from == to ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(to);
 }
@@ -112,8 +120,10 @@ const Session::CommandRow Session::kCommands[] = {
      "program N, with --note its notes; all: each candidate"},
     {"compare", &Session::compare, 1, 2, "compare N [M]",
      "program A (the best so far) then N; with M, N then M"},
-    {"pick", &Session::pick, 1, kMaxPicks, "pick P1 [P2 [P3]]",
+    {"pick", &Session::pick, 0, kMaxPicks, "pick P1 [P2 [P3]]",
      "breed the next generation from the best, best first"},
+    {"drop", &Session::drop, 1, kPrograms, "drop N...",
+     "leave candidates out: 'pick' alone breeds from the rest"},
     {"again", &Session::again, 0, 0, "again", "a new generation from the same parents"},
     {"back", &Session::back, 0, 0, "back", "the generation before, as it was, sent again"},
     {"strength", &Session::strength, 1, 1, "strength W", "breed at strength W (1 to 100) from the next generation"},
@@ -137,9 +147,12 @@ std::string check(const Settings& settings) {
   if (settings.first == settings.last)
     return "--start " + std::to_string(settings.first) + " --end " + std::to_string(settings.last) +
            ": a generation is two candidates at least, to choose between";
-  if (settings.model >= settings.first && settings.model <= settings.last)
-    return "the model " + std::to_string(settings.model) + " lies among the candidates " +
-           std::to_string(settings.first) + " to " + std::to_string(settings.last);
+  const std::string candidates = std::to_string(settings.first) + " to " + std::to_string(settings.last);
+  if (settings.models.empty() && settings.model >= settings.first && settings.model <= settings.last)
+    return "the model " + std::to_string(settings.model) + " lies among the candidates " + candidates;
+  for (int model : settings.models)
+    if (model >= settings.first && model <= settings.last)
+      return "--models: program " + std::to_string(model) + " lies among the candidates " + candidates;
   if (settings.keep.all()) return "--keep keeps every gene: no candidate could differ";
   return "";
 }
@@ -174,18 +187,28 @@ Image Session::image() const {
 // around W from block to block. The next W is the strength of the first pick's nudge, or W
 // shrunk when the first pick is the parent unchanged: the steps follow what
 // the listener hears.
-Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source) {
-  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {}};
+Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source,
+                                   bool holds_parents) {
+  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {},
+                        holds_parents, {}};
   const int count = settings_.last - settings_.first + 1;
   const int picks = static_cast<int>(generation.parents.size());
+  const int held = holds_parents ? std::min(picks, count) : 0;
   const int crosses = first || picks < 2 ? 0 : std::min(kCrossSlots, (count - 1) / 3);
   const int seconds = first || picks < 2 || count < 8 ? 0 : 1;
   const std::span<const int> ladder =
       first ? std::span<const int>(kFirstLadder) : std::span<const int>(kLadder);
-  const int others = first ? 0 : 1 + crosses + seconds;  // the slots before the ladder's
+  const int others = first ? held : 1 + crosses + seconds;  // the slots before the ladder's
   for (int slot = 0; slot < count; ++slot) {
     Origin origin{Origin::Kind::Mutation, generation.parents.front().label};
-    if (!first && slot == 0) {
+    if (first) {
+      // Bred from several: each parent in turn, held ones first.
+      origin.parent = (slot < held ? slot : slot - held) % picks;
+      origin.parents = generation.parents[static_cast<std::size_t>(origin.parent)].label;
+    }
+    if (slot < held) {
+      origin.kind = Origin::Kind::Unchanged;
+    } else if (!first && slot == 0) {
       origin.kind = Origin::Kind::Unchanged;
     } else if (slot >= 1 && slot <= crosses) {
       origin.kind = Origin::Kind::Cross;
@@ -215,7 +238,7 @@ int Session::rung_strength(int percent) const {
 void Session::adapt(int first_pick) {
   if (!is_candidate(first_pick)) return;
   const Origin& origin = current().origins[static_cast<std::size_t>(first_pick - settings_.first)];
-  if (origin.kind == Origin::Kind::Unchanged)
+  if (origin.kind == Origin::Kind::Unchanged && !current().holds_parents)
     strength_ = std::max(1, strength_ * kShrink / 100);
   else if (origin.kind == Origin::Kind::Mutation)
     strength_ = origin.strength;
@@ -223,7 +246,11 @@ void Session::adapt(int first_pick) {
 
 Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) {
   const std::vector<Parent>& parents = generation.parents;
-  if (origin.kind == Origin::Kind::Unchanged) return parents.front().program;
+  if (origin.kind == Origin::Kind::Unchanged) {
+    const Program& held = parents[static_cast<std::size_t>(origin.parent)].program;
+    if (!differs_from_earlier(generation, slot, held)) generation.alike.push_back(settings_.first + static_cast<int>(slot));
+    return held;
+  }
   const int target = settings_.first + static_cast<int>(slot);
   const Program& parent = parents[static_cast<std::size_t>(origin.parent)].program;
   Program child{};
@@ -253,8 +280,14 @@ bool Session::differs(const Generation& generation, std::size_t slot, const Prog
   if (same_sound(model_)) return false;
   for (const Parent& parent : generation.parents)
     if (same_sound(parent.program)) return false;
+  return differs_from_earlier(generation, slot, candidate);
+}
+
+// Whether a candidate sounds unlike the candidates before it.
+bool Session::differs_from_earlier(const Generation& generation, std::size_t slot, const Program& candidate) const {
   for (std::size_t earlier = 0; earlier < slot && earlier < generation.candidates.size(); ++earlier)
-    if (same_sound(generation.candidates[earlier])) return false;
+    if (std::equal(candidate.begin() + kNameBytes, candidate.end(), generation.candidates[earlier].begin() + kNameBytes))
+      return false;
   return true;
 }
 
@@ -314,8 +347,22 @@ Actions Session::start() {
     actions.push_back(warn("While evolving, the instrument's programs " + range +
                            " are replaced by candidates; " + settings_.in +
                            " keeps the originals ('restore' sends them back)."));
-  std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
-  show_next(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
+  if (settings_.models.empty()) {
+    std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
+    show_next(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
+    return show_generation(std::move(actions));
+  }
+  // Generation 1 holds the models themselves, as many as there are slots.
+  const std::size_t count = static_cast<std::size_t>(settings_.last - settings_.first + 1);
+  std::vector<int> models = settings_.models;
+  if (models.size() > count) {
+    actions.push_back(warn("--models names " + std::to_string(models.size()) + " programs: generation 1 holds the first " +
+                           std::to_string(count) + ", up to program " + std::to_string(models[count - 1]) + "."));
+    models.resize(count);
+  }
+  std::vector<Parent> parents;
+  for (int model : models) parents.push_back({std::to_string(model), program_of(in_bank_, model)});
+  show_next(breed(next_number_++, true, std::move(parents), "the models " + listed(models), true));
   return show_generation(std::move(actions));
 }
 
@@ -383,7 +430,9 @@ std::optional<int> Session::number(std::string_view word, int low, int high, con
 Actions Session::play(const Words& words) {
   std::vector<int> programs;
   if (words.front() == "all") {
-    for (int p = settings_.first; p <= settings_.last; ++p) programs.push_back(p);
+    const std::vector<int>& dropped = current().dropped;
+    for (int p = settings_.first; p <= settings_.last; ++p)
+      if (std::find(dropped.begin(), dropped.end(), p) == dropped.end()) programs.push_back(p);
   } else {
     std::string error;
     const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
@@ -431,13 +480,17 @@ Actions Session::play_in_turn(const std::vector<int>& programs, int pause) {
 }
 
 Actions Session::pick(const Words& words) {
+  if (words.empty()) return pick_rest();
   std::vector<int> picked;
+  const std::vector<int>& dropped = current().dropped;
   for (std::string_view word : words) {
     std::string error;
     const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
     if (!program) return bad(error);
     if (std::find(picked.begin(), picked.end(), *program) != picked.end())
       return bad("program " + std::to_string(*program) + " is picked twice");
+    if (std::find(dropped.begin(), dropped.end(), *program) != dropped.end())
+      return bad(std::to_string(*program) + " was dropped from generation " + std::to_string(current().number));
     picked.push_back(*program);
   }
   adapt(picked.front());
@@ -451,9 +504,47 @@ Actions Session::pick(const Words& words) {
   return show_generation({});
 }
 
+// After drops: the next generation from every candidate not dropped, each
+// in turn, as from several models; no best is known, so W stays.
+Actions Session::pick_rest() {
+  const Generation& now = current();
+  if (now.dropped.empty())
+    return bad("usage: pick P1 [P2 [P3]] ('pick' alone breeds from the candidates left after 'drop')");
+  std::vector<Parent> parents;
+  for (int p = settings_.first; p <= settings_.last; ++p)
+    if (std::find(now.dropped.begin(), now.dropped.end(), p) == now.dropped.end())
+      parents.push_back({std::to_string(p), program_of(bank_, p)});
+  std::vector<int> dropped = now.dropped;
+  std::sort(dropped.begin(), dropped.end());
+  const std::string source = "generation " + std::to_string(now.number) + " without " + listed(dropped);
+  show_next(breed(next_number_++, true, std::move(parents), source));
+  return show_generation({});
+}
+
+// Candidates left out of the next generation's parents, for 'pick' alone.
+Actions Session::drop(const Words& words) {
+  std::vector<int> dropping = current().dropped;
+  for (std::string_view word : words) {
+    std::string error;
+    const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
+    if (!program) return bad(error);
+    if (!is_candidate(*program))
+      return bad(std::to_string(*program) + " is not a candidate: they are programs " +
+                 std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
+    if (std::find(dropping.begin(), dropping.end(), *program) != dropping.end())
+      return bad(std::to_string(*program) + " is dropped already");
+    dropping.push_back(*program);
+  }
+  const int count = settings_.last - settings_.first + 1;
+  const int rest = count - static_cast<int>(dropping.size());
+  if (rest == 0) return bad("that drops every candidate: 'pick' alone breeds from those left");
+  shown_.back().dropped = dropping;
+  return {say("dropped " + listed(dropping) + ": 'pick' alone breeds from the " + std::to_string(rest) + " left")};
+}
+
 Actions Session::again(const Words&) {
   const Generation& now = current();
-  show_next(breed(next_number_++, now.first, now.parents, now.source));
+  show_next(breed(next_number_++, now.first, now.parents, now.source, now.holds_parents));
   return show_generation({});
 }
 
@@ -502,7 +593,9 @@ Actions Session::list(const Words&) {
     const int program = settings_.first + static_cast<int>(slot);
     const Origin& origin = generation.origins[slot];
     const std::string seed = origin.seed < 0 ? "" : " (seed " + std::to_string(origin.seed) + ")";
-    actions.push_back(say(describe(program) + "  " + origin_text(origin) + seed));
+    const bool dropped = std::find(generation.dropped.begin(), generation.dropped.end(), program) !=
+                         generation.dropped.end();
+    actions.push_back(say(describe(program) + "  " + origin_text(origin) + seed + (dropped ? "  dropped" : "")));
   }
   for (const auto& [at, kept] : kept_) actions.push_back(say(describe(at) + "  kept: " + kept.from));
   return actions;
@@ -520,7 +613,7 @@ Actions Session::keep(const Words& words) {
   if (is_candidate(*at))
     return bad(std::to_string(*at) + " is a candidate's program: keep it outside " +
                std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
-  if (*at == settings_.model) return bad(std::to_string(*at) + " is the model: keep it elsewhere");
+  if (is_model(*at)) return bad(std::to_string(*at) + " is the model: keep it elsewhere");
   // The name typed (its words joined by one blank), or the model's.
   const std::optional<std::string> name =
       words.size() > 2 ? std::optional<std::string>(joined(Words(words.begin() + 2, words.end()))) : std::nullopt;
@@ -577,13 +670,9 @@ Image Session::kept_image() const {
 
 // "program 20", "programs 10 and 20", "programs 5, 10 and 20".
 std::string Session::kept_list() const {
-  std::string list = kept_.size() == 1 ? "program" : "programs";
-  std::size_t at = 0;
-  for (const auto& [program, kept] : kept_) {
-    list += (at == 0 ? " " : at + 1 == kept_.size() ? " and " : ", ") + std::to_string(program);
-    ++at;
-  }
-  return list;
+  std::vector<int> programs;
+  for (const auto& [program, kept] : kept_) programs.push_back(program);
+  return (programs.size() == 1 ? "program " : "programs ") + listed(programs);
 }
 
 Actions Session::write(const Words& words, SaveKind kind) {
@@ -704,18 +793,23 @@ std::string Session::program_name(int program) const {
   return program_name_text(bank_[program]);
 }
 
+bool Session::is_model(int program) const {
+  return program == settings_.model ||
+         std::find(settings_.models.begin(), settings_.models.end(), program) != settings_.models.end();
+}
+
 // What a program played is: a candidate's origin, "the model", "kept", "of IN".
 std::string Session::played_text(int program) const {
   if (is_candidate(program))
     return origin_text(current().origins[static_cast<std::size_t>(program - settings_.first)]);
-  if (program == settings_.model) return "the model";
+  if (is_model(program)) return "the model";
   if (kept_.contains(program)) return "kept from " + kept_.at(program).from;
   return "of " + settings_.in;
 }
 
 // "86", "3 (the model)", "10 (kept)": a program picked as a parent.
 std::string Session::label(int program) const {
-  if (program == settings_.model) return std::to_string(program) + " (the model)";
+  if (is_model(program)) return std::to_string(program) + " (the model)";
   if (kept_.contains(program)) return std::to_string(program) + " (kept)";
   if (!is_candidate(program)) return std::to_string(program) + " (of " + settings_.in + ")";
   return std::to_string(program);
@@ -727,7 +821,7 @@ std::string Session::describe(int program) const {
   std::snprintf(text, sizeof text, "%2d %-10s", program, program_name(program).c_str());
   std::string line = text;
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  if (program == settings_.model) line += " (the model)";
+  if (is_model(program)) line += " (the model)";
   return line;
 }
 

@@ -46,6 +46,9 @@ struct Audition {
 
 struct Settings {
   int model = 0;
+  // --models: generation 1 holds these programs of IN themselves, the first
+  // of them the model; none: the model alone.
+  std::vector<int> models;
   int first = kDefaultFirst;
   int last = kDefaultLast;
   int strength = kDefaultStrength;
@@ -144,6 +147,8 @@ class Session {
     std::vector<Program> candidates;
     std::vector<Origin> origins;
     std::vector<int> alike;  // programs drawn in vain: equal to the model, a parent or another candidate
+    bool holds_parents = false;  // its first slots hold the parents themselves (generation 1 of --models)
+    std::vector<int> dropped;    // candidates left out of the next generation's parents
   };
   struct Kept {
     Program program;
@@ -160,6 +165,8 @@ class Session {
   using Words = std::vector<std::string_view>;
   Actions play(const Words& words);
   Actions pick(const Words& words);
+  Actions drop(const Words& words);
+  Actions pick_rest();
   Actions again(const Words& words);
   Actions back(const Words& words);
   Actions strength(const Words& words);
@@ -191,11 +198,14 @@ class Session {
   Actions play_in_turn(const std::vector<int>& programs, int pause);
   Image kept_image() const;
   std::string kept_list() const;
-  Generation breed(int number, bool first, std::vector<Parent> parents, std::string source);
+  Generation breed(int number, bool first, std::vector<Parent> parents, std::string source,
+                   bool holds_parents = false);
+  bool is_model(int program) const;
   Program draw(Generation& generation, std::size_t slot, Origin& origin);
   int rung_strength(int percent) const;
   void adapt(int first_pick);
   bool differs(const Generation& generation, std::size_t slot, const Program& candidate) const;
+  bool differs_from_earlier(const Generation& generation, std::size_t slot, const Program& candidate) const;
   Actions show_generation(Actions actions);
   void rebuild_bank();
   std::string generation_line() const;

@@ -6,6 +6,7 @@
 // with IN's header; programs outside the range must be IN's or kept ones;
 // the candidates must differ from each other, and those bred from the model,
 // unless the session says that the genes left free cannot make them so.
+// Sessions from several models, with drops, are among them.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -100,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.strength = 1 + data[3] % 100;
   s.keep = GeneSet(data[4] | data[5] << 8 | (data[6] & 0x3) << 16);  // any of the 18 genes
   s.script = (data[6] & 0x80) != 0;
+  if ((data[6] & 0x40) != 0)  // --models: a few programs from the model on
+    for (int k = 0; k <= data[3] % 5; ++k) s.models.push_back((s.model + 7 * k) % kPrograms);
+  if (!s.models.empty()) s.model = s.models.front();
   s.seed = data[6];
   s.in = "in.syx";
   s.out = "out.syx";

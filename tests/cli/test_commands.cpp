@@ -485,11 +485,12 @@ const Invocation kInvocations[] = {
     {"SendHelp", {"send", "-h"}, {}, 0, "Usage: timbrale send [--port P] [--pace N] FILE\n", "", {}, Out::Starts},
     // Options that exclude each other share one bracket of the usage line.
     {"EvolveHelp", {"evolve", "--help"}, {}, 0,
-     "Usage: timbrale evolve --model M [--start A] [--end B] [--strength W]\n"
-     "                       [--keep GENES] [--draw-from SET] [--draw-file FILE]\n"
-     "                       [--seed S] [--port P | --offline] [--channel C]\n"
-     "                       [--note K[,K...]] [--velocity V] [--length MS]\n"
-     "                       [--pace N] [--names numbered] [--log FILE] IN OUT\n"
+     "Usage: timbrale evolve --model M | --models SET [--start A] [--end B]\n"
+     "                       [--strength W] [--keep GENES] [--draw-from SET]\n"
+     "                       [--draw-file FILE] [--seed S] [--port P | --offline]\n"
+     "                       [--channel C] [--note K[,K...]] [--velocity V]\n"
+     "                       [--length MS] [--pace N] [--names numbered] [--log FILE]\n"
+     "                       IN OUT\n"
      "find a sound by ear: ", "", {}, Out::Starts},
 
     // the program

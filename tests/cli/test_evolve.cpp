@@ -80,8 +80,40 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        {"evolve", "--offline", "in.syx", "out.syx"},
        "",
        2,
-       "timbrale: evolve needs --model",
+       "timbrale: evolve needs --model or --models\n",
        false},
+      {"a model and models",
+       {"evolve", "--model", "3", "--models", "4-6", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --models and --model exclude each other\n",
+       false},
+      {"models among the candidates",
+       {"evolve", "--models", "3,90", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --models: program 90 lies among the candidates 84 to 99\n",
+       false},
+      {"models named by a word no name holds",
+       {"evolve", "--models", "name:zither", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --models 'name:zither' names no program of IN\n",
+       false},
+      {"models backward",
+       {"evolve", "--models", "6-4", "--offline", "in.syx", "out.syx"},
+       "",
+       2,
+       "timbrale: --models '6-4': ",
+       false},
+      {"models", {"evolve", "--models", "4-6", "--offline", "in.syx", "out.syx"}, "drop 84\npick\nsave\n", 0, "",
+       true},
+      {"models that sound alike, heard once",
+       {"evolve", "--models", "4-6", "--offline", "alike.syx", "out.syx"},
+       "save\n",
+       0,
+       "--models: 5 sounds as 4: left out\n",
+       true},
       {"model among the candidates",
        {"evolve", "--model", "90", "--offline", "in.syx", "out.syx"},
        "",
@@ -248,10 +280,16 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
   // no 0xF0 first.
   Image unsendable = cli_testing::named_image();
   unsendable[0] = 0x00;
+  // Programs 4 and 5 sound the same under their own names.
+  Programs same = bank_of(cli_testing::named_image());
+  std::copy(same.bank[4] + kNameBytes, same.bank[4] + kProgramBytes, same.bank[5] + kNameBytes);
+  Image alike = cli_testing::named_image();
+  pack_bank(same.bank, alike.data());
   for (const LineCase& c : cases) {
     const TempDir dir;
     dir.write("in.syx", cli_testing::named_image());
     dir.write("unsendable.syx", unsendable);
+    dir.write("alike.syx", alike);
     dir.write("in\nx.syx", cli_testing::named_image());
     std::filesystem::create_directory(dir.path() / "sub");
     const CommandRun run = run_script(dir, c.args, c.script);

@@ -282,6 +282,80 @@ TEST(EvolveGenerationOne, NudgesOfTheModelUpTheLadderHeldAt100) {
   }
 }
 
+// --models: generation 1 holds the models themselves, then nudges of each
+// in turn; picking one of them keeps W, since none is a best unchanged.
+TEST(EvolveModels, GenerationOneHoldsTheModelsThenNudgesOfEachInTurn) {
+  Settings s = settings();
+  s.models = {3, 5, 7};
+  s.script = false;
+  Session session(s, in_image(), in_bank());
+  const Actions started = session.start();
+  EXPECT_NE(texts(started, Kind::Say).find("generation 1 from the models 3, 5 and 7: 84 3 unchanged; 85 5 unchanged"),
+            std::string::npos)
+      << texts(started, Kind::Say);
+  const std::vector<evolve::Origin>& origins = session.origins();
+  const std::vector<Program> programs = candidates(session, s);
+  for (std::size_t slot = 0; slot < origins.size(); ++slot) {
+    const int parent = s.models[slot % 3];
+    EXPECT_EQ(origins[slot].parents, std::to_string(parent)) << "slot " << slot;
+    EXPECT_EQ(origins[slot].kind, slot < 3 ? evolve::Origin::Kind::Unchanged : evolve::Origin::Kind::Mutation);
+    if (slot < 3) {
+      EXPECT_EQ(sound(programs[slot]), sound(row(in_bank(), parent)));
+    }
+    for (std::size_t earlier = 0; earlier < slot; ++earlier)
+      EXPECT_NE(sound(programs[slot]), sound(programs[earlier])) << slot << " and " << earlier;
+  }
+  session.command("pick 85");
+  EXPECT_EQ(session.origins().back().strength, rung(evolve::kDefaultStrength, 566)) << "W as it was";
+  EXPECT_EQ(session.command("keep 90 5").front().text, "5 is the model: keep it elsewhere");
+
+  Settings few = settings(3, 98, 99);
+  few.models = {3, 5, 7};
+  few.offline = true;
+  Session two(few, in_image(), in_bank());
+  EXPECT_EQ(texts(two.start(), Kind::Warn),
+            "--models names 3 programs: generation 1 holds the first 2, up to program 5.\n");
+  EXPECT_EQ(two.origins().size(), 2u);
+
+  Settings among = settings();
+  among.models = {3, 90};
+  EXPECT_EQ(evolve::check(among), "--models: program 90 lies among the candidates 84 to 99");
+}
+
+// drop, then pick alone: the next generation from every candidate left,
+// each in turn; the dropped are not played, nor picked.
+TEST(EvolveDrop, PickAloneBreedsFromTheCandidatesLeft) {
+  Settings s = settings();
+  s.script = false;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  EXPECT_EQ(texts(session.command("drop 85 99"), Kind::Say), "dropped 85 and 99: 'pick' alone breeds from the 14 left\n");
+  EXPECT_EQ(texts(session.command("drop 86"), Kind::Say), "dropped 85, 99 and 86: 'pick' alone breeds from the 13 left\n");
+  int played = 0;
+  for (const Action& a : session.command("play all")) {
+    if (a.kind != Kind::Play) continue;
+    ++played;
+    EXPECT_TRUE(a.program != 85 && a.program != 86 && a.program != 99) << a.program;
+  }
+  EXPECT_EQ(played, 13);
+  EXPECT_NE(texts(session.command("list"), Kind::Say).find("85 Prog 03 85  3 at 15 (seed "), std::string::npos);
+  EXPECT_EQ(session.command("pick 86").front().text, "86 was dropped from generation 1");
+
+  const Actions bred = session.command("pick");
+  EXPECT_NE(texts(bred, Kind::Say).find("generation 2 from generation 1 without 85, 86 and 99: 84 84 at "),
+            std::string::npos)
+      << texts(bred, Kind::Say);
+  std::set<std::string> parents;
+  for (const evolve::Origin& origin : session.origins()) {
+    EXPECT_EQ(origin.kind, evolve::Origin::Kind::Mutation);
+    parents.insert(origin.parents);
+  }
+  EXPECT_EQ(parents.size(), 13u);
+  EXPECT_FALSE(parents.contains("85") || parents.contains("86") || parents.contains("99"));
+  EXPECT_EQ(session.command("pick").front().text,
+            "usage: pick P1 [P2 [P3]] ('pick' alone breeds from the candidates left after 'drop')");
+}
+
 // Each candidate is the program that generate and cross make with --nudge
 // and the draw's seed: `list` gives the seed, and the commands repeat it.
 TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
@@ -490,7 +564,7 @@ TEST(EvolveReplay, TheRecordReplaysTheSameBanks) {
   s.script = false;  // typed at a prompt, with a mistake on the way
   const std::vector<std::string> typed = {
       "pick 86",    "",      "# a comment", "pick 84 89 90", "list", "plya 3",
-      "keep 85 10", "again", "strength 20", "again",         "back", "save",
+      "keep 85 10", "again", "strength 20", "again",         "back", "drop 87 90", "pick", "save",
       "keep 86 11", "quit",  "pick 99",     "save x.syx",    "quit"};
   Session original(s, in_image(), in_bank());
   std::vector<evolve::Image> banks;
@@ -562,6 +636,10 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
       {"pick 1 2 3 4", true, Kind::Error, "usage: pick", 2},
       {"pick 86 86", true, Kind::Error, "picked twice", 2},
       {"pick 86x", true, Kind::Error, "'86x': not a number from 0 to 99", 2},
+      {"drop", true, Kind::Error, "usage: drop N...", 2},
+      {"drop 50", true, Kind::Error, "50 is not a candidate: they are programs 84 to 99", 2},
+      {"drop 85 85", true, Kind::Error, "85 is dropped already", 2},
+      {"drop 84 85 86 87 88 89 90 91 92 93 94 95 96 97 98 99", true, Kind::Error, "that drops every candidate", 2},
       {"strength 0", true, Kind::Error, "not a number from 1 to 100", 2},
       {"strength 101", false, Kind::Error, "not a number from 1 to 100", -1},
       {"play 100", true, Kind::Error, "not a number from 0 to 99", 2},
@@ -604,7 +682,7 @@ TEST(EvolveHelp, EveryCommandInALineThatFitsAnEightyColumnTerminal) {
     EXPECT_LT(action.text.size(), 80u) << action.text;
     shown += action.text.substr(0, action.text.find(' ')) + " ";
   }
-  EXPECT_EQ(shown, "play compare pick again back strength list keep send restore save save show diff help quit ");
+  EXPECT_EQ(shown, "play compare pick drop again back strength list keep send restore save save show diff help quit ");
 }
 
 TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
