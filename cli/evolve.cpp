@@ -374,7 +374,9 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
         status = run(session, session.written(write_bank(action)));
         break;
       case Action::Kind::End:
-        return action.status;
+        // A log or standard output lost on the way was a failure, said
+        // when it happened, though the session went on at its prompt.
+        return action.status == 0 && (log_lost_ || output_lost_) ? kFault : action.status;
     }
     answer_stop();
     if (status) return status;

@@ -4,7 +4,8 @@
 # prompt, quit with a kept program unsaved that asks once, Ctrl+C at the
 # prompt as quit; on a pseudo-terminal standing for the port, Ctrl+C during a
 # send stops only that send (the dump ended with 0xF7), quit then says the
-# instrument may hold a cut message, and `send` sends it again.
+# instrument may hold a cut message, and `send` sends it again; a log
+# that can no longer be written is said and the session goes on.
 source "$(dirname "$0")/lib.sh"
 
 DEMO=$BUILD_DIR/demo
@@ -77,6 +78,28 @@ program_running || fail "the first Ctrl+D ended the session"
 keys C-d
 [ "$(exit_status)" = 0 ] || fail "the second Ctrl+D did not end with status 0"
 cmp -s <(head -c 6 "$RUN/bank.syx") <(head -c 6 "$RUN/out.syx") || fail "out.syx lacks the bank's header"
+
+# A log that can no longer be written (past a file-size limit of 16 KB, as
+# on a full disk) is said at once; the session goes on at its prompt and
+# saves. Each line is a strength with 3000 leading zeros, recorded as typed.
+type_line "clear"
+type_line "(ulimit -f 16; $PROGRAM evolve --model 3 --seed 11 --offline --log s.log bank.syx out4.syx); echo EXIT=\$?"
+wait_for "$PROMPT"
+zeros=$(printf '0%.0s' $(seq 3000))
+for w in 21 22 23 24 25 26; do
+  type_line "strength $zeros$w"
+  wait_for "^strength $w from the next generation on"
+done
+wait_for "timbrale: the log s.log can no longer be written: File too large"
+program_running || fail "the lost log ended the session at its prompt"
+type_line "pick 86"
+wait_for "generation 2 from generation 1's 86"
+type_line "save"
+wait_for "saved out4.syx: no program kept, every one as in bank.syx"
+type_line "quit"
+status=$(exit_status)
+[ "$status" = 1 ] || fail "the session that lost its log ended with status $status"
+[ -s "$RUN/out4.syx" ] || fail "out4.syx was not written"
 
 # Ctrl+C during a send: that send stops, the session stays at its prompt,
 # play says that the instrument may not hold the generation, send sends it whole.
