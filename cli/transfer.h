@@ -18,6 +18,8 @@ namespace cli {
 // Why there are no MIDI ports at all: ALSA's library is missing, or it
 // finds no card.
 std::string no_midi_reason(const midi::PortList& list);
+// Why there are no MIDI ports on the cards ALSA finds.
+std::string cards_without_midi(const midi::PortList& list);
 
 // The settings of receive and send: --port P and one number option.
 struct TransferSettings {
@@ -26,9 +28,13 @@ struct TransferSettings {
 };
 using TransferOption = Option<TransferSettings>;
 
+// What --port P is, in every command's help.
+constexpr const char* kPortHelp =
+    "a port's name from 'timbrale ports', or a part of its text found in no other (UM-ONE), or a "
+    "device file (default: the only one)";
+
 // --port P, as receive and send declare it.
-constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>(
-    "port", "P", "from 'timbrale ports', or a device file (default: the only one)");
+constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>("port", "P", kPortHelp);
 
 // The command line of receive and send: their options, --help, and one
 // FILE operand (`operand` names it for the error when it is missing), which

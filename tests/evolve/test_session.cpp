@@ -593,17 +593,24 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
   }
 }
 
-TEST(EvolveHelp, EveryCommandInALineThatFitsAnEightyColumnTerminal) {
+// Each command a row of two columns: its usage on the left, what it does
+// from one column on, two blanks after the longest usage; the face breaks
+// the text to its width under that column.
+TEST(EvolveHelp, EveryCommandInARowOfTwoColumns) {
   Session session(settings(), in_image(), in_bank());
   session.start();
   const Actions actions = session.command("help");
   std::string shown;
+  std::size_t longest = 0;
   for (const Action& action : actions) {
     if (action.kind == Kind::Record) continue;
     ASSERT_EQ(action.kind, Kind::Say);
-    EXPECT_LT(action.text.size(), 80u) << action.text;
-    shown += action.text.substr(0, action.text.find(' ')) + " ";
+    EXPECT_FALSE(action.text.empty()) << action.label;
+    EXPECT_EQ(action.column, actions.back().column) << action.label;
+    longest = std::max(longest, action.label.size());
+    shown += action.label.substr(0, action.label.find(' ')) + " ";
   }
+  EXPECT_EQ(static_cast<std::size_t>(actions.back().column), longest + 2);
   EXPECT_EQ(shown, "play compare pick again back strength list keep send restore save save show diff help quit ");
 }
 
