@@ -616,6 +616,52 @@ TEST(Ports, WithAnUnusableAlsaLibrarySaysWhatIsMissing) {
   }
 }
 
+// A name without a slash that names no port says so, with why there are
+// none when ALSA finds no card (or cannot be used); a file of that name
+// here is no port until given with a path. Where this machine has sound
+// cards, ALSA's own ports stand beside the name, which matches none.
+TEST(Ports, ANameThatNamesNoPortSaysSo) {
+  constexpr const char* kName = "NO-SUCH-INTERFACE";
+  struct Case {
+    std::vector<std::string> args;
+    bool file_here;  // a file named kName in the directory
+    bool alsa_usable;
+  };
+  const Case cases[] = {
+      {{"send", "--port", kName, "bank.syx"}, false, true},
+      {{"receive", "--port", kName, "new.syx"}, false, true},
+      {{"evolve", "--model", "3", "--port", kName, "bank.syx", "new.syx"}, false, true},
+      {{"send", "--port", kName, "bank.syx"}, true, true},
+      {{"send", "--port", kName, "bank.syx"}, true, false},
+  };
+  const bool cards = alsa_sees_a_card();
+  for (const Case& c : cases) {
+    std::optional<UnusableAlsa> no_alsa;
+    if (!c.alsa_usable) no_alsa.emplace();
+    TempDir dir;
+    dir.write("bank.syx", the_dump());
+    if (c.file_here) dir.write(kName, the_dump());
+    const std::vector<std::string> before = dir.entries();
+    const CommandRun run = cli_testing::run_command(dir, c.args);
+    const std::string said = unbroken(run.err);
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    if (!c.alsa_usable) {
+      EXPECT_TRUE(said.starts_with("timbrale: no MIDI system here: ALSA's library lacks snd_")) << run.err;
+    } else if (cards) {
+      EXPECT_TRUE(said.starts_with(std::string("timbrale: no MIDI port named ") + kName)) << run.err;
+    } else {
+      EXPECT_TRUE(said.starts_with(std::string("timbrale: no MIDI port named ") + kName +
+                                   ": ALSA finds no sound card or MIDI interface"))
+          << run.err;
+    }
+    const std::string hint = std::string("; a device file needs a path: ./") + kName + " ";
+    EXPECT_EQ(said.ends_with(hint), c.file_here) << run.err;
+    for (const std::string& line : cli_testing::lines_of(run.err)) EXPECT_LT(line.size(), 80u) << run.err;
+    EXPECT_EQ(dir.entries(), before);
+  }
+}
+
 // Whether the process has a libasound mapped.
 bool maps_alsa(pid_t pid) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");

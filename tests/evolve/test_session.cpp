@@ -614,6 +614,24 @@ TEST(EvolveHelp, EveryCommandInARowOfTwoColumns) {
   EXPECT_EQ(shown, "play compare pick again back strength list keep send restore save save show diff help quit ");
 }
 
+// A program's values are printed as show and diff print them; every other
+// line is the face's to break to its width.
+TEST(EvolveLines, OnlyAProgramsValuesArePrintedAsTheyAre) {
+  Session session(settings(), in_image(), in_bank());
+  session.start();
+  for (const char* line : {"show 86", "diff 86"}) {
+    const Actions actions = session.command(line);
+    ASSERT_FALSE(actions.empty()) << line;
+    for (const Action& action : actions) {
+      if (action.kind == Kind::Say) {
+        EXPECT_TRUE(action.as_is) << line << ": " << action.text;
+      }
+    }
+  }
+  for (const char* line : {"keep 86 20", "list", "pick 86"})
+    for (const Action& action : session.command(line)) EXPECT_FALSE(action.as_is) << line << ": " << action.text;
+}
+
 TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
   Settings s = settings();
   s.audition.channel = 10;
