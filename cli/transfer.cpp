@@ -112,7 +112,7 @@ bool named_port(const midi::PortList& list, const std::string& given, std::strin
     std::string ports;
     for (const midi::Port& port : match.ports)
       ports += (ports.empty() ? "" : ", ") + port.name + " (" + shown_name(port.description) + ")";
-    status = usage_error("--port '" + shown_name(given) + "' is part of several MIDI ports' names: " + ports);
+    status = usage_error("--port '" + shown_name(given) + "' matches several MIDI ports: " + ports);
     return false;
   }
   name = match.kind == midi::PortMatch::Kind::One ? match.ports.front().name : given;
