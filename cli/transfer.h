@@ -50,10 +50,12 @@ int with_stop_guard(int argc, char* argv[],
                     int (*command)(int argc, char* argv[], const midi::StopOnInterrupt& stop));
 
 // Opens the port given with --port (null: the one port there is that goes
-// the given way). A device file must be one that can be a port (see
-// midi::not_a_port); it is refused before anything is opened. On failure
-// prints the error line, sets status and returns null; name is the port's
-// name either way.
+// the given way): a device file (a name with a slash), which must be one
+// that can be a port (see midi::not_a_port) and is refused before anything
+// is opened; or the port that the name picks among ALSA's (midi::match_port),
+// or a name ALSA knows beside them. On failure prints the error line ("no
+// MIDI port named NAME" for a name ALSA does not know), sets status and
+// returns null; name is the port's ALSA name or path either way.
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status);
 

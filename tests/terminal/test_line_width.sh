@@ -52,11 +52,12 @@ for width in 80 60; do
   expect_said "timbrale: standard input: is a terminal: give the dump as a file, or from a file or a pipe Try 'timbrale --help'\."
   expect_within "$width"
 
-  # A send stopped within its message (it ends as Ctrl+C ends it, and the
-  # shell prints no status after it).
+  # A send stopped within its message (it ends as the signal ends it, and
+  # the shell prints no status after it). SIGINT as Ctrl+C sends it, but
+  # without the "^C" the terminal would add to the progress line.
   command_line '$T send --port $P --pace 500 bank.syx'
   wait_for ' of 14179 bytes'
-  keys C-c
+  kill -INT "$(program_pid)"
   wait_for 'stopped after'
   wait_until 20 program_gone || fail "the stopped send did not end"
   expect_said "Sending bank\.syx to /dev/[^ ]+, 14179 bytes in about 29 seconds: the instrument must be ready to take a MIDI data dump of all programs\. Ctrl\+C stops\."
