@@ -12,6 +12,7 @@
 #include "cli/help_text.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "cli/terminal_text.h"
 #include "platform/leftover.h"
 
 #ifndef TIMBRALE_VERSION
@@ -68,11 +69,7 @@ int dispatch(int argc, char* argv[]) {
 }  // namespace
 
 void fail(const std::string& file, const std::string& what) {
-  if (file.empty()) {
-    std::fprintf(stderr, "timbrale: %s\n", what.c_str());
-  } else {
-    std::fprintf(stderr, "timbrale: %s: %s\n", shown_name(file).c_str(), what.c_str());
-  }
+  put_lines(stderr, "timbrale: " + (file.empty() ? "" : shown_name(file) + ": ") + what);
 }
 
 int usage_error(const std::string& what) {

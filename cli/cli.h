@@ -17,8 +17,9 @@ enum ExitStatus : int {
 // exit status.
 int run(int argc, char* argv[]);
 
-// One line on standard error: "timbrale: FILE: what", or "timbrale: what"
-// when file is empty. The file name is shown with its control bytes replaced.
+// The error line on standard error: "timbrale: FILE: what", or "timbrale:
+// what" when file is empty, broken between words to the line width
+// (terminal_text.h). The file name is shown with its control bytes replaced.
 void fail(const std::string& file, const std::string& what);
 
 // "timbrale: what" and "Try 'timbrale --help'." on standard error; returns

@@ -120,7 +120,9 @@ int copy_command(int argc, char* argv[]) {
   if (const std::optional<int> status = read_specs(argc, argv, specs)) return *status;
   const char* in = argv[argc - 2];
   const char* out = argv[argc - 1];
-  if (const std::optional<int> status = refuse_terminal_output(out)) return *status;
+  std::vector<const char*> inputs{in};
+  for (const Spec& spec : specs) inputs.push_back(spec.file.c_str());
+  if (const std::optional<int> status = terminal_error(inputs, out)) return *status;
 
   DumpFiles files;
   const Dump* bank = files.read(in);

@@ -93,8 +93,7 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
   if (const std::optional<int> status =
           read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings))
     return status;
-  if (const std::optional<int> status = check_settings(settings)) return status;
-  return one_standard_input({argv[optind], settings.mate_file});
+  return check_settings(settings);
 }
 
 }  // namespace
@@ -108,7 +107,9 @@ int cross(int argc, char* argv[]) {
   if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
-  if (const std::optional<int> status = start_run(out, settings.seed)) return *status;
+  if (const std::optional<int> status =
+          start_run({in, settings.mate_file, settings.draw_file}, out, settings.seed))
+    return *status;
 
   Dump dump;
   if (!read_checked(in, dump)) return kFault;

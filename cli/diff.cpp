@@ -52,7 +52,8 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
   if (const std::optional<int> status =
           read_command_line(argc, argv, kOptions, exactly(2, "two files, A and B"), settings))
     return status;
-  return one_standard_input({argv[optind], argv[optind + 1]});
+  if (const std::optional<int> status = one_standard_input({argv[optind], argv[optind + 1]})) return status;
+  return terminal_error({argv[optind], argv[optind + 1]});
 }
 
 }  // namespace

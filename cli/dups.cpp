@@ -15,6 +15,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 #include "timbrale/bank_edit.h"
 
@@ -78,6 +79,9 @@ int dups(int argc, char* argv[]) {
   Settings settings;
   if (const std::optional<int> status =
           read_command_line(argc, argv, kOptions, Operands{1, kAnyNumber, "a FILE to search"}, settings))
+    return *status;
+  if (const std::optional<int> status =
+          terminal_error(std::span<const char* const>(argv + optind, argv + argc)))
     return *status;
   DumpFiles files;
   std::vector<Member> members;

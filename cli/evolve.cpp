@@ -88,8 +88,7 @@ constexpr OptionTable kOptions({
     Row::file<&Options::draw_file>("draw-file", "FILE", "the file of those programs (default IN)"),
     Row::number<&Options::seed>("seed", "S", kSeeds,
                                 "0 to 65535: the same S and commands repeat the session (default: random)"),
-    Row::file<&Options::port>("port", "P", "from 'timbrale ports', or a device (default: the only one)")
-        .excluding("offline"),
+    Row::file<&Options::port>("port", "P", kPortHelp).excluding("offline"),
     Row::flag<&Options::offline>("offline", "no MIDI: nothing is sent or played"),
     Row::number<&Options::channel>("channel", "C", {midi::kFirstChannel, midi::kLastChannel},
                                    "the MIDI channel of play, 1 to 16 (default 1)"),
@@ -295,7 +294,7 @@ class Face {
   // After a stop: Ctrl+C at a prompt is answered and forgotten; any other
   // ending signal, or any in a script, ends the program as signalled.
   void answer_stop();
-  void say(const std::string& text);
+  void say(const Action& line);
   void record(const std::string& line);
   // After an action: standard output or the log lost just now ends a
   // script as a failed send does, after what is unsaved; at a prompt the
@@ -349,7 +348,7 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
     switch (action.kind) {
       case Action::Kind::Say:
         // After a stop in `play all`, the lines of programs not played are not said.
-        if (!play_stopped) say(action.text);
+        if (!play_stopped) say(action);
         break;
       case Action::Kind::Warn:
         // A notice is broken between words to the terminal's width.
@@ -358,7 +357,7 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
         break;
       case Action::Kind::Error:
         std::fflush(stdout);
-        std::fprintf(stderr, "timbrale: %s\n", action.text.c_str());
+        fail("", action.text);
         break;
       case Action::Kind::Record:
         record(action.text);
@@ -385,9 +384,16 @@ std::optional<int> Face::run(evolve::Session& session, const Actions& actions) {
   return std::nullopt;
 }
 
-void Face::say(const std::string& text) {
+void Face::say(const Action& line) {
   if (output_lost_) return;  // said once already: nothing reaches it
-  std::printf("%s\n", text.c_str());
+  if (line.as_is) {
+    std::printf("%s\n", line.text.c_str());
+    return;
+  }
+  // A row of two columns: the label, blanks to the column, then the text.
+  std::string lead = line.label;
+  if (!lead.empty()) lead.append(static_cast<std::size_t>(std::max(line.column - columns_of(lead), 1)), ' ');
+  put_lines(stdout, line.text, {lead, columns_of(lead)});
 }
 
 void Face::record(const std::string& line) {
@@ -530,6 +536,8 @@ int evolve_command(int argc, char* argv[]) {
   if (is_standard_stream(in))
     return usage_error("evolve reads its commands from standard input: IN is a file");
   if (is_standard_stream(out)) return usage_error("evolve writes OUT as a file, not to standard output");
+  if (options.draw_file != nullptr && is_standard_stream(options.draw_file))
+    return usage_error("evolve reads its commands from standard input: --draw-file is a file");
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
   if (!settings.offline && !sendable(in, dump.image)) return kFault;

@@ -1,8 +1,9 @@
-// timbrale generate --model M [--start A] [--end B] [--strength W | --nudge W]
+// timbrale generate --model M --start A --end B [--strength W | --nudge W]
 // [--keep GENES] [--names numbered] [--seed S] IN OUT: one generation run,
 // as the set-up screen makes it, from IN into the new file OUT, with the
 // clock reading S; steered toward the model at strengths below 100, or
-// nudged around the model's values.
+// nudged around the model's values. The range is always given, so that no
+// run replaces the whole bank unasked; one that holds the model says so.
 #include <array>
 #include <optional>
 #include <string>
@@ -22,22 +23,25 @@ namespace {
 
 struct Settings : SteeringOptions {
   std::optional<int> model;
-  std::optional<int> start;  // 0 when not given
-  std::optional<int> end;    // 99 when not given
+  std::optional<int> start;
+  std::optional<int> end;
   std::optional<int> seed;   // from the system when not given
 };
 
 using Row = Option<Settings>;
 
+constexpr const char* kWhyRange = "it replaces programs A to B, and only those";
+
 constexpr OptionTable kOptions({
     Row::number<&Settings::model>("model", "M", kProgramNumbers, "the model program, 0 to 99")
         .required()
         .repeated(Summary::Run),
-    Row::number<&Settings::start>("start", "A", kProgramNumbers,
-                                  "the first program to generate, 0 to 99 (default 0)")
+    Row::number<&Settings::start>("start", "A", kProgramNumbers, "the first program to replace, 0 to 99")
+        .required(kWhyRange)
         .repeated(Summary::Run),
     Row::number<&Settings::end>("end", "B", kProgramNumbers,
-                                "the last program to generate, A to 99 (default 99)")
+                                "the last, A to 99 (--start 0 --end 99: the whole bank)")
+        .required(kWhyRange)
         .repeated(Summary::Run),
     Row::number<&Settings::strength>("strength", "W", kStrengths,
                                      "1 (near the model) to 100 (the full run, the default)")
@@ -64,9 +68,15 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
   if (const std::optional<int> status =
           read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings))
     return status;
-  settings.start = settings.start.value_or(0);
-  settings.end = settings.end.value_or(kPrograms - 1);
   return range_error(*settings.start, *settings.end);
+}
+
+// The notice after a run whose range holds the model: its program is one
+// of those replaced.
+void tell_model_replaced(int model, int first, int last) {
+  if (model < first || model > last) return;
+  fail("", "--model " + std::to_string(model) + " lies in --start " + std::to_string(first) + " --end " +
+               std::to_string(last) + ": program " + std::to_string(model) + " is replaced too");
 }
 
 }  // namespace
@@ -80,7 +90,8 @@ int generate(int argc, char* argv[]) {
   if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
-  if (const std::optional<int> status = start_run(out, settings.seed)) return *status;
+  if (const std::optional<int> status = start_run({in, settings.draw_file}, out, settings.seed))
+    return *status;
 
   Dump dump;
   if (!read_checked(in, dump)) return kFault;
@@ -96,7 +107,9 @@ int generate(int argc, char* argv[]) {
   const std::string summary = "generated programs " + std::to_string(first) + " to " + std::to_string(last) +
                               " from model " + std::to_string(model) + " with seed " +
                               std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
-  return write_output(out, dump.image, summary);
+  const int status = write_output(out, dump.image, summary);
+  if (status == kDone) tell_model_replaced(model, first, last);
+  return status;
 }
 
 }  // namespace cli

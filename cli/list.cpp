@@ -19,6 +19,7 @@ int list(int argc, char* argv[]) {
     return *status;
   const std::vector<const char*> paths(argv + optind, argv + argc);
   if (const std::optional<int> status = one_standard_input(paths)) return *status;
+  if (const std::optional<int> status = terminal_error(paths)) return *status;
   int status = kDone;
   Dump dump;
   for (const char* path : paths) {

@@ -113,6 +113,7 @@ struct Option {
   char letter = 0;                       // -x as well; 0: none
   Summary summary = Summary::No;
   bool needed = false;
+  const char* why_needed = nullptr;  // said when it is missing: what it is for
   const char* excluded = nullptr;  // the option that cannot be given with this one
   // The value checked and stored (false when it is refused, after the
   // error); whether the settings have one; it as the summary repeats it.
@@ -196,6 +197,11 @@ struct Option {
   constexpr Option required() const {
     Option row = *this;
     row.needed = true;
+    return row;
+  }
+  constexpr Option required(const char* why) const {
+    Option row = required();
+    row.why_needed = why;
     return row;
   }
   constexpr Option excluding(const char* other) const {
@@ -380,8 +386,9 @@ std::optional<int> operands_error(int argc, char* argv[], const Operands& operan
 bool names_option(std::string_view word, std::string_view name, const option* options);
 
 // The usage errors once the options are read: an option required and not
-// given (nor one that excludes it, which may stand instead), two given that
-// exclude each other.
+// given ("generate needs --model", or "generate needs --start A: " and what
+// it is for; nor one that excludes it, which may stand instead: "evolve
+// needs --model or --models"), two given that exclude each other.
 template <class S, std::size_t N>
 std::optional<int> rule_error(const char* command, const OptionTable<S, N>& table, const S& settings) {
   for (const Option<S>& row : table.rows()) {
@@ -394,7 +401,9 @@ std::optional<int> rule_error(const char* command, const OptionTable<S, N>& tabl
       stood_in = stood_in || other.given(settings);
       instead += std::string(" or --") + other.name;
     }
-    if (!stood_in) return usage_error(std::string(command) + " needs --" + row.name + instead);
+    if (stood_in) continue;
+    if (row.why_needed == nullptr) return usage_error(std::string(command) + " needs --" + row.name + instead);
+    return usage_error(std::string(command) + " needs " + row.usage() + instead + ": " + row.why_needed);
   }
   for (const Option<S>& row : table.rows()) {
     if (row.excluded == nullptr || !row.given(settings) || !table.find(row.excluded)->given(settings))

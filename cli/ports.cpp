@@ -31,8 +31,7 @@ int ports(int argc, char* argv[]) {
     return kFault;
   }
   if (list.ports.empty()) {
-    fail("", "no MIDI ports: ALSA finds " + std::to_string(list.cards) +
-                 (list.cards == 1 ? " sound card" : " sound cards") + " without MIDI");
+    fail("", "no MIDI ports: " + cards_without_midi(list));
     return kFault;
   }
   for (const midi::Port& port : list.ports)

@@ -148,8 +148,8 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
     fail(receiving.path, outcome_line(saved));
     return kFault;
   }
-  std::printf("received %s: %d bytes from %s\n", shown_name(receiving.path).c_str(), kDumpBytes,
-              shown_name(receiving.port).c_str());
+  put_lines(stdout, "received " + shown_name(receiving.path) + ": " + std::to_string(kDumpBytes) +
+                        " bytes from " + shown_name(receiving.port));
   std::fflush(stdout);
   if (stop.asked()) fail(receiving.path, "stopped after the dump was written");
   return kDone;
@@ -214,7 +214,7 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   const char* path = argv[optind];
   // The file can be written, or the command says why before it waits;
   // "-" is standard output, which gets the dump once it is whole and checked.
-  if (const std::optional<int> refused = refuse_terminal_output(path)) return *refused;
+  if (const std::optional<int> refused = terminal_error({}, path)) return *refused;
   DumpWrite write;
   if (const SaveResult prepared = is_standard_stream(path) ? SaveResult{} : prepare_dump(path, write);
       prepared.outcome != SaveOutcome::Written) {

@@ -25,7 +25,7 @@ int rename_command(int argc, char* argv[]) {
     return usage_error("rename: NAME '" + shown_name(name) + "': " + *why);
   const char* in = argv[optind + 2];
   const char* out = argv[optind + 3];
-  if (const std::optional<int> status = refuse_terminal_output(out)) return *status;
+  if (const std::optional<int> status = terminal_error({in}, out)) return *status;
 
   const auto dump = std::make_unique<Dump>();
   if (!read_checked(in, *dump)) return kFault;

@@ -38,6 +38,7 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   if (const std::optional<int> status = read_transfer_line(argc, argv, kOptions, "a FILE to send", settings))
     return *status;
   const char* file = argv[optind];
+  if (const std::optional<int> status = terminal_error({file})) return *status;
   // "-" is the dump read from standard input.
   const char* path = is_standard_stream(file) ? "standard input" : file;
   Dump dump;

@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/streams.h"
 #include "cli/support.h"
 #include "timbrale/program_text.h"
 
@@ -33,6 +34,7 @@ int show(int argc, char* argv[]) {
     return *status;
   std::vector<int> numbers;
   if (const std::optional<int> status = read_numbers(argc, argv, numbers)) return *status;
+  if (const std::optional<int> status = terminal_error({argv[optind]})) return *status;
   Dump dump;
   if (!read_checked(argv[optind], dump)) return kFault;
   for (std::size_t i = 0; i < numbers.size(); ++i) {

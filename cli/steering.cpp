@@ -26,8 +26,10 @@ std::optional<int> random_seed() {
   return std::nullopt;
 }
 
-std::optional<int> start_run(const char* out, std::optional<int>& seed) {
-  if (const std::optional<int> status = refuse_terminal_output(out)) return status;
+std::optional<int> start_run(std::initializer_list<const char*> inputs, const char* out,
+                             std::optional<int>& seed) {
+  if (const std::optional<int> status = one_standard_input(inputs)) return status;
+  if (const std::optional<int> status = terminal_error(inputs, out)) return status;
   if (!seed) seed = random_seed();
   if (!seed) return kTrouble;
   return std::nullopt;

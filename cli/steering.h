@@ -5,6 +5,7 @@
 // its own (options.h) with its own help.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <optional>
 #include <string>
@@ -28,10 +29,12 @@ constexpr const char* kNameWords[] = {"numbered", "model"};
 // the system gives none, prints why and returns nothing.
 std::optional<int> random_seed();
 
-// What every run does before it reads IN: OUT refused when it is a
+// What every run does before it reads its inputs (IN and the other files it
+// reads): at most one of them standard input, none of them nor OUT a
 // terminal, and the seed taken from the system when none is given. The
 // status to end with when the run cannot go on.
-std::optional<int> start_run(const char* out, std::optional<int>& seed);
+std::optional<int> start_run(std::initializer_list<const char*> inputs, const char* out,
+                             std::optional<int>& seed);
 
 // The usage error when --start A lies above --end B; nothing when it does not.
 std::optional<int> range_error(int first, int last);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kStandardInput = "standard input";
 constexpr const char* kStandardOutput = "standard output";
+constexpr const char* kTerminalInput = "is a terminal: give the dump as a file, or from a file or a pipe";
 constexpr const char* kTerminalOutput =
     "is a terminal: give OUT as a file, or send standard output to a file or a pipe";
 
@@ -56,10 +57,6 @@ int write_standard_output(const std::uint8_t* image, const std::string& summary)
     fail(kStandardOutput, outcome_text(checked));  // never written: the core made a bad image
     return kTrouble;
   }
-  if (isatty(STDOUT_FILENO)) {
-    fail(kStandardOutput, kTerminalOutput);
-    return kTrouble;
-  }
   if (std::fflush(stdout) != 0 || !write_all(STDOUT_FILENO, image, kDumpBytes)) {
     fail(kStandardOutput, std::string("cannot write the dump: ") + std::strerror(errno));
     return kFault;
@@ -84,10 +81,6 @@ bool is_standard_stream(const char* path) {
 }
 
 bool read_standard_input(Dump& dump) {
-  if (isatty(STDIN_FILENO)) {
-    fail(kStandardInput, "is a terminal: give the dump as a file, or from a file or a pipe");
-    return false;
-  }
   const std::int64_t count = read_to_end(STDIN_FILENO, dump.image);
   if (count < 0) {
     fail(kStandardInput,
@@ -113,10 +106,17 @@ std::optional<int> one_standard_input(std::span<const char* const> inputs) {
   return usage_error("only one input can be '-', standard input (a file of that name is ./-)");
 }
 
-std::optional<int> refuse_terminal_output(const char* out) {
-  if (!is_standard_stream(out) || !isatty(STDOUT_FILENO)) return std::nullopt;
-  fail(kStandardOutput, kTerminalOutput);
-  return kTrouble;
+std::optional<int> terminal_error(std::initializer_list<const char*> inputs, const char* out) {
+  return terminal_error(std::span(inputs.begin(), inputs.size()), out);
+}
+
+std::optional<int> terminal_error(std::span<const char* const> inputs, const char* out) {
+  for (const char* input : inputs)
+    if (input != nullptr && is_standard_stream(input) && isatty(STDIN_FILENO) == 1)
+      return usage_error(std::string(kStandardInput) + ": " + kTerminalInput);
+  if (out != nullptr && is_standard_stream(out) && isatty(STDOUT_FILENO) == 1)
+    return usage_error(std::string(kStandardOutput) + ": " + kTerminalOutput);
+  return std::nullopt;
 }
 
 int write_output(const char* out, const std::uint8_t* image, const std::string& summary) {

@@ -24,7 +24,7 @@ int swap_command(int argc, char* argv[]) {
   if (*a == *b) return usage_error("swap: A and B are both program " + std::to_string(*a));
   const char* in = argv[optind + 2];
   const char* out = argv[optind + 3];
-  if (const std::optional<int> status = refuse_terminal_output(out)) return *status;
+  if (const std::optional<int> status = terminal_error({in}, out)) return *status;
 
   const auto dump = std::make_unique<Dump>();
   if (!read_checked(in, *dump)) return kFault;

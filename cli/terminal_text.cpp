@@ -73,16 +73,17 @@ std::vector<std::string> words_of(const std::string& text) {
     const std::size_t start = text.find_first_not_of(' ', at);
     if (start == std::string::npos) break;
     const std::size_t end = std::min(text.find(' ', start), text.size());
-    words.push_back(text.substr(start, end - start));
+    const std::size_t from = words.empty() ? 0 : at + 1;  // the one blank that wrap_words puts back
+    words.push_back(text.substr(from, end - from));
     at = end;
   }
   return words;
 }
 
-int line_width() {
+int line_width(std::FILE* stream) {
+  const int fd = fileno(stream);
   winsize size{};
-  if (isatty(STDERR_FILENO) == 1 && ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    return size.ws_col;
+  if (fd >= 0 && isatty(fd) == 1 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return kPlainWidth;
 }
 
@@ -125,10 +126,16 @@ std::string wrap_words(const std::vector<std::string>& words, int width, const H
   return lines;
 }
 
+std::string lines_within(const std::string& text, int columns, const Hanging& start) {
+  return wrap_words(words_of(text), columns - 1, start);
+}
+
+void put_lines(std::FILE* stream, const std::string& text, const Hanging& start) {
+  std::fputs(lines_within(text, line_width(stream), start).c_str(), stream);
+}
+
 void tell(const std::string& text) {
-  // A line as wide as the terminal leaves the cursor past its end, where
-  // some terminals begin the next line before the line end does.
-  std::fputs(wrap_words(words_of(text), line_width() - 1).c_str(), stderr);
+  put_lines(stderr, text);
   std::fflush(stderr);
 }
 

@@ -18,6 +18,8 @@ namespace cli {
 // Why there are no MIDI ports at all: ALSA's library is missing, or it
 // finds no card.
 std::string no_midi_reason(const midi::PortList& list);
+// Why there are no MIDI ports on the cards ALSA finds.
+std::string cards_without_midi(const midi::PortList& list);
 
 // The settings of receive and send: --port P and one number option.
 struct TransferSettings {
@@ -26,9 +28,13 @@ struct TransferSettings {
 };
 using TransferOption = Option<TransferSettings>;
 
+// What --port P is, in every command's help.
+constexpr const char* kPortHelp =
+    "a port's name from 'timbrale ports', or a part of its text found in no other (UM-ONE), or a "
+    "device file (default: the only one)";
+
 // --port P, as receive and send declare it.
-constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>(
-    "port", "P", "from 'timbrale ports', or a device file (default: the only one)");
+constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>("port", "P", kPortHelp);
 
 // The command line of receive and send: their options, --help, and one
 // FILE operand (`operand` names it for the error when it is missing), which
@@ -44,10 +50,12 @@ int with_stop_guard(int argc, char* argv[],
                     int (*command)(int argc, char* argv[], const midi::StopOnInterrupt& stop));
 
 // Opens the port given with --port (null: the one port there is that goes
-// the given way). A device file must be one that can be a port (see
-// midi::not_a_port); it is refused before anything is opened. On failure
-// prints the error line, sets status and returns null; name is the port's
-// name either way.
+// the given way): a device file (a name with a slash), which must be one
+// that can be a port (see midi::not_a_port) and is refused before anything
+// is opened; or the port that the name picks among ALSA's (midi::match_port),
+// or a name ALSA knows beside them. On failure prints the error line ("no
+// MIDI port named NAME" for a name ALSA does not know), sets status and
+// returns null; name is the port's ALSA name or path either way.
 std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
                                                std::string& name, int& status);
 

@@ -24,6 +24,13 @@ Action say(std::string text) {
   return Action{Action::Kind::Say, std::move(text)};
 }
 
+// A line of a program's values, printed as show and diff print them.
+Action say_as_is(std::string text) {
+  Action action = say(std::move(text));
+  action.as_is = true;
+  return action;
+}
+
 Action warn(std::string text) {
   return Action{Action::Kind::Warn, std::move(text)};
 }
@@ -696,7 +703,8 @@ Actions Session::show(const Words& words) {
   const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
   if (!program) return bad(error);
   Actions actions;
-  for (std::string& text : show_lines(*program, bank_[*program])) actions.push_back(say(std::move(text)));
+  for (std::string& text : show_lines(*program, bank_[*program]))
+    actions.push_back(say_as_is(std::move(text)));
   return actions;
 }
 
@@ -706,17 +714,20 @@ Actions Session::diff(const Words& words) {
   if (!program) return bad(error);
   Actions actions;
   for (std::string& text : diff_value_lines(*program, model_, bank_[*program]))
-    actions.push_back(say(std::move(text)));
+    actions.push_back(say_as_is(std::move(text)));
   if (actions.empty()) actions.push_back(say(std::to_string(*program) + " is the same as the model"));
   return actions;
 }
 
 Actions Session::help(const Words&) {
+  std::size_t longest = 0;
+  for (const CommandRow& row : kCommands) longest = std::max(longest, std::string_view(row.usage).size());
   Actions actions;
   for (const CommandRow& row : kCommands) {
-    std::string usage = row.usage;
-    usage.resize(std::max<std::size_t>(usage.size(), 22), ' ');
-    actions.push_back(say(usage + row.what));
+    Action line = say(row.what);
+    line.label = row.usage;
+    line.column = static_cast<int>(longest) + 2;  // two blanks after the longest usage
+    actions.push_back(std::move(line));
   }
   return actions;
 }

@@ -78,6 +78,13 @@ struct Action {
   explicit Action(Kind what, std::string words = {}) : kind(what), text(std::move(words)) {}
   Kind kind;
   std::string text;
+  // Say and Warn lines are broken between words to the face's width; a
+  // program's values (show, diff) are printed as they are, and a row of two
+  // columns (help) has its label on the left and its text from column on,
+  // carried on under itself.
+  bool as_is = false;
+  std::string label;
+  int column = 0;
   Image image;
   int program = 0;
   Audition audition;

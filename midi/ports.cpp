@@ -5,6 +5,7 @@
 #include "midi/ports.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -134,12 +135,6 @@ PortList list_ports() {
   return list;
 }
 
-std::string alsa_missing() {
-  std::string why;
-  alsa(why);
-  return why;
-}
-
 std::vector<Port> ports_for(const PortList& list, Direction direction) {
   std::vector<Port> ports;
   for (const Port& port : list.ports)
@@ -151,20 +146,39 @@ bool is_device_path(const std::string& name) {
   return name.find('/') != std::string::npos;
 }
 
-std::unique_ptr<Stream> open_port(const std::string& name, Direction direction, std::string& why) {
-  if (is_device_path(name)) return open_device(name, direction, why);
-  const Alsa* lib = alsa(why);
-  if (lib == nullptr) return nullptr;
+PortMatch match_port(const std::vector<Port>& ports, const std::string& given) {
+  PortMatch match;
+  for (const Port& port : ports)
+    if (port.name == given) return {PortMatch::Kind::One, {port}};
+  if (given.empty()) return match;
+  for (const Port& port : ports)
+    if (port.description.find(given) != std::string::npos) match.ports.push_back(port);
+  if (!match.ports.empty())
+    match.kind = match.ports.size() == 1 ? PortMatch::Kind::One : PortMatch::Kind::Several;
+  return match;
+}
+
+OpenedPort open_port(const std::string& name, Direction direction) {
+  OpenedPort opened;
+  if (is_device_path(name)) {
+    opened.stream = open_device(name, direction, opened.why);
+    return opened;
+  }
+  const Alsa* lib = alsa(opened.why);
+  if (lib == nullptr) return opened;
   quiet_alsa(*lib);
   snd_rawmidi_t* handle = nullptr;
   snd_rawmidi_t** input = direction == Direction::In ? &handle : nullptr;
   snd_rawmidi_t** output = direction == Direction::Out ? &handle : nullptr;
   const int error = lib->rawmidi_open(input, output, name.c_str(), SND_RAWMIDI_NONBLOCK);
   if (error < 0) {
-    why = std::string("cannot open the MIDI port: ") + lib->strerror(error);
-    return nullptr;
+    // A name ALSA's configuration lacks or cannot read, or a card or device not there.
+    opened.unknown = error == -ENOENT || error == -ENODEV || error == -ENXIO || error == -EINVAL;
+    opened.why = std::string("cannot open the MIDI port: ") + lib->strerror(error);
+    return opened;
   }
-  return std::make_unique<AlsaStream>(*lib, handle);
+  opened.stream = std::make_unique<AlsaStream>(*lib, handle);
+  return opened;
 }
 
 }  // namespace midi

@@ -1,5 +1,7 @@
 // MIDI ports: the raw MIDI devices ALSA knows, listed with the name to pass
-// as --port, and opening a port by that name or by a device file path.
+// as --port, the port a name picks (its ALSA name, or a part of what the
+// card calls it, which stays the same when ALSA's numbers change), and
+// opening a port by its ALSA name or by a device file path.
 #pragma once
 
 #include <memory>
@@ -25,18 +27,30 @@ struct PortList {
 
 PortList list_ports();
 
-// Why ALSA's ports cannot be used here (its library cannot be loaded),
-// empty when they can.
-std::string alsa_missing();
-
 // The ports of list that go the given way.
 std::vector<Port> ports_for(const PortList& list, Direction direction);
 
 // A name with a slash in it is a device file; any other is an ALSA name.
 bool is_device_path(const std::string& name);
 
-// Opens the port for the given direction, without waiting on it. On
-// failure returns null and says why in why.
-std::unique_ptr<Stream> open_port(const std::string& name, Direction direction, std::string& why);
+// The ports of a list that a name given for a port picks: the port of
+// that ALSA name, or else those whose description holds it (as it is
+// written: "UM-ONE", not "um-one").
+struct PortMatch {
+  enum class Kind { One, None, Several };
+  Kind kind = Kind::None;
+  std::vector<Port> ports;  // One: the port; Several: each that matches
+};
+PortMatch match_port(const std::vector<Port>& ports, const std::string& given);
+
+// A port opened, or why not.
+struct OpenedPort {
+  std::unique_ptr<Stream> stream;  // null when it could not be opened
+  std::string why;
+  bool unknown = false;  // ALSA knows no port of that name
+};
+
+// Opens the port for the given direction, without waiting on it.
+OpenedPort open_port(const std::string& name, Direction direction);
 
 }  // namespace midi

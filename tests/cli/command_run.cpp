@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,11 +71,48 @@ void expect_error_line(const CommandRun& run, const std::string& first_words, bo
     return;
   }
   EXPECT_TRUE(run.err.starts_with(first_words)) << run.err;
-  const std::size_t lines = static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n'));
-  EXPECT_EQ(lines, usage ? 2u : 1u) << run.err;
+  constexpr std::string_view kTry = "Try 'timbrale --help'.\n";
+  std::string message = run.err;
   if (usage) {
-    EXPECT_TRUE(run.err.ends_with("Try 'timbrale --help'.\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(kTry)) << run.err;
+    message.resize(message.size() - std::min(message.size(), kTry.size()));
   }
+  // One line, unless it is too long for one: then broken between words.
+  const std::vector<std::string> lines = lines_of(message);
+  ASSERT_FALSE(lines.empty()) << run.err;
+  EXPECT_TRUE(message.ends_with("\n")) << run.err;
+  std::size_t joined = 0;
+  for (const std::string& line : lines) {
+    EXPECT_LT(columns_of(line), 80u) << run.err;
+    EXPECT_FALSE(line.empty() || line.starts_with(" ") || line.ends_with(" ")) << run.err;
+    joined += columns_of(line) + 1;
+  }
+  if (lines.size() > 1) {
+    EXPECT_GT(joined - 1, 79u) << "broken, though it fits a line: " << run.err;
+  }
+}
+
+std::size_t columns_of(const std::string& line) {
+  // UTF-8: each byte but a continuation byte begins a character.
+  return static_cast<std::size_t>(
+      std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string without_blanks(const std::string& text) {
+  std::string kept;
+  for (const char c : text)
+    if (c != ' ' && c != '\n') kept += c;
+  return kept;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 std::string program_path() {

@@ -32,8 +32,17 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
 
 // The error a command prints: standard error starts with first_words and
 // is one line, or, after a usage error, that line and "Try 'timbrale
-// --help'."; with no first_words, standard error is empty.
+// --help'."; with no first_words, standard error is empty. A line longer
+// than 79 columns is broken between words into lines of at most 79.
 void expect_error_line(const CommandRun& run, const std::string& first_words, bool usage);
+
+// The lines of text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+// The columns a line of UTF-8 text of one-column characters takes.
+std::size_t columns_of(const std::string& line);
+// text without its blanks and line ends: a message as said, however it is
+// broken into lines.
+std::string without_blanks(const std::string& text);
 
 // The path of the program under test.
 std::string program_path();

@@ -134,16 +134,15 @@ const std::string kRun10To12 =
 // two where that would pass column 20), a text too long for its line
 // carried on under itself.
 const std::string kGenerateHelp =
-    "Usage: timbrale generate --model M [--start A] [--end B]\n"
-    "                         [--strength W | --nudge W] [--draw-from SET]\n"
-    "                         [--draw-file FILE] [--keep GENES] [--names numbered]\n"
-    "                         [--seed S] IN OUT\n"
+    "Usage: timbrale generate --model M --start A --end B [--strength W | --nudge W]\n"
+    "                         [--draw-from SET] [--draw-file FILE] [--keep GENES]\n"
+    "                         [--names numbered] [--seed S] IN OUT\n"
     "generate programs A to B from model M of IN into the new file OUT\n"
     "\n"
     "Options:\n"
     "  --model M         the model program, 0 to 99\n"
-    "  --start A         the first program to generate, 0 to 99 (default 0)\n"
-    "  --end B           the last program to generate, A to 99 (default 99)\n"
+    "  --start A         the first program to replace, 0 to 99\n"
+    "  --end B           the last, A to 99 (--start 0 --end 99: the whole bank)\n"
     "  --strength W      1 (near the model) to 100 (the full run, the default)\n"
     "  --nudge W         1 to 100: vary around the model's values, as evolve does\n"
     "  --draw-from SET   draw the genes from these programs, as 0-37,50 or name:WORD\n"
@@ -226,7 +225,7 @@ const Invocation kInvocations[] = {
     {"ListEightBit", {"list", "eightbit.syx"}, {"eightbit.syx"}, 1, "",
      "timbrale: eightbit.syx: SYSEX FILE INVALID - FOUND 8-BIT DATA!!!\n", {}},
     {"ListNoSentinel", {"list", "nosentinel.syx"}, {"nosentinel.syx"}, 1, "",
-     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not Found!!!\n", {}},
+     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not\nFound!!!\n", {}},
     {"ListADirectory", {"list", "."}, {}, 1, "", "timbrale: .: Could Not Open Input File!!! (Is a directory)\n", {}},
     {"ListNameWithControlBytes", {"list", "a\x1b[2Jb"}, {}, 1, "", "timbrale: a?[2Jb: File Does Not Exist", {}},
     {"ListWithoutFile", {"list"}, {}, kUsage, "", "timbrale: list needs a FILE", {}},
@@ -246,22 +245,39 @@ const Invocation kInvocations[] = {
      "--model", "3"}, {"bank.syx"}, 0, kRun10To12, "", {"new.syx"}},
     {"GenerateAbbreviatedOption", {"generate", "--mod", "3", "--sta", "10", "--end", "12", "--see", "4242", "bank.syx",
      "new.syx"}, {"bank.syx"}, 0, kRun10To12, "", {"new.syx"}},
-    {"GenerateWholeBank", {"generate", "--model", "0", "--seed", "0", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 0 to 99 from model 0 with seed 0 (--model 0 --start 0 --end 99 --seed 0)\n", "", {"new.syx"}},
-    {"GenerateLeadingZeros", {"generate", "--model", "07", "--start", "099", "--seed", "65535", "bank.syx", "new.syx"},
+    // A range that holds the model replaces it too, and says so.
+    {"GenerateWholeBank", {"generate", "--model", "0", "--start", "0", "--end", "99", "--seed", "0", "bank.syx", "new.syx"},
+     {"bank.syx"}, 0, "generated programs 0 to 99 from model 0 with seed 0 (--model 0 --start 0 --end 99 --seed 0)\n",
+     "timbrale: --model 0 lies in --start 0 --end 99: program 0 is replaced too\n", {"new.syx"}},
+    {"GenerateTheModelAlone", {"generate", "--model", "12", "--start", "12", "--end", "12", "--seed", "0", "bank.syx",
+                               "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 12 to 12 from model 12 with seed 0 (--model 12 --start 12 --end 12 --seed 0)\n",
+     "timbrale: --model 12 lies in --start 12 --end 12: program 12 is replaced too\n", {"new.syx"}},
+    {"GenerateTheModelNextToTheRange", {"generate", "--model", "9", "--start", "10", "--end", "12", "--seed", "0",
+                                        "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 12 from model 9 with seed 0 (--model 9 --start 10 --end 12 --seed 0)\n", "", {"new.syx"}},
+    // The range is never taken for granted: without it, nothing is written.
+    {"GenerateWithoutRange", {"generate", "--model", "3", "--seed", "0", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: generate needs --start A: it replaces programs A to B, and only those\n", {}},
+    {"GenerateWithoutEnd", {"generate", "--model", "3", "--start", "0", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: generate needs --end B: it replaces programs A to B, and only those\n", {}},
+    {"GenerateWithoutStart", {"generate", "--model", "3", "--end", "99", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage,
+     "", "timbrale: generate needs --start A: it replaces programs A to B, and only those\n", {}},
+    {"GenerateLeadingZeros", {"generate", "--model", "07", "--start", "099", "--end", "99", "--seed", "65535", "bank.syx",
+                              "new.syx"},
      {"bank.syx"}, 0, "generated programs 99 to 99 from model 7 with seed 65535 (--model 7 --start 99 --end 99 --seed 65535)\n",
      "", {"new.syx"}},
-    {"GenerateWithoutSeed", {"generate", "--model", "3", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 0 to 99 from model 3 with seed ", "", {"new.syx"}, Out::Starts},
-    {"GenerateOverAnExistingFile", {"generate", "--model", "3", "--seed", "1", "bank.syx", "out.syx"},
+    {"GenerateWithoutSeed", {"generate", "--model", "3", "--start", "10", "--end", "19", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 19 from model 3 with seed ", "", {"new.syx"}, Out::Starts},
+    {"GenerateOverAnExistingFile", {"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "1", "bank.syx", "out.syx"},
      {"bank.syx", "out.syx"}, 1, "", "timbrale: out.syx: File Exists - Select Another Name!!!\n", {}},
-    {"GenerateOverItsInput", {"generate", "--model", "3", "--seed", "1", "bank.syx", "bank.syx"}, {"bank.syx"}, 1, "",
+    {"GenerateOverItsInput", {"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "1", "bank.syx", "bank.syx"}, {"bank.syx"}, 1, "",
      "timbrale: bank.syx: File Exists - Select Another Name!!!\n", {}},
-    {"GenerateIntoNoDirectory", {"generate", "--model", "3", "--seed", "1", "bank.syx", "nodir/new.syx"}, {"bank.syx"}, 1,
-     "", "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or directory)\n", {}},
-    {"GenerateFromMissing", {"generate", "--model", "3", "absent.syx", "new.syx"}, {}, 1, "",
+    {"GenerateIntoNoDirectory", {"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "1", "bank.syx", "nodir/new.syx"}, {"bank.syx"}, 1,
+     "", "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or\ndirectory)\n", {}},
+    {"GenerateFromMissing", {"generate", "--model", "3", "--start", "10", "--end", "19", "absent.syx", "new.syx"}, {}, 1, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
-    {"GenerateFromEightBit", {"generate", "--model", "3", "eightbit.syx", "new.syx"}, {"eightbit.syx"}, 1, "",
+    {"GenerateFromEightBit", {"generate", "--model", "3", "--start", "10", "--end", "19", "eightbit.syx", "new.syx"}, {"eightbit.syx"}, 1, "",
      "timbrale: eightbit.syx: SYSEX FILE INVALID - FOUND 8-BIT DATA!!!\n", {}},
     {"GenerateWithoutModel", {"generate", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "", "timbrale: generate needs --model\n", {}},
     {"GenerateModel100", {"generate", "--model", "100", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
@@ -288,18 +304,18 @@ const Invocation kInvocations[] = {
      {"bank.syx"}, kUsage, "", "timbrale: --start 50 is above --end 10\n", {}},
     {"GenerateStartAboveDefaultEnd", {"generate", "--model", "3", "--end", "10", "--start", "11", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --start 11 is above --end 10\n", {}},
-    {"GenerateStrengthAndNudge", {"generate", "--model", "3", "--strength", "8", "--nudge", "8", "bank.syx", "new.syx"},
+    {"GenerateStrengthAndNudge", {"generate", "--model", "3", "--start", "10", "--end", "19", "--strength", "8", "--nudge", "8", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --nudge and --strength exclude each other\n", {}},
-    {"GenerateDrawFromNoProgram", {"generate", "--model", "3", "--draw-from", "name:zzz", "bank.syx", "new.syx"},
+    {"GenerateDrawFromNoProgram", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from", "name:zzz", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --draw-from 'name:zzz' names no program to draw from\n", {}},
-    {"GenerateDrawFromTheModelByName", {"generate", "--model", "3", "--draw-from", "name:Prog 03", "bank.syx",
+    {"GenerateDrawFromTheModelByName", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from", "name:Prog 03", "bank.syx",
                                         "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --draw-from 'name:Prog 03' names no program to draw from\n", {}},
-    {"GenerateDrawFromBackward", {"generate", "--model", "3", "--draw-from", "9-2", "bank.syx", "new.syx"},
+    {"GenerateDrawFromBackward", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from", "9-2", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --draw-from '9-2': '9-2' runs backward\n", {}},
-    {"GenerateDrawFromEmpty", {"generate", "--model", "3", "--draw-from=", "bank.syx", "new.syx"},
+    {"GenerateDrawFromEmpty", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from=", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --draw-from '': an empty item\n", {}},
-    {"GenerateDrawFileMissing", {"generate", "--model", "3", "--draw-file", "absent.syx", "bank.syx", "new.syx"},
+    {"GenerateDrawFileMissing", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-file", "absent.syx", "bank.syx", "new.syx"},
      {"bank.syx"}, 1, "", "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"GenerateOptionWithoutValue", {"generate", "bank.syx", "new.syx", "--model"}, {"bank.syx"}, kUsage, "",
      "timbrale: option '--model' needs a value\n", {}},
@@ -336,15 +352,15 @@ const Invocation kInvocations[] = {
      kUsage, "", "timbrale: --strength '101': not a number from 1 to 100\n", {}},
     {"GenerateUnknownGene", {"generate", "--model", "3", "--keep", "effects,tone17", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "",
-     "timbrale: --keep 'effects,tone17': unknown gene 'tone17' (the genes: effect1, effect2, tone1 to tone16, "
-     "effects, tone)\n", {}},
+     "timbrale: --keep 'effects,tone17': unknown gene 'tone17' (the genes: effect1,\n"
+     "effect2, tone1 to tone16, effects, tone)\n", {}},
     {"GenerateEmptyGene", {"generate", "--model", "3", "--keep", "tone,", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage,
      "", "timbrale: --keep 'tone,': an empty gene name (the genes: ", {}},
     {"GenerateUnknownNames", {"generate", "--model", "3", "--names", "number", "bank.syx", "new.syx"}, {"bank.syx"},
      kUsage, "", "timbrale: --names 'number': not 'numbered' or 'model'\n", {}},
-    {"GenerateIntoStandardOutputFromAMissingFile", {"generate", "--model", "3", "absent.syx", "-"}, {}, 1, "",
+    {"GenerateIntoStandardOutputFromAMissingFile", {"generate", "--model", "3", "--start", "10", "--end", "19", "absent.syx", "-"}, {}, 1, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
-    {"GenerateFromEmptyStandardInput", {"generate", "--model", "3", "-", "new.syx"}, {}, 1, "",
+    {"GenerateFromEmptyStandardInput", {"generate", "--model", "3", "--start", "10", "--end", "19", "-", "new.syx"}, {}, 1, "",
      "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
 
     // cross
@@ -383,7 +399,7 @@ const Invocation kInvocations[] = {
      {"new.syx"}, Out::Starts},
     {"CrossAProgramWithItself", {"cross", "--model", "3", "--mate", "3", "--start", "10", "--end", "12", "bank.syx",
                                  "new.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: --model and --mate are both program 3 of IN: a cross needs two programs\n", {}},
+     "timbrale: --model and --mate are both program 3 of IN: a cross needs two\nprograms\n", {}},
     {"CrossBias101", {"cross", "--model", "3", "--mate", "4", "--start", "10", "--end", "12", "--bias", "101",
                       "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --bias '101': not a number from 0 to 100\n", {}},
@@ -394,7 +410,7 @@ const Invocation kInvocations[] = {
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"CrossTwoStandardInputs", {"cross", "--model", "3", "--mate", "4", "--mate-file", "-", "--start", "10", "--end",
                                 "12", "-", "new.syx"}, {}, kUsage, "",
-     "timbrale: only one input can be '-', standard input (a file of that name is ./-)\n", {}},
+     "timbrale: only one input can be '-', standard input (a file of that name is\n./-)\n", {}},
     {"CrossOverAnExistingFile", {"cross", "--model", "3", "--mate", "4", "--start", "10", "--end", "12", "bank.syx",
                                  "out.syx"}, {"bank.syx", "out.syx"}, 1, "",
      "timbrale: out.syx: File Exists - Select Another Name!!!\n", {}},
@@ -427,7 +443,7 @@ const Invocation kInvocations[] = {
      "", {}},
     {"DiffBitsThatCarryNothing", {"diff", "bank.syx", "quietbits.syx"}, {"bank.syx", "quietbits.syx"}, 0, "", "", {}},
     {"DiffBadSecondFile", {"diff", "bank.syx", "nosentinel.syx"}, {"bank.syx", "nosentinel.syx"}, 2, "",
-     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not Found!!!\n", {}},
+     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not\nFound!!!\n", {}},
     {"DiffMissingFirstFile", {"diff", "absent.syx", "bank.syx"}, {"bank.syx"}, 2, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"DiffOneFile", {"diff", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: diff needs two files, A and B\n", {}},
@@ -436,7 +452,7 @@ const Invocation kInvocations[] = {
      "", {}},
     {"DiffValuesSame", {"diff", "bank.syx", "--values", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
     {"DiffTwoStandardInputs", {"diff", "-", "-"}, {}, kUsage, "",
-     "timbrale: only one input can be '-', standard input (a file of that name is ./-)\n", {}},
+     "timbrale: only one input can be '-', standard input (a file of that name is\n./-)\n", {}},
     {"DiffEmptyStandardInput", {"diff", "bank.syx", "-"}, {"bank.syx"}, 2, "",
      "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n", {}},
 
@@ -448,9 +464,9 @@ const Invocation kInvocations[] = {
     {"ReceiveFromNoSuchPort", {"receive", "--port", "nodir/midi", "new.syx"}, {}, 1, "",
      "timbrale: nodir/midi: cannot open the MIDI port: No such file or directory\n", {}},
     {"ReceiveFromAnAlsaPortNotThere", {"receive", "--port", "hw:9,0,0", "new.syx"}, {}, 1, "",
-     "timbrale: hw:9,0,0: cannot open the MIDI port: ", {}},
+     "timbrale: no MIDI port named hw:9,0,0", {}},
     {"SendToAnAlsaPortNotThere", {"send", "--port", "hw:9,0,0", "bank.syx"}, {"bank.syx"}, 1, "",
-     "timbrale: hw:9,0,0: cannot open the MIDI port: ", {}},
+     "timbrale: no MIDI port named hw:9,0,0", {}},
     {"ReceiveFromADirectory", {"receive", "--port", "./", "new.syx"}, {}, 1, "",
      "timbrale: ./: not a MIDI port: a directory\n", {}},
     {"ReceiveTimeoutZero", {"receive", "--timeout", "0", "new.syx"}, {}, kUsage, "",
@@ -472,7 +488,7 @@ const Invocation kInvocations[] = {
     {"SendEightBit", {"send", "--port", "nodir/midi", "eightbit.syx"}, {"eightbit.syx"}, 1, "",
      "timbrale: eightbit.syx: SYSEX FILE INVALID - FOUND 8-BIT DATA!!!\n", {}},
     {"SendNoSentinel", {"send", "--port", "nodir/midi", "nosentinel.syx"}, {"nosentinel.syx"}, 1, "",
-     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not Found!!!\n", {}},
+     "timbrale: nosentinel.syx: SYSEX FILE INVALID - End-of-data Sentinel Not\nFound!!!\n", {}},
     {"SendToNoSuchPort", {"send", "--port", "nodir/midi", "bank.syx"}, {"bank.syx"}, 1, "",
      "timbrale: nodir/midi: cannot open the MIDI port: No such file or directory\n", {}},
     {"SendFasterThanACable", {"send", "--pace", "3126", "bank.syx"}, {"bank.syx"}, kUsage, "",
@@ -627,7 +643,7 @@ TEST(Output, ResultsThatCannotBeWrittenAreAFault) {
     int status;
     const char* err;
   };
-  const std::vector<std::string> generate = {"generate", "--model", "3", "--seed", "1", "bank.syx", "-"};
+  const std::vector<std::string> generate = {"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "1", "bank.syx", "-"};
   const Case cases[] = {
       {{"list", "bank.syx"}, "/dev/full", 1, "timbrale: standard output: cannot be written (No space left"},
       {{"list", "bank.syx"}, cli_testing::kNoOutput, 1, "timbrale: standard output: cannot be written (Bad file"},

@@ -40,7 +40,14 @@ TEST_P(Causes, AreAddedToTheScreensTexts) {
   std::filesystem::create_directory(dir.path() / "folder");
   const CommandRun run = cli_testing::run_command(dir, c.args);
   EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.err, c.err);
+  // The line as it is said; one too long for 80 columns (a long name) in
+  // lines within them (the breaking is tested where it lives).
+  if (cli_testing::columns_of(c.err) <= 80) {
+    EXPECT_EQ(run.err, c.err);
+  } else {
+    EXPECT_EQ(cli_testing::without_blanks(run.err), cli_testing::without_blanks(c.err)) << run.err;
+    for (const std::string& line : cli_testing::lines_of(run.err)) EXPECT_LT(cli_testing::columns_of(line), 80u);
+  }
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bank.syx", "fifo", "folder"}));
 }
@@ -61,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, Causes, ::testing::Values(
     CauseCase{"DiffADirectory", {"diff", "bank.syx", "folder"}, 2, "timbrale: folder: " + kNotOpened + " (Is a directory)\n"},
     CauseCase{"SendADirectory", {"send", "--port", "nodir/midi", "folder"}, 1,
               "timbrale: folder: " + kNotOpened + " (Is a directory)\n"},
-    CauseCase{"GenerateFromAFifo", {"generate", "--model", "3", "fifo", "new.syx"}, 1,
+    CauseCase{"GenerateFromAFifo", {"generate", "--model", "3", "--start", "10", "--end", "19", "fifo", "new.syx"}, 1,
               "timbrale: fifo: " + kNotOpened + " (not a regular file)\n"},
-    CauseCase{"GenerateIntoANameTooLong", {"generate", "--model", "3", "bank.syx", kLongName}, 1,
+    CauseCase{"GenerateIntoANameTooLong", {"generate", "--model", "3", "--start", "10", "--end", "19", "bank.syx", kLongName}, 1,
               "timbrale: " + kLongName + ": Could Not Open Output File!!! (File name too long)\n"},
-    CauseCase{"GenerateIntoADirectoryName", {"generate", "--model", "3", "bank.syx", "folder/"}, 1,
+    CauseCase{"GenerateIntoADirectoryName", {"generate", "--model", "3", "--start", "10", "--end", "19", "bank.syx", "folder/"}, 1,
               "timbrale: folder/: File Exists - Select Another Name!!!\n"},
     CauseCase{"ReceiveIntoANameTooLong", {"receive", "--port", "nodir/midi", kLongName}, 1,
               "timbrale: " + kLongName + ": Could Not Open Output File!!! (File name too long)\n"}),
@@ -81,7 +88,7 @@ TEST(Causes, ADirectoryThatMayNotBeWrittenTo) {
   ASSERT_EQ(chmod((dir.path() / "bank.syx").c_str(), 0644), 0);
   dump_testing::check_unprivileged(dir, [&] {
     const CommandRun run = cli_testing::run_command(
-        dir, {"generate", "--model", "3", "--seed", "1", "bank.syx", "locked/new.syx"});
+        dir, {"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "1", "bank.syx", "locked/new.syx"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "timbrale: locked/new.syx: Could Not Open Output File!!! (Permission denied)\n");
   });

@@ -171,7 +171,7 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        "timbrale: --names 'slots'",
        false},
       {"a kept name too long", kOffline, "keep 90 20 Elevenchars\n", 2,
-       "timbrale: line 1: the name 'Elevenchars': 11 characters, and the instrument's display shows 10", false},
+       "timbrale: line 1: the name 'Elevenchars': 11 characters, and the instrument's\ndisplay shows 10", false},
       {"port and offline",
        {"evolve", "--model", "3", "--port", "/dev/null", "--offline", "in.syx", "out.syx"},
        "",
@@ -273,7 +273,7 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        "timbrale: line 1: longer than 4096 bytes", false},
       {"a line at the limit", kOffline, "# " + std::string(4094, 'x') + "\nsave\n", 0, "", true},
       {"an unknown command, repeated short", kOffline, "fly" + std::string(3000, 'y') + "\n", 2,
-       "timbrale: line 1: unknown command 'fly" + std::string(37, 'y') + "...' ('help' lists the commands)\n",
+       "timbrale: line 1: unknown command 'fly" + std::string(37, 'y') + "...'\n('help' lists the commands)\n",
        false},
   };
   // A dump the load screen takes but that is no system-exclusive message:
@@ -323,7 +323,10 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     args.insert(args.begin() + 3, {"--lo", "session.log"});  // an abbreviation, as getopt takes it
     const CommandRun first = run_script(dir, args, script);
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 15; 88-91 3 at 30; 92-95 3 at 60; 96-99 3 at 100\n"), std::string::npos)
+    // Broken between words to 80 columns, as standard output is no terminal.
+    EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 15; 88-91 3 at 30; 92-95 3 at 60;\n"
+                             "96-99 3 at 100\n"),
+              std::string::npos)
         << first.out;
     EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
     EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;

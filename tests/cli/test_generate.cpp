@@ -97,15 +97,15 @@ TEST_F(Generate, WritesTheCoresRunOfItsOptions) {
   const CoreCase cases[] = {
       {{"--model", "3", "--start", "10", "--end", "19", "--seed", "4242"},
        range(3, 10, 19, 4242, Steering{})},
-      {{"--model", "42", "--seed", "65535"}, range(42, 0, 99, 65535, Steering{})},
-      {{"--model", "42", "--seed", "31337", "--strength", "100"},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "65535"}, range(42, 0, 99, 65535, Steering{})},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "31337", "--strength", "100"},
        range(42, 0, 99, 31337, Steering{100, {}, false})},
-      {{"--model", "42", "--seed", "77", "--strength", "8", "--keep", "effects", "--names", "numbered"},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "77", "--strength", "8", "--keep", "effects", "--names", "numbered"},
        range(42, 0, 99, 77, Steering{8, gene_set("effects"), true})},
       {{"--model", "3", "--start", "20", "--end", "29", "--seed", "0", "--keep", "tone,effect2", "--names",
         "model"},
        range(3, 20, 29, 0, Steering{kFullStrength, gene_set("tone,effect2"), false})},
-      {{"--model", "42", "--seed", "77", "--nudge", "30", "--keep", "effects"},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "77", "--nudge", "30", "--keep", "effects"},
        range(42, 0, 99, 77, Steering{30, gene_set("effects"), false, true})},
   };
   int n = 0;
@@ -137,15 +137,15 @@ TEST_F(Generate, DrawsFromTheProgramsItsOptionsName) {
   std::vector<int> all(100);
   for (int p = 0; p < 100; ++p) all[static_cast<std::size_t>(p)] = p;
   const CoreCase cases[] = {
-      {{"--model", "42", "--seed", "9", "--draw-from", "0-9,50", "--strength", "50"},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "9", "--draw-from", "0-9,50", "--strength", "50"},
        drawing(42, 9, Steering{50, {}, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 50}, false)},
-      {{"--model", "42", "--seed", "9", "--draw-from", "name:prog 4"},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "9", "--draw-from", "name:prog 4"},
        drawing(42, 9, Steering{}, {40, 41, 43, 44, 45, 46, 47, 48, 49}, false)},
-      {{"--model", "42", "--seed", "9", "--draw-from", "40-44"},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "9", "--draw-from", "40-44"},
        drawing(42, 9, Steering{}, {40, 41, 42, 43, 44}, false)},
-      {{"--model", "42", "--seed", "9", "--draw-file", "mates.syx", "--draw-from", "3-5", "--nudge", "20"},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "9", "--draw-file", "mates.syx", "--draw-from", "3-5", "--nudge", "20"},
        drawing(42, 9, Steering{20, {}, false, true}, {3, 4, 5}, true)},
-      {{"--model", "42", "--seed", "9", "--draw-file", "mates.syx"}, drawing(42, 9, Steering{}, all, true)},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "9", "--draw-file", "mates.syx"}, drawing(42, 9, Steering{}, all, true)},
   };
   int n = 0;
   for (const CoreCase& c : cases)
@@ -202,7 +202,7 @@ TEST_F(Generate, ThePrintedOptionsRepeatTheRun) {
   ASSERT_EQ(steered_options.size(), 14u) << last.out;
   EXPECT_EQ(generate(steered_options, "steered-again.syx"), steered);
 
-  const Image nudged = generate({"--model", "3", "--nudge", "12"}, "nudged.syx");
+  const Image nudged = generate({"--model", "3", "--start", "20", "--end", "29", "--nudge", "12"}, "nudged.syx");
   const std::vector<std::string> nudged_options = printed_options(last.out);
   EXPECT_NE(std::find(nudged_options.begin(), nudged_options.end(), "--nudge"), nudged_options.end())
       << last.out;

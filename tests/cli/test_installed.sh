@@ -57,7 +57,7 @@ check() {
   run diff --values pad.syx cross.syx >values.txt || status=$?
   [ "$status" -eq 1 ] || fail "$program: diff --values ended with $status"
   grep -q '^80  name .* -> Dark Pad$' values.txt || fail "$program: diff --values printed $(cat values.txt)"
-  env -u TERM LC_ALL=C.UTF-8 "$program" generate --model 3 --seed 7 - - <"$BANK" 2>/dev/null |
+  env -u TERM LC_ALL=C.UTF-8 "$program" generate --model 3 --start 90 --end 99 --seed 7 - - <"$BANK" 2>/dev/null |
     env -u TERM LC_ALL=C.UTF-8 "$program" list - | grep -q '^99  ' || fail "$program: the pipe failed"
 
   # An evolving session from a script, offline, and its replay from the log.

@@ -305,8 +305,8 @@ TEST(Receive, ADumpCutShortTimesOutAndWritesNothing) {
   const CommandRun run = program.finish();
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(
-      contains(run.err, "timbrale: " + port.name() +
-                            ": the dump stopped after 5000 of 14179 bytes: nothing came for 3 seconds\n"))
+      contains(unbroken(run.err), "timbrale: " + port.name() +
+                                      ": the dump stopped after 5000 of 14179 bytes: nothing came for 3 seconds "))
       << run.err;
   EXPECT_TRUE(
       contains(run.err, "timbrale: " + port.name() + ": no dump began within 1 second; nothing written\n"))
@@ -611,9 +611,54 @@ TEST(Ports, WithAnUnusableAlsaLibrarySaysWhatIsMissing) {
     const CommandRun run = cli_testing::run_command(dir, args);
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.out, "") << args[0];
-    EXPECT_TRUE(run.err.starts_with("timbrale: no MIDI system here: ALSA's library lacks snd_")) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    cli_testing::expect_error_line(run, "timbrale: no MIDI system here: ALSA's library lacks snd_", false);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"bank.syx"});
+  }
+}
+
+// A name without a slash that names no port says so, with why there are
+// none when ALSA finds no card (or cannot be used); a file of that name
+// here is no port until given with a path. Where this machine has sound
+// cards, ALSA's own ports stand beside the name, which matches none.
+TEST(Ports, ANameThatNamesNoPortSaysSo) {
+  constexpr const char* kName = "NO-SUCH-INTERFACE";
+  struct Case {
+    std::vector<std::string> args;
+    bool file_here;  // a file named kName in the directory
+    bool alsa_usable;
+  };
+  const Case cases[] = {
+      {{"send", "--port", kName, "bank.syx"}, false, true},
+      {{"receive", "--port", kName, "new.syx"}, false, true},
+      {{"evolve", "--model", "3", "--port", kName, "bank.syx", "new.syx"}, false, true},
+      {{"send", "--port", kName, "bank.syx"}, true, true},
+      {{"send", "--port", kName, "bank.syx"}, true, false},
+  };
+  const bool cards = alsa_sees_a_card();
+  for (const Case& c : cases) {
+    std::optional<UnusableAlsa> no_alsa;
+    if (!c.alsa_usable) no_alsa.emplace();
+    TempDir dir;
+    dir.write("bank.syx", the_dump());
+    if (c.file_here) dir.write(kName, the_dump());
+    const std::vector<std::string> before = dir.entries();
+    const CommandRun run = cli_testing::run_command(dir, c.args);
+    const std::string said = unbroken(run.err);
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    if (!c.alsa_usable) {
+      EXPECT_TRUE(said.starts_with("timbrale: no MIDI system here: ALSA's library lacks snd_")) << run.err;
+    } else if (cards) {
+      EXPECT_TRUE(said.starts_with(std::string("timbrale: no MIDI port named ") + kName)) << run.err;
+    } else {
+      EXPECT_TRUE(said.starts_with(std::string("timbrale: no MIDI port named ") + kName +
+                                   ": ALSA finds no sound card or MIDI interface"))
+          << run.err;
+    }
+    const std::string hint = std::string("; a device file needs a path: ./") + kName + " ";
+    EXPECT_EQ(said.ends_with(hint), c.file_here) << run.err;
+    for (const std::string& line : cli_testing::lines_of(run.err)) EXPECT_LT(line.size(), 80u) << run.err;
+    EXPECT_EQ(dir.entries(), before);
   }
 }
 
@@ -792,8 +837,8 @@ TEST_P(EndingSignal, GivesThePortBackAndLeavesNothingHalfDone) {
         ASSERT_LT(arrived.size(), dump.size());
         EXPECT_TRUE(std::equal(arrived.begin(), arrived.end() - 1, dump.begin()));
         EXPECT_EQ(arrived.back(), 0xF7);
-        EXPECT_TRUE(run.err.ends_with(": stopped after " + std::to_string(arrived.size() - 1) +
-                                      " of 14179 bytes; the message was ended there with 0xF7\n"))
+        EXPECT_TRUE(unbroken(run.err).ends_with(": stopped after " + std::to_string(arrived.size() - 1) +
+                                                " of 14179 bytes; the message was ended there with 0xF7 "))
             << run.err;
         break;
       default:
@@ -871,7 +916,7 @@ struct FeedCase {
   int status;
   bool written;          // new.syx holds the dump
   std::string err_part;  // a line standard error holds
-  std::size_t most_lines;
+  std::size_t most_lines;  // of 80 columns at most
 };
 
 void PrintTo(const FeedCase& c, std::ostream* os) {
@@ -954,7 +999,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Fed, ::testing::Values(
              }, 0, true, "Not a Valid M1 SYSEX file -- Wrong File Length!!!", 4},
     FeedCase{"AStatusByteInsideThenAGoodDump", [](Feeder& feeder) {
                feeder.write_all(joined(with_byte(the_dump(), 9000, 0x90), the_dump()));
-             }, 0, true, "the dump broke off after 9000 of 14179 bytes: a MIDI status byte (0x90) came before its end", 5},
+             }, 0, true, "the dump broke off after 9000 of 14179 bytes: a MIDI status byte (0x90) came before its end", 6},
     FeedCase{"ANewStartInsideThenTheDump", [](Feeder& feeder) {
                feeder.write_all(joined({0xF0, 0x42, 0x30}, the_dump()));
              }, 0, true, "the dump broke off after 3 of 14179 bytes: a MIDI status byte (0xF0) came", 4},
@@ -1030,13 +1075,13 @@ INSTANTIATE_TEST_SUITE_P(Transfers, RefusedAtOnce, ::testing::Values(
     AtOnce{"ReceiveFromARegularFile", {"receive", "--port", "./mybank.syx", "new.syx"}, 1,
            "timbrale: ./mybank.syx: not a MIDI port: a regular file\n"},
     AtOnce{"SendZerosWithAnEndByte", {"send", "--port", "nodir/midi", "zeros.syx"}, 1,
-           "timbrale: zeros.syx: not a system-exclusive message: it begins with 0x00, not 0xF0\n"},
+           "timbrale: zeros.syx: not a system-exclusive message: it begins with 0x00, not\n0xF0\n"},
     AtOnce{"SendAnEndByteInTheHeader", {"send", "--port", "nodir/midi", "endinheader.syx"}, 1,
-           "timbrale: endinheader.syx: header byte 3 is 0xF7, a MIDI status byte: it would end the message "
-           "on the wire\n"},
+           "timbrale: endinheader.syx: header byte 3 is 0xF7, a MIDI status byte: it would\n"
+           "end the message on the wire\n"},
     AtOnce{"SendAStatusByteInTheHeader", {"send", "--port", "nodir/midi", "noteinheader.syx"}, 1,
-           "timbrale: noteinheader.syx: header byte 2 is 0x90, a MIDI status byte: it would break the message "
-           "on the wire\n"},
+           "timbrale: noteinheader.syx: header byte 2 is 0x90, a MIDI status byte: it would\n"
+           "break the message on the wire\n"},
     AtOnce{"SendAnEmptyName", {"send", "--port", "nodir/midi", ""}, 2,
            "timbrale: send: the FILE name is empty\n" + kTry},
     AtOnce{"ReceiveAnEmptyName", {"receive", "--port", "nodir/midi", ""}, 2,
@@ -1044,7 +1089,7 @@ INSTANTIATE_TEST_SUITE_P(Transfers, RefusedAtOnce, ::testing::Values(
     AtOnce{"ReceiveAnEmptyPort", {"receive", "--port", "", "new.syx"}, 2,
            "timbrale: receive: the --port name is empty\n" + kTry},
     AtOnce{"ReceiveIntoNoDirectory", {"receive", "--port", "nodir/midi", "nodir/new.syx"}, 1,
-           "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or directory)\n"}),
+           "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or\ndirectory)\n"}),
     dump_testing::label_name<AtOnce>);
 // clang-format on
 
@@ -1134,11 +1179,12 @@ TEST(Send, AStalledPortGetsTheEndByteWhenItDrainsLater) {
       arrived.insert(arrived.end(), rest.begin(), rest.end());
     }
     EXPECT_EQ(run.status, 1) << c.seam;
-    EXPECT_TRUE(contains(run.err, c.said)) << c.seam << ": " << run.err;
+    const std::string said = unbroken(run.err);
+    EXPECT_TRUE(contains(said, c.said)) << c.seam << ": " << run.err;
     const std::string after = "stopped after ";
-    const std::size_t at = run.err.find(after);
+    const std::size_t at = said.find(after);
     ASSERT_NE(at, std::string::npos) << run.err;
-    const std::size_t sent = std::stoul(run.err.substr(at + after.size()));
+    const std::size_t sent = std::stoul(said.substr(at + after.size()));
     ASSERT_GT(sent, 0u);
     ASSERT_LT(sent, kDumpBytes);
     const Image dump = the_dump();

@@ -106,7 +106,7 @@ TEST_F(Pipes, ReadersTakeStandardInputAsAFile) {
 
 TEST_F(Pipes, ABadDumpWritesNothingToStandardOutput) {
   for (const std::string& in : {std::string("short.syx"), std::string("-")}) {
-    const CommandRun run = piped({"generate", "--model", "3", "--seed", "1", in, "-"}, "short.syx");
+    const CommandRun run = piped({"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "1", in, "-"}, "short.syx");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     const std::string name = in == "-" ? "standard input" : in;
@@ -150,18 +150,53 @@ class Terminal {
   std::string name_;
 };
 
-TEST_F(Pipes, ATerminalIsRefusedForADump) {
-  Terminal terminal;
-  const CommandRun out =
-      run_command(dir, {"generate", "--model", "3", "bank.syx", "-"}, "C.UTF-8", terminal.name());
-  EXPECT_EQ(out.status, 2);
-  EXPECT_TRUE(out.err.starts_with("timbrale: standard output: is a terminal")) << out.err;
-  EXPECT_EQ(terminal.shown(), "");
-
-  const CommandRun in = run_command(dir, {"list", "-"}, "C.UTF-8", nullptr, terminal.name());
-  EXPECT_EQ(in.status, 1);
-  EXPECT_TRUE(in.err.starts_with("timbrale: standard input: is a terminal")) << in.err;
-  EXPECT_EQ(in.out, "");
+// A terminal where a dump stream is expected is a usage error, alike for
+// every command, before anything is read, written or opened.
+TEST_F(Pipes, ATerminalIsRefusedForADumpByEveryCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    bool output;  // the terminal is standard output, else standard input
+  };
+  const std::vector<std::string> range = {"--model", "3", "--start", "10", "--end", "19"};
+  auto run = [&range](const char* command, std::vector<std::string> rest) {
+    std::vector<std::string> args = {command};
+    args.insert(args.end(), range.begin(), range.end());
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
+  };
+  const Case cases[] = {
+      {{"list", "-"}, false},
+      {{"list", "bank.syx", "-"}, false},
+      {{"dups", "-"}, false},
+      {{"show", "-", "3"}, false},
+      {{"diff", "bank.syx", "-"}, false},
+      {{"send", "--port", "nodir/midi", "-"}, false},
+      {run("generate", {"-", "new.syx"}), false},
+      {run("generate", {"--draw-file", "-", "bank.syx", "new.syx"}), false},
+      {run("cross", {"--mate", "4", "--mate-file", "-", "bank.syx", "new.syx"}), false},
+      {{"copy", "40=-:12", "bank.syx", "new.syx"}, false},
+      {{"swap", "1", "2", "-", "new.syx"}, false},
+      {{"rename", "1", "Pad", "-", "new.syx"}, false},
+      {run("generate", {"bank.syx", "-"}), true},
+      {run("cross", {"--mate", "4", "bank.syx", "-"}), true},
+      {{"copy", "40=12", "bank.syx", "-"}, true},
+      {{"swap", "1", "2", "bank.syx", "-"}, true},
+      {{"rename", "1", "Pad", "bank.syx", "-"}, true},
+      {{"receive", "--port", "nodir/midi", "-"}, true},
+  };
+  const std::vector<std::string> before = dir.entries();
+  for (const Case& c : cases) {
+    Terminal terminal;
+    const CommandRun refused = run_command(dir, c.args, "C.UTF-8", c.output ? terminal.name() : nullptr,
+                                           c.output ? nullptr : terminal.name());
+    EXPECT_EQ(refused.status, 2) << c.args[0];
+    cli_testing::expect_error_line(
+        refused, c.output ? "timbrale: standard output: is a terminal: give OUT as a file, or send standard"
+                          : "timbrale: standard input: is a terminal: give the dump as a file, or from a",
+        true);
+    EXPECT_EQ(c.output ? terminal.shown() : refused.out, "") << c.args[0];
+    EXPECT_EQ(dir.entries(), before) << c.args[0];
+  }
 }
 
 TEST_F(Pipes, DotSlashDashIsAFile) {
@@ -172,7 +207,7 @@ TEST_F(Pipes, DotSlashDashIsAFile) {
   const CommandRun both = run_command(dir, {"diff", "./-", "-"});  // one '-' only: standard input, empty
   EXPECT_EQ(both.status, 2);
   EXPECT_EQ(both.err, "timbrale: standard input: Not a Valid M1 SYSEX file -- Wrong File Length!!!\n");
-  const CommandRun made = run_command(dir, {"generate", "--model", "3", "--seed", "5", "bank.syx", "./-x"});
+  const CommandRun made = run_command(dir, {"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "5", "bank.syx", "./-x"});
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_TRUE(dir.exists("-x"));
 }

@@ -107,7 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                                12,
                                "  -p  a\n      /dev/s\n      nd/mid\n      iC1D0\n",
                                {"  -p  ", 6}},
-                      WrapCase{"a lead and no words", "", 20, "  --offline\n", {"  --offline", 4}}),
+                      WrapCase{"a lead and no words", "", 20, "  --offline\n", {"  --offline", 4}},
+                      // A name's blanks stay as they are within a line; at a
+                      // break, one blank goes and the others begin the next line.
+                      WrapCase{"blanks within a line", "kept 'Dark  Pad' at 20", 40,
+                               "kept 'Dark  Pad' at 20\n"},
+                      WrapCase{"a break at a run of blanks", "kept 'Dark   Pad'", 12,
+                               "kept 'Dark\n  Pad'\n"}),
     dump_testing::label_name<WrapCase>);
 
 }  // namespace

@@ -671,18 +671,43 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
   }
 }
 
-TEST(EvolveHelp, EveryCommandInALineThatFitsAnEightyColumnTerminal) {
+// Each command a row of two columns: its usage on the left, what it does
+// from one column on, two blanks after the longest usage; the face breaks
+// the text to its width under that column.
+TEST(EvolveHelp, EveryCommandInARowOfTwoColumns) {
   Session session(settings(), in_image(), in_bank());
   session.start();
   const Actions actions = session.command("help");
   std::string shown;
+  std::size_t longest = 0;
   for (const Action& action : actions) {
     if (action.kind == Kind::Record) continue;
     ASSERT_EQ(action.kind, Kind::Say);
-    EXPECT_LT(action.text.size(), 80u) << action.text;
-    shown += action.text.substr(0, action.text.find(' ')) + " ";
+    EXPECT_FALSE(action.text.empty()) << action.label;
+    EXPECT_EQ(action.column, actions.back().column) << action.label;
+    longest = std::max(longest, action.label.size());
+    shown += action.label.substr(0, action.label.find(' ')) + " ";
   }
+  EXPECT_EQ(static_cast<std::size_t>(actions.back().column), longest + 2);
   EXPECT_EQ(shown, "play compare pick drop again back strength list keep send restore save save show diff help quit ");
+}
+
+// A program's values are printed as show and diff print them; every other
+// line is the face's to break to its width.
+TEST(EvolveLines, OnlyAProgramsValuesArePrintedAsTheyAre) {
+  Session session(settings(), in_image(), in_bank());
+  session.start();
+  for (const char* line : {"show 86", "diff 86"}) {
+    const Actions actions = session.command(line);
+    ASSERT_FALSE(actions.empty()) << line;
+    for (const Action& action : actions) {
+      if (action.kind == Kind::Say) {
+        EXPECT_TRUE(action.as_is) << line << ": " << action.text;
+      }
+    }
+  }
+  for (const char* line : {"keep 86 20", "list", "pick 86"})
+    for (const Action& action : session.command(line)) EXPECT_FALSE(action.as_is) << line << ": " << action.text;
 }
 
 TEST(EvolvePlay, AProgramChangeAndTheNoteAsSetAllInTurnOfflineNothing) {
