@@ -1,8 +1,9 @@
 // timbrale generate --model M [--start A] [--end B] [--strength W | --nudge W]
-// [--keep GENES] [--names numbered] [--seed S] IN OUT: one generation run,
-// as the set-up screen makes it, from IN into the new file OUT, with the
-// clock reading S; steered toward the model at strengths below 100, or
-// nudged around the model's values.
+// [--retype T] [--keep GENES] [--names numbered] [--seed S] IN OUT: one
+// generation run, as the set-up screen makes it, from IN into the new file
+// OUT, with the clock reading S; steered toward the model at strengths
+// below 100, or nudged around the model's values; with --retype, from the
+// model with its effects of type T, unchanged but for a nudge.
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cli/steering.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "timbrale/generator.h"
 #include "timbrale/variation.h"
 
 namespace cli {
@@ -21,9 +23,10 @@ namespace {
 
 struct Settings : SteeringOptions {
   std::optional<int> model;
-  std::optional<int> start;  // 0 when not given
-  std::optional<int> end;    // 99 when not given
-  std::optional<int> seed;   // from the system when not given
+  std::optional<int> start;   // 0 when not given
+  std::optional<int> end;     // 99 when not given
+  std::optional<int> seed;    // from the system when not given
+  std::optional<int> retype;  // the effect type the model's effects take first
 };
 
 using Row = Option<Settings>;
@@ -43,6 +46,10 @@ constexpr OptionTable kOptions({
         .repeated(Summary::Steering),
     Row::number<&Settings::nudge>("nudge", "W", kStrengths,
                                   "1 to 100: vary around the model's values, as evolve does")
+        .excluding("strength")
+        .repeated(Summary::Steering),
+    Row::number<&Settings::retype>("retype", "T", {0, kEffectTypes - 1},
+                                   "0 to 32: effects of type T at their middle settings, as evolve tries")
         .excluding("strength")
         .repeated(Summary::Steering),
     draw_from_row<Settings>(),
@@ -88,7 +95,9 @@ int generate(int argc, char* argv[]) {
   const int last = *settings.end;
   std::vector<Program> sources;
   if (const std::optional<int> status = read_sources(settings, dump.bank, model, sources)) return *status;
-  Steering steering = settings.steering(kFullStrength);
+  // A retype stays as it is but for a nudge.
+  Steering steering = settings.steering(settings.retype ? 0 : kFullStrength);
+  steering.retype = settings.retype.value_or(-1);
   steering.sources = sources;
   generate_range(dump.bank, model, first, last, *settings.seed, steering);
   pack_bank(dump.bank, dump.image);
