@@ -201,9 +201,9 @@ Image Session::image() const {
 // crosses of the first with the others, then one nudge of the second;
 // while W is small, retypes of the first; every other slot holds a nudge of
 // the first parent, the strengths climbing the ladder around W from block
-// to block. The next W follows the strength of the first pick's nudge, or
-// shrinks when the first pick is the parent unchanged: the steps follow
-// what the listener hears.
+// to block. The next W moves halfway to the strength of the first pick's
+// nudge, or shrinks when the first pick is the parent unchanged: the steps
+// follow what the listener hears (adapt).
 Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source,
                                    std::optional<Parent> base) {
   Generation generation{number, first, strength_, std::move(parents), std::move(source),
