@@ -1,7 +1,10 @@
 // timbrale cross --model M --mate N [--mate-file FILE] --start A --end B
-// [--bias P] [--strength W | --nudge W] [--keep GENES] [--names numbered] [--seed S]
-// IN OUT: programs A to B of IN become children of M and N, each gene whole
-// from one of them, and are written with the rest of IN to the new file OUT.
+// [--bias P | --merge C | --blend] [--strength W | --nudge W] [--keep GENES]
+// [--names numbered] [--seed S] IN OUT: programs A to B of IN become
+// children of M and N, each gene whole from one of them (or the mate's
+// changes from C joined to M's, or halfway between them), and are written
+// with the rest of IN to the new file OUT.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -25,8 +28,10 @@ struct Settings : SteeringOptions {
   const char* mate_file = nullptr;  // N from IN when not given
   std::optional<int> start;
   std::optional<int> end;
-  std::optional<int> bias;  // 50 when not given
-  std::optional<int> seed;  // from the system when not given
+  std::optional<int> bias;   // 50 when not given
+  std::optional<int> merge;  // the program both parents vary: the mate's changes from it joined
+  bool blend = false;        // halfway between the parents instead
+  std::optional<int> seed;   // from the system when not given
 };
 
 using Row = Option<Settings>;
@@ -51,6 +56,14 @@ constexpr OptionTable kOptions({
         .repeated(Summary::Run),
     Row::number<&Settings::bias>("bias", "P", {0, 100},
                                  "percent chance of each gene from the mate (default 50)")
+        .excluding("blend")
+        .repeated(Summary::Steering),
+    Row::number<&Settings::merge>("merge", "C", kProgramNumbers,
+                                  "0 to 99: the genes the mate changed from C join the model's")
+        .excluding("bias")
+        .repeated(Summary::Steering),
+    Row::flag<&Settings::blend>("blend", "each tone and each effect of one type halfway to the mate")
+        .excluding("merge")
         .repeated(Summary::Steering),
     Row::number<&Settings::strength>("strength", "W", kStrengths,
                                      "1 to 100: mutate each child as generate does (default: no)")
@@ -122,8 +135,14 @@ int cross(int argc, char* argv[]) {
   // Without --strength or --nudge the children stay as crossed.
   Steering steering = settings.steering(0);
   steering.sources = sources;
+  Crossing crossing{Crossing::Kind::Genes, settings.bias.value_or(kEvenBias)};
+  if (settings.merge) {
+    crossing.kind = Crossing::Kind::Merge;
+    std::copy(dump.bank[*settings.merge], dump.bank[*settings.merge] + kProgramBytes, crossing.base.begin());
+  }
+  if (settings.blend) crossing.kind = Crossing::Kind::Blend;
   cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], *settings.start, *settings.end,
-              *settings.seed, settings.bias.value_or(kEvenBias), steering);
+              *settings.seed, crossing, steering);
   pack_bank(dump.bank, dump.image);
   const std::string summary =
       "crossed programs " + std::to_string(*settings.start) + " to " + std::to_string(*settings.end) +

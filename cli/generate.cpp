@@ -1,9 +1,11 @@
 // timbrale generate --model M --start A --end B [--strength W | --nudge W]
-// [--keep GENES] [--names numbered] [--seed S] IN OUT: one generation run,
-// as the set-up screen makes it, from IN into the new file OUT, with the
-// clock reading S; steered toward the model at strengths below 100, or
-// nudged around the model's values. The range is always given, so that no
-// run replaces the whole bank unasked; one that holds the model says so.
+// [--retype T] [--keep GENES] [--names numbered] [--seed S] IN OUT: one
+// generation run, as the set-up screen makes it, from IN into the new file
+// OUT, with the clock reading S; steered toward the model at strengths
+// below 100, or nudged around the model's values; with --retype, from the
+// model with its effects of type T, unchanged but for a nudge. The range is
+// always given, so that no run replaces the whole bank unasked; one that
+// holds the model says so.
 #include <array>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "cli/steering.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "timbrale/generator.h"
 #include "timbrale/variation.h"
 
 namespace cli {
@@ -25,7 +28,8 @@ struct Settings : SteeringOptions {
   std::optional<int> model;
   std::optional<int> start;
   std::optional<int> end;
-  std::optional<int> seed;   // from the system when not given
+  std::optional<int> seed;    // from the system when not given
+  std::optional<int> retype;  // the effect type the model's effects take first
 };
 
 using Row = Option<Settings>;
@@ -48,6 +52,10 @@ constexpr OptionTable kOptions({
         .repeated(Summary::Steering),
     Row::number<&Settings::nudge>("nudge", "W", kStrengths,
                                   "1 to 100: vary around the model's values, as evolve does")
+        .excluding("strength")
+        .repeated(Summary::Steering),
+    Row::number<&Settings::retype>("retype", "T", {0, kEffectTypes - 1},
+                                   "0 to 32: effects of type T at their middle settings, as evolve tries")
         .excluding("strength")
         .repeated(Summary::Steering),
     draw_from_row<Settings>(),
@@ -100,7 +108,9 @@ int generate(int argc, char* argv[]) {
   const int last = *settings.end;
   std::vector<Program> sources;
   if (const std::optional<int> status = read_sources(settings, dump.bank, std::array{model}, sources)) return *status;
-  Steering steering = settings.steering(kFullStrength);
+  // A retype stays as it is but for a nudge.
+  Steering steering = settings.steering(settings.retype ? 0 : kFullStrength);
+  steering.retype = settings.retype.value_or(-1);
   steering.sources = sources;
   generate_range(dump.bank, model, first, last, *settings.seed, steering);
   pack_bank(dump.bank, dump.image);

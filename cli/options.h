@@ -305,7 +305,8 @@ class OptionTable {
   }
 
   // The options on the usage line ("--model M [--start A] [--port P |
-  // --offline]") and as --help lists them.
+  // --offline]", each row that excludes the row before shown with it) and
+  // as --help lists them.
   OptionsText text() const {
     OptionsText text;
     std::vector<HelpLine> lines;
@@ -314,7 +315,8 @@ class OptionTable {
       lines.push_back({row.spelled(), row.help});
       if (i > 0 && row.excludes(rows_[i - 1])) continue;  // shown with the row before
       std::string word = row.usage();
-      if (i + 1 < N && row.excludes(rows_[i + 1])) word += " | " + rows_[i + 1].usage();
+      for (std::size_t j = i; j + 1 < N && rows_[j].excludes(rows_[j + 1]); ++j)
+        word += " | " + rows_[j + 1].usage();
       text.usage += (text.usage.empty() ? "" : " ") + (row.needed ? word : "[" + word + "]");
     }
     text.help = help_lines(lines);

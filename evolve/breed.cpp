@@ -24,9 +24,10 @@ Program mutation(ProgramView parent, const Steering& steering, int seed, int tar
   return child_of(bank, target);
 }
 
-Program cross(ProgramView a, ProgramView b, const Steering& steering, int seed, int target) {
+Program cross(ProgramView a, ProgramView b, const Steering& steering, int seed, int target,
+              const Crossing& crossing) {
   Bank bank{};
-  cross_range(bank, a, b, target, target, seed, kEvenBias, steering);
+  cross_range(bank, a, b, target, target, seed, crossing, steering);
   return child_of(bank, target);
 }
 

@@ -1,10 +1,12 @@
 #include "evolve/session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
 
 #include "timbrale/bank_edit.h"
+#include "timbrale/generator.h"
 #include "timbrale/program_text.h"
 #include "timbrale/words.h"
 
@@ -89,27 +91,53 @@ std::string range_text(int from, int to) {
   return from == to ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(to);
 }
 
+constexpr const char* kEffectNames[] = {"effect1", "effect2"};
+
 std::string origin_text(const Origin& origin) {
-  if (origin.kind == Origin::Kind::Unchanged) return origin.parents + " unchanged";
-  return origin.parents + " at " + std::to_string(origin.strength);
+  switch (origin.kind) {
+    case Origin::Kind::Unchanged:
+      return origin.parents + " unchanged";
+    case Origin::Kind::Merge:
+      return origin.parents + " over " + origin.base;
+    case Origin::Kind::Blend:
+      return origin.parents + " halfway";
+    case Origin::Kind::Retype:
+      return origin.parents + " " + kEffectNames[origin.effect] + " as type " + std::to_string(origin.type);
+    case Origin::Kind::Mutation:
+    case Origin::Kind::Cross:
+    default:
+      return origin.parents + " at " + std::to_string(origin.strength);
+  }
 }
 
 bool same_origin(const Origin& a, const Origin& b) {
-  return a.kind == b.kind && a.parents == b.parents && a.strength == b.strength;
+  return origin_text(a) == origin_text(b);
 }
 
 // The strengths of a generation's nudges of the first parent, in percent
 // of W, each over a block of neighbouring slots: a ladder of steps each
 // twice the one before (about 0.7, 1.4, 2.8 and 5.7 times W), so that the
 // first pick says which size of step is heard to come nearer. Generation 1
-// climbs a lower ladder (0.3 to 2.4 W), so that the first thing heard is
+// climbs a lower ladder (0.25 to 2 W), so that the first thing heard is
 // variations of the model, not noise.
 constexpr int kLadder[] = {71, 141, 283, 566};
-constexpr int kFirstLadder[] = {30, 60, 120, 240};
+constexpr int kFirstLadder[] = {25, 50, 100, 200};
+// At least a fifth of the slots (at least one) climb the ladder; the other
+// kinds take theirs in turn from what is left.
+constexpr int kLadderShare = 5;
 // Crosses of the first pick with the second and third in turn, nudged at
 // the ladder's lowest rung; at most a third of the slots.
 constexpr int kCrossSlots = 5;
 constexpr int kCrossRung = 71;
+// Retypes: the first pick with one free effect of another type, at its
+// middle settings, in these many slots while W is at most kRetypeStrength.
+// A type costs as much wrong as right with random settings, so only a new
+// type heard at its middle settings tells the right one; while the steps
+// are large their gains drown what it tells, once they are small it is
+// heard. Each effect walks the types the generator draws, a few further
+// each generation, so that every type is heard within some fifteen.
+constexpr int kRetypeSlots = 4;
+constexpr int kRetypeStrength = 10;
 // W after a generation whose best is its parent unchanged, in percent.
 constexpr int kShrink = 60;
 
@@ -188,28 +216,50 @@ Image Session::image() const {
 // ------------------------------------------------------------ breeding
 
 // A generation's plan, slot by slot. After the first, slot 0 holds the
-// first parent unchanged; with two or three parents, crosses of the first
-// with the others follow, then one nudge of the second; every other slot
-// holds a nudge of the first parent, the strengths climbing the ladder
-// around W from block to block. The next W is the strength of the first pick's nudge, or W
-// shrunk when the first pick is the parent unchanged: the steps follow what
-// the listener hears.
+// first parent unchanged; with two or three parents there follow the
+// merge of the first two (when they vary one program), their blend, the
+// crosses of the first with the others, then one nudge of the second;
+// while W is small, retypes of the first; every other slot holds a nudge of
+// the first parent, the strengths climbing the ladder around W from block
+// to block. The next W moves halfway to the strength of the first pick's
+// nudge, or shrinks when the first pick is the parent unchanged: the steps
+// follow what the listener hears (adapt). A first generation, from the
+// model or from several parents, gives each parent in turn a slot, those
+// it holds unchanged first.
 Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source,
-                                   bool holds_parents) {
+                                   bool holds_parents, std::optional<Parent> base) {
   Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {},
-                        holds_parents, {}};
+                        holds_parents, {}, std::move(base)};
   const int count = settings_.last - settings_.first + 1;
   const int picks = static_cast<int>(generation.parents.size());
   const int held = holds_parents ? std::min(picks, count) : 0;
-  const int crosses = first || picks < 2 ? 0 : std::min(kCrossSlots, (count - 1) / 3);
-  const int seconds = first || picks < 2 || count < 8 ? 0 : 1;
+  const bool pair = !first && picks >= 2;
+  std::vector<int> free_effects;
+  for (int e = 0; e < 2; ++e)
+    if (!settings_.keep[e]) free_effects.push_back(e);
+  const bool retyping =
+      !first && strength_ <= kRetypeStrength && !free_effects.empty() && settings_.sources.empty();
+  // The slots of each kind but the ladder's, in turn, from what the ladder leaves.
+  int left = count - (first ? 0 : 1) - std::max(1, count / kLadderShare);
+  auto take = [&left](int wanted) {
+    const int slots = std::clamp(wanted, 0, std::max(left, 0));
+    left -= slots;
+    return slots;
+  };
+  const int merges = take(pair && generation.base ? 1 : 0);
+  const int blends = take(pair ? 1 : 0);
+  const int crosses = take(pair ? std::min(kCrossSlots, (count - 1) / 3) : 0);
+  const int seconds = take(pair && count >= 8 ? 1 : 0);
+  const int retypes = take(retyping ? kRetypeSlots : 0);
   const std::span<const int> ladder =
       first ? std::span<const int>(kFirstLadder) : std::span<const int>(kLadder);
-  const int others = first ? held : 1 + crosses + seconds;  // the slots before the ladder's
+  const int others =
+      first ? held : 1 + merges + blends + crosses + seconds + retypes;  // the slots before the ladder's
   for (int slot = 0; slot < count; ++slot) {
     Origin origin{Origin::Kind::Mutation, generation.parents.front().label};
+    const int at = slot - 1;  // the place among the slots after the first
+    const std::string& mate = picks >= 2 ? generation.parents[1].label : origin.parents;
     if (first) {
-      // Bred from several: each parent in turn, held ones first.
       origin.parent = (slot < held ? slot : slot - held) % picks;
       origin.parents = generation.parents[static_cast<std::size_t>(origin.parent)].label;
     }
@@ -217,15 +267,31 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
       origin.kind = Origin::Kind::Unchanged;
     } else if (!first && slot == 0) {
       origin.kind = Origin::Kind::Unchanged;
-    } else if (slot >= 1 && slot <= crosses) {
+    } else if (!first && at < merges) {
+      origin.kind = Origin::Kind::Merge;
+      origin.mate = 1;
+      origin.parents += "+" + mate;
+      origin.base = generation.base->label;
+    } else if (!first && at < merges + blends) {
+      origin.kind = Origin::Kind::Blend;
+      origin.mate = 1;
+      origin.parents += "+" + mate;
+    } else if (!first && at < merges + blends + crosses) {
       origin.kind = Origin::Kind::Cross;
-      origin.mate = 1 + (slot - 1) % (picks - 1);
+      origin.mate = 1 + (at - merges - blends) % (picks - 1);
       origin.parents += "x" + generation.parents[static_cast<std::size_t>(origin.mate)].label;
       origin.strength = rung_strength(kCrossRung);
-    } else if (slot >= 1 && slot <= crosses + seconds) {
+    } else if (!first && at < merges + blends + crosses + seconds) {
       origin.parent = 1;
-      origin.parents = generation.parents[1].label;
+      origin.parents = mate;
       origin.strength = strength_;
+    } else if (!first && at < others - 1) {
+      const int retype = at - (others - 1 - retypes);
+      const int effects = static_cast<int>(free_effects.size());
+      const int per_effect = (retypes + effects - 1) / effects;
+      origin.kind = Origin::Kind::Retype;
+      origin.effect = free_effects[static_cast<std::size_t>(retype % effects)];
+      origin.type = retype_type(generation, origin.effect, number * per_effect + retype / effects);
     } else {
       // The ladder's rungs in blocks of neighbouring slots, lowest first.
       const std::size_t rung =
@@ -242,13 +308,31 @@ int Session::rung_strength(int percent) const {
   return std::clamp((strength_ * percent + 50) / 100, 1, kMaxStrength);
 }
 
+// The next W after a pick: halfway (on the ladder's scale of ratios) from W
+// to the first pick's strength, since one pick of a nudge that came nearer
+// says its size of step was good this once; W shrinks after the parent
+// unchanged; a cross, merge, blend or retype, or a program outside the
+// candidates, leaves it.
 void Session::adapt(int first_pick) {
   if (!is_candidate(first_pick)) return;
   const Origin& origin = current().origins[static_cast<std::size_t>(first_pick - settings_.first)];
   if (origin.kind == Origin::Kind::Unchanged && !current().holds_parents)
     strength_ = std::max(1, strength_ * kShrink / 100);
   else if (origin.kind == Origin::Kind::Mutation)
-    strength_ = origin.strength;
+    strength_ =
+        std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(strength_) * origin.strength))),
+                   1, kMaxStrength);
+}
+
+// The type at place `at` of effect `effect`'s walk: the types the generator
+// draws but the first parent's own, in turn, so that generation by
+// generation the retypes go on to types not heard yet.
+int Session::retype_type(const Generation& generation, int effect, int at) const {
+  const int own = generation.parents.front().program[genes()[effect].first_byte];
+  std::vector<int> types;
+  for (int t = 0; t < kEffectTypes; ++t)
+    if (!is_model_only_type(t) && t != own) types.push_back(t);
+  return types[static_cast<std::size_t>(at) % types.size()];
 }
 
 Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) {
@@ -260,6 +344,25 @@ Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) 
   }
   const int target = settings_.first + static_cast<int>(slot);
   const Program& parent = parents[static_cast<std::size_t>(origin.parent)].program;
+  // The children that nothing draws: made once; when one sounds as
+  // another, the slot takes a nudge of the first parent at W instead.
+  if (origin.kind == Origin::Kind::Merge || origin.kind == Origin::Kind::Blend) {
+    const Program& mate = parents[static_cast<std::size_t>(origin.mate)].program;
+    const Program child = origin.kind == Origin::Kind::Merge
+                              ? merged(parent, mate, generation.base->program, settings_.keep)
+                              : blended(parent, mate, settings_.keep);
+    if (differs(generation, slot, child)) return child;
+  }
+  if (origin.kind == Origin::Kind::Retype) {
+    GeneSet keep = settings_.keep;
+    keep.set(static_cast<std::size_t>(1 - origin.effect));
+    const Program child = retyped(parent, origin.type, keep);
+    if (differs(generation, slot, child)) return child;
+  }
+  if (origin.kind != Origin::Kind::Mutation && origin.kind != Origin::Kind::Cross) {
+    origin = Origin{Origin::Kind::Mutation, parents.front().label};
+    origin.strength = strength_;
+  }
   Program child{};
   for (int tries = 0; tries < kMaxDraws; ++tries) {
     if (tries > 0 && tries % kDrawsPerStrength == 0) origin.strength = std::min(kMaxStrength, 2 * origin.strength);
@@ -501,14 +604,27 @@ Actions Session::pick(const Words& words) {
     picked.push_back(*program);
   }
   adapt(picked.front());
+  std::optional<Parent> base = merge_base(picked);
   std::vector<Parent> parents;
   std::string source = "generation " + std::to_string(current().number) + "'s";
   for (int program : picked) {
     parents.push_back({std::to_string(program), program_of(bank_, program)});
     source += (parents.size() == 1 ? " " : ", ") + label(program);
   }
-  show_next(breed(next_number_++, false, std::move(parents), source));
+  show_next(breed(next_number_++, false, std::move(parents), source, false, std::move(base)));
   return show_generation({});
+}
+
+// The program whose changes the first two picks join in a merge: the
+// first parent of the generation shown, held unchanged in its slot A, when
+// both picks are nudges or other children of it heard nearer than A. Both
+// then vary A and each came nearer, so what each changed joins the other's.
+std::optional<Session::Parent> Session::merge_base(const std::vector<int>& picked) const {
+  const Generation& now = current();
+  if (now.first || picked.size() < 2) return std::nullopt;
+  for (std::size_t i = 0; i < 2; ++i)
+    if (!is_candidate(picked[i]) || picked[i] == settings_.first) return std::nullopt;
+  return Parent{std::to_string(settings_.first), now.parents.front().program};
 }
 
 // After drops: the next generation from every candidate not dropped, each
@@ -551,7 +667,7 @@ Actions Session::drop(const Words& words) {
 
 Actions Session::again(const Words&) {
   const Generation& now = current();
-  show_next(breed(next_number_++, now.first, now.parents, now.source, now.holds_parents));
+  show_next(breed(next_number_++, now.first, now.parents, now.source, now.holds_parents, now.base));
   return show_generation({});
 }
 

@@ -96,12 +96,19 @@ using Actions = std::vector<Action>;
 // Where a candidate came from.
 struct Origin {
   // Unchanged: a parent as it was; Mutation: a nudge of it at the strength
-  // (generate --nudge); Cross: a cross of two parents, nudged (cross --nudge).
-  enum class Kind { Unchanged, Mutation, Cross };
+  // (generate --nudge); Cross: a cross of two parents, nudged (cross
+  // --nudge); Merge: the second parent's changes from `base` joined to the
+  // first's (cross --merge); Blend: halfway between the two (cross
+  // --blend); Retype: the first parent with one effect of another type at
+  // its middle settings (generate --retype).
+  enum class Kind { Unchanged, Mutation, Cross, Merge, Blend, Retype };
   Kind kind = Kind::Mutation;
-  std::string parents;  // "86", "86x90", "model 3"
+  std::string parents;  // "86", "86x90", "86+90", "model 3"
   int parent = 0;       // the parent's place among the picks (0 for the first)
-  int mate = -1;        // a cross's other parent's place
+  int mate = -1;        // a cross's, merge's or blend's other parent's place
+  std::string base{};   // a merge's: the program both parents vary, "84"
+  int effect = -1;      // a retype's effect gene (0 or 1) and its new type
+  int type = -1;
   int strength = 0;
   int seed = -1;  // the draw's seed, as generate's or cross's --seed; -1 when unchanged
 };
@@ -156,6 +163,9 @@ class Session {
     std::vector<int> alike;  // programs drawn in vain: equal to the model, a parent or another candidate
     bool holds_parents = false;  // its first slots hold the parents themselves (generation 1 of --models)
     std::vector<int> dropped;    // candidates left out of the next generation's parents
+    // What the first two parents both vary, when both are candidates heard
+    // nearer than it: their changes from it can be joined (a merge).
+    std::optional<Parent> base;
   };
   struct Kept {
     Program program;
@@ -206,8 +216,10 @@ class Session {
   Image kept_image() const;
   std::string kept_list() const;
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source,
-                   bool holds_parents = false);
+                   bool holds_parents = false, std::optional<Parent> base = std::nullopt);
   bool is_model(int program) const;
+  std::optional<Parent> merge_base(const std::vector<int>& picked) const;
+  int retype_type(const Generation& generation, int effect, int at) const;
   Program draw(Generation& generation, std::size_t slot, Origin& origin);
   int rung_strength(int percent) const;
   void adapt(int first_pick);

@@ -98,11 +98,34 @@ void nudge_tone(Program& out, const Gene& gene, int strength, Engine& engine) {
 
 void nudge_effect(Program& out, const Gene& gene, int strength, Engine& engine) {
   const int type = out[gene.first_byte];
+  const int effect_strength = std::min(kFullStrength, kEffectStepFactor * strength);
   for (int k = 0; k < kEffectParameters; ++k) {
     const int y = gene.parameters + k;
     const int n = effect_parameter_values(type, y);
-    if (n > 0) out[y] = step(out[y], n, reach(strength, n), engine);
+    if (n > 0) out[y] = step(out[y], n, reach(effect_strength, n), engine);
   }
+}
+
+// The percent chance that a gene changes in a nudge at strength.
+int change_chance(int strength) {
+  return strength <= kFewGenes ? strength : kFewGenes + (strength - kFewGenes) / 2;
+}
+
+// The genes' bytes of `from` copied to `to` where take says.
+void copy_genes(Program& to, ProgramView from, const GeneSet& take) {
+  for (int g = 0; g < kGenes; ++g)
+    if (take[g]) copy_gene(to, from, g);
+}
+
+bool same_gene(ProgramView a, ProgramView b, int g) {
+  const GeneBytes positions = gene_bytes(g);
+  for (int k = 0; k < positions.count; ++k)
+    if (a[positions.byte[k]] != b[positions.byte[k]]) return false;
+  return true;
+}
+
+std::int8_t halfway(int from, int to) {
+  return static_cast<std::int8_t>(from + (to - from) / 2);
 }
 
 }  // namespace
@@ -111,8 +134,9 @@ Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet&
                bool drawn_tones) {
   Program out = copy_of(base);
   const int new_type = std::min(strength, kNewTypeChance);
+  const int chance = change_chance(strength);
   for (int g = 0; g < kGenes; ++g) {
-    const bool takes = static_cast<int>(engine.below(kFullStrength)) < strength;
+    const bool takes = static_cast<int>(engine.below(kFullStrength)) < chance;
     Engine own(engine.next());
     if (keep[g]) continue;
     const Gene& gene = genes()[g];
@@ -130,15 +154,59 @@ Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet&
   return out;
 }
 
+Program retyped(ProgramView base, int type, const GeneSet& keep) {
+  Program out = copy_of(base);
+  for (int g = 0; g < kGenes; ++g) {
+    const Gene& gene = genes()[g];
+    if (gene.kind != GeneKind::Effect || keep[g]) continue;
+    out[gene.first_byte] = static_cast<std::int8_t>(type);
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int y = gene.parameters + k;
+      const int n = effect_parameter_values(type, y);
+      if (n > 0) out[y] = static_cast<std::int8_t>((n - 1) / 2);
+    }
+  }
+  return out;
+}
+
+Program merged(ProgramView m, ProgramView n, ProgramView base, const GeneSet& keep) {
+  GeneSet take;
+  for (int g = 0; g < kGenes; ++g) take[g] = !keep[g] && same_gene(m, base, g) && !same_gene(n, base, g);
+  Program out = copy_of(m);
+  copy_genes(out, n, take);
+  return out;
+}
+
+Program blended(ProgramView m, ProgramView n, const GeneSet& keep) {
+  Program out = copy_of(m);
+  for (int g = 0; g < kGenes; ++g) {
+    if (keep[g]) continue;
+    const Gene& gene = genes()[g];
+    if (gene.kind == GeneKind::Tone) {
+      out[gene.first_byte] = halfway(m[gene.first_byte], n[gene.first_byte]);
+      continue;
+    }
+    const int type = m[gene.first_byte];
+    if (type != n[gene.first_byte]) continue;
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int y = gene.parameters + k;
+      if (effect_parameter_values(type, y) > 0) out[y] = halfway(m[y], n[y]);
+    }
+  }
+  return out;
+}
+
 namespace {
 
-// A variation of base as generate makes one: mutated toward, or nudged with,
-// the program the generator draws from base with the program's seed.
+// A variation of model as generate makes one: retyped first when the
+// steering says so, then mutated toward, or nudged with, the program the
+// generator draws from that base with the program's seed.
 // The engine that picks a program's sources: its own, seeded from the
 // program's seed, so that the mutation draws as it would from the generator.
 constexpr std::uint64_t kSourcesSalt = 0xD1B54A32D192ED03u;
 
-Program varied(ProgramView base, std::int16_t program_seed, const Steering& steering, Engine& engine) {
+Program varied(ProgramView model, std::int16_t program_seed, const Steering& steering, Engine& engine) {
+  const Program base = steering.retype < 0 ? copy_of(model) : retyped(model, steering.retype, steering.keep);
   Engine picks(kSourcesSalt ^ static_cast<std::uint16_t>(program_seed));
   const Program drawn = steering.sources.empty() ? generated_program(base, program_seed)
                                                  : drawn_from(base, steering.sources, picks);
@@ -189,15 +257,32 @@ void generate_range(Bank& bank, int model_program, int first, int last, std::tim
   }
 }
 
-void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, std::time_t clock, int bias,
-                 const Steering& steering) {
+namespace {
+
+Program crossed_as(const Crossing& crossing, ProgramView m, ProgramView n, const GeneSet& keep,
+                   Engine& engine) {
+  switch (crossing.kind) {
+    case Crossing::Kind::Merge:
+      return merged(m, n, crossing.base, keep);
+    case Crossing::Kind::Blend:
+      return blended(m, n, keep);
+    case Crossing::Kind::Genes:
+    default:
+      return crossed(m, n, crossing.bias, keep, engine);
+  }
+}
+
+}  // namespace
+
+void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, std::time_t clock,
+                 const Crossing& crossing, const Steering& steering) {
   const Program mother = copy_of(m);
   const Program mate = copy_of(n);
   std::int16_t chain = 0;
   for (int x = std::max(first, 0); x <= std::min(last, kPrograms - 1); ++x) {
     chain = chained_seed(chain, clock);
     Engine engine = Engine::for_program(static_cast<std::uint32_t>(clock), x);
-    const Program child = crossed(mother, mate, bias, steering.keep, engine);
+    const Program child = crossed_as(crossing, mother, mate, steering.keep, engine);
     Program program = varied(child, chain, steering, engine);
     if (steering.numbered) give_numbered_name(program, mother, x);
     store(bank, x, program);

@@ -56,7 +56,7 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 // Nudge at strength W (1 to 100): a variation around base's own values,
 // where mutated moves toward a drawn program. Gene by gene in the table's
 // order the engine draws a number from 0 to 99, the gene changes when it is
-// below W, and a number that seeds the gene's own engine, so that a kept
+// below c(W), and a number that seeds the gene's own engine, so that a kept
 // gene leaves the others as they would be:
 //   a tone byte moves up or down by 1 to r(W, 100) steps, each value within
 //   0 to 99 as likely (a byte outside 0 to 99 takes any of them);
@@ -64,15 +64,40 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 //   min(W, kNewTypeChance) %, whether or not it changes otherwise, so that
 //   types go on being tried while the steps grow small; else, when it
 //   changes, each parameter its type draws moves as a tone byte does within
-//   that type's values 0 to n - 1, by 1 to r(W, n).
+//   that type's values 0 to n - 1, by 1 to r(min(kEffectStepFactor W, 100), n).
 // r(W, n) = ceil(W * n * kReach / 10000), at least 1: at strength 100 a step
 // reaches kReach % of the values either way.
-constexpr int kReach = 50;
+// c(W) = W up to kFewGenes, then kFewGenes + (W - kFewGenes) / 2: a
+// stronger nudge takes larger steps rather than changing many more genes
+// at once, since each further gene changed at random makes it less likely
+// that the whole comes nearer to a sound (60 % of the genes at 100).
+// An effect's parameters step at twice the strength: they are each worth
+// less of a sound than a tone byte per step, so the same strength would
+// leave them far behind the tones.
+constexpr int kReach = 100;
 constexpr int kNewTypeChance = 10;
+constexpr int kFewGenes = 20;
+constexpr int kEffectStepFactor = 2;
 // With drawn_tones (drawn's genes come from programs of the bank), a tone
 // byte too first takes drawn's value with that chance.
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine,
                bool drawn_tones = false);
+
+// base with every effect gene that keep leaves free of type `type` (0 to
+// kEffectTypes - 1) and each parameter that type draws at the middle of its
+// values, (n - 1) / 2; every other byte is base's. A new effect heard at its
+// middle settings: what is tried is the type.
+Program retyped(ProgramView base, int type, const GeneSet& keep);
+
+// m with each gene in which n differs from base while m does not taken
+// whole from n: two variations of base with their changes joined. Kept
+// genes stay m's.
+Program merged(ProgramView m, ProgramView n, ProgramView base, const GeneSet& keep);
+
+// m with each tone byte halfway to n's, m + (n - m) / 2 (rounded toward
+// m), and, where an effect has the same type in both, each parameter its
+// type draws halfway likewise; other genes and kept genes stay m's.
+Program blended(ProgramView m, ProgramView n, const GeneSet& keep);
 
 // A drawn program from programs the user has instead of the generator's
 // draws: base with every gene whole from one of sources (an effect with its
@@ -82,6 +107,16 @@ Program drawn_from(ProgramView base, std::span<const Program> sources, Engine& e
 
 // A child of m and n, each gene whole from n with probability bias %.
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine);
+
+// How cross makes a child of m and n before it is steered: each gene from
+// either at the bias (crossed), n's changes from base joined to m's
+// (merged), or halfway between them (blended).
+struct Crossing {
+  enum class Kind { Genes, Merge, Blend };
+  Kind kind = Kind::Genes;
+  int bias = kEvenBias;
+  Program base{};
+};
 
 // Bytes 0 to 9 of program: the first 7 name bytes of from, a blank, and
 // number (0 to 99) in two digits.
@@ -93,23 +128,27 @@ struct Steering {
   GeneSet keep;                  // genes that keep the model's bytes
   bool numbered = false;         // numbered names instead of the model's
   bool nudge = false;            // nudged at the strength instead of mutated toward the drawn program
+  int retype = -1;               // 0 to 32: each program first retyped to it (retyped); -1: not
   // The programs the drawn program's genes come from (drawn_from) instead
   // of the generator's draws; none: the generator's.
   std::span<const Program> sources{};
 };
 
 // generate: programs first to last of bank (cut to 0 to 99) from program
-// model_program of bank as it was, with the seed chain of a run whose clock reads
-// `clock`, each mutated at the strength by Engine::for_program(clock, x).
+// model_program of bank as it was (retyped first with a retype), with the
+// seed chain of a run whose clock reads `clock`, each mutated at the
+// strength by Engine::for_program(clock, x); at strength 0 each stays the
+// model (retyped).
 // With the default Steering these are the full-screen program's programs.
 void generate_range(Bank& bank, int model_program, int first, int last, std::time_t clock,
                     const Steering& steering);
 
 // cross: programs first to last of bank, each crossed(m, n, bias, keep) by
-// Engine::for_program(clock, x), then mutated at the strength by the same
+// Engine::for_program(clock, x) (or merged or blended as crossing says),
+// then mutated at the strength by the same
 // engine, its drawn program from the seed chain as in generate_range; at
 // strength 0 (cross without --strength) the child stays as crossed.
 // Numbered names take m's name. m and n are copied first, so they may be
 // rows of bank.
-void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, std::time_t clock, int bias,
-                 const Steering& steering);
+void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, std::time_t clock,
+                 const Crossing& crossing, const Steering& steering);

@@ -135,8 +135,8 @@ const std::string kRun10To12 =
 // carried on under itself.
 const std::string kGenerateHelp =
     "Usage: timbrale generate --model M --start A --end B [--strength W | --nudge W]\n"
-    "                         [--draw-from SET] [--draw-file FILE] [--keep GENES]\n"
-    "                         [--names numbered] [--seed S] IN OUT\n"
+    "                         [--retype T] [--draw-from SET] [--draw-file FILE]\n"
+    "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n"
     "generate programs A to B from model M of IN into the new file OUT\n"
     "\n"
     "Options:\n"
@@ -145,6 +145,8 @@ const std::string kGenerateHelp =
     "  --end B           the last, A to 99 (--start 0 --end 99: the whole bank)\n"
     "  --strength W      1 (near the model) to 100 (the full run, the default)\n"
     "  --nudge W         1 to 100: vary around the model's values, as evolve does\n"
+    "  --retype T        0 to 32: effects of type T at their middle settings, as\n"
+    "                    evolve tries\n"
     "  --draw-from SET   draw the genes from these programs, as 0-37,50 or name:WORD\n"
     "  --draw-file FILE  the file of those programs (default IN; all of it without\n"
     "                    --draw-from)\n"
@@ -155,7 +157,8 @@ const std::string kGenerateHelp =
 
 const std::string kCrossHelp =
     "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
-    "                      [--bias P] [--strength W | --nudge W] [--draw-from SET]\n"
+    "                      [--bias P | --merge C | --blend]\n"
+    "                      [--strength W | --nudge W] [--draw-from SET]\n"
     "                      [--draw-file FILE] [--keep GENES] [--names numbered]\n"
     "                      [--seed S] IN OUT\n"
     "children of programs M and N into A to B, in the new file OUT\n"
@@ -167,6 +170,8 @@ const std::string kCrossHelp =
     "  --start A         the first child, 0 to 99, with neither parent from A to B\n"
     "  --end B           the last child, A to 99\n"
     "  --bias P          percent chance of each gene from the mate (default 50)\n"
+    "  --merge C         0 to 99: the genes the mate changed from C join the model's\n"
+    "  --blend           each tone and each effect of one type halfway to the mate\n"
     "  --strength W      1 to 100: mutate each child as generate does (default: no)\n"
     "  --nudge W         1 to 100: nudge each child as generate does\n"
     "  --draw-from SET   draw the genes from these programs, as 0-37,50 or name:WORD\n"
@@ -306,6 +311,11 @@ const Invocation kInvocations[] = {
      {"bank.syx"}, kUsage, "", "timbrale: --start 11 is above --end 10\n", {}},
     {"GenerateStrengthAndNudge", {"generate", "--model", "3", "--start", "10", "--end", "19", "--strength", "8", "--nudge", "8", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --nudge and --strength exclude each other\n", {}},
+    {"GenerateRetypeNoType", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "33", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: --retype '33': not a number from 0 to 32\n", {}},
+    {"GenerateRetypeAndStrength", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "9", "--strength", "8", "bank.syx",
+                                   "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --retype and --strength exclude each other\n", {}},
     {"GenerateDrawFromNoProgram", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from", "name:zzz", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --draw-from 'name:zzz' names no program to draw from\n", {}},
     {"GenerateDrawFromTheModelByName", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from", "name:Prog 03", "bank.syx",
@@ -390,6 +400,15 @@ const Invocation kInvocations[] = {
     {"CrossModelInRange", {"cross", "--model", "11", "--mate", "4", "--start", "10", "--end", "12", "bank.syx",
                            "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --model 11 lies in --start 10 --end 12: the children would replace it\n", {}},
+    {"CrossMergeNoProgram", {"cross", "--model", "3", "--mate", "4", "--merge", "100", "--start", "10", "--end",
+                             "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --merge '100': not a number from 0 to 99\n", {}},
+    {"CrossMergeAndBlend", {"cross", "--model", "3", "--mate", "4", "--merge", "5", "--blend", "--start", "10",
+                            "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --blend and --merge exclude each other\n", {}},
+    {"CrossBiasAndBlend", {"cross", "--model", "3", "--mate", "4", "--bias", "5", "--blend", "--start", "10",
+                           "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --bias and --blend exclude each other\n", {}},
     {"CrossMateInRange", {"cross", "--model", "3", "--mate", "10", "--start", "10", "--end", "12", "bank.syx",
                           "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --mate 10 lies in --start 10 --end 12: the children would replace it\n", {}},

@@ -324,7 +324,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     const CommandRun first = run_script(dir, args, script);
     ASSERT_EQ(first.status, 0) << first.err;
     // Broken between words to 80 columns, as standard output is no terminal.
-    EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 15; 88-91 3 at 30; 92-95 3 at 60;\n"
+    EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50;\n"
                              "96-99 3 at 100\n"),
               std::string::npos)
         << first.out;
@@ -355,45 +355,66 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
   }
 }
 
-// Every candidate `list` shows is made again by a plain command: a nudge by
-// generate --nudge, a cross by cross --nudge, from the bank its parents
-// were in, with the strength and seed that list gives.
+// Every candidate `list` shows is made again by a plain command, from the
+// bank its parents were in: a nudge by generate --nudge, a cross by cross
+// --nudge, with the strength and seed that list gives; a merge by cross
+// --merge, a blend by cross --blend, a retype by generate --retype with the
+// other effect kept.
 TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
   const TempDir dir;
   dir.write("in.syx", cli_testing::named_image());
-  const CommandRun run = run_script(dir, {"evolve", "--model", "3", "--seed", "5", "--offline", "in.syx", "out.syx"},
-                                    "save all gen1.syx\npick 96 97\nlist\nsave all gen2.syx\n");
+  // At --strength 8, generation 3 is bred at a W of 9: small enough for retypes.
+  const CommandRun run = run_script(
+      dir, {"evolve", "--model", "3", "--seed", "5", "--strength", "8", "--offline", "in.syx", "out.syx"},
+      "save all gen1.syx\npick 96 97\nlist\nsave all gen2.syx\npick 92 93\nlist\nsave all gen3.syx\n");
   ASSERT_EQ(run.status, 0) << run.err;
   struct Made {
+    int generation;  // whose list line it is; the parents' bank is the one before
     int program;
-    const char* origin;  // as list shows it
+    const char* origin;  // as list shows it, up to the strength or the type
     std::vector<std::string> command;
   };
   const Made made[] = {
-      {85, "96x97", {"cross", "--model", "96", "--mate", "97"}},
-      {90, "97", {"generate", "--model", "97"}},
-      {93, "96", {"generate", "--model", "96"}},
+      {2, 85, "96+97 halfway", {"cross", "--model", "96", "--mate", "97", "--blend"}},
+      {2, 86, "96x97 at", {"cross", "--model", "96", "--mate", "97"}},
+      {2, 91, "97 at", {"generate", "--model", "97"}},
+      {2, 93, "96 at", {"generate", "--model", "96"}},
+      {3, 85, "92+93 over 84", {"cross", "--model", "92", "--mate", "93", "--merge", "84"}},
+      {3, 93, "92 effect1 as type", {"generate", "--model", "92", "--keep", "effect2"}},
+      {3, 94, "92 effect2 as type", {"generate", "--model", "92", "--keep", "effect1"}},
   };
   for (const Made& m : made) {
-    // "85 Dark Pad  96x97 at 14 (seed 12345)"
-    const std::string at = std::to_string(m.program) + " ";
-    const std::size_t line_at = run.out.find("\n" + at);
+    // "85 Dark Pad  96x97 at 14 (seed 12345)", "93 Dark Pad  92 effect1 as type 12"
+    const std::string heading = "\ngeneration " + std::to_string(m.generation) + " from generation " +
+                                std::to_string(m.generation - 1) + "'s 9";
+    const std::size_t list_at = run.out.rfind(heading);
+    ASSERT_NE(list_at, std::string::npos) << run.out;
+    const std::size_t line_at = run.out.find("\n" + std::to_string(m.program) + " ", list_at + 1);
     ASSERT_NE(line_at, std::string::npos) << run.out;
     const std::string line = run.out.substr(line_at + 1, run.out.find('\n', line_at + 1) - line_at - 1);
-    const std::vector<std::string> words = words_of(line);
-    ASSERT_GE(words.size(), 6u) << line;
-    const std::size_t n = words.size();
-    EXPECT_EQ(words[n - 5], m.origin) << line;
-    ASSERT_EQ(words[n - 4], "at") << line;
-    std::string seed = words[n - 1];
-    seed.pop_back();  // the closing parenthesis
+    const std::size_t origin_at = line.find("  ");
+    ASSERT_NE(origin_at, std::string::npos) << line;
+    const std::string origin = line.substr(origin_at + 2);
+    ASSERT_TRUE(origin.starts_with(m.origin)) << line;
+    const std::vector<std::string> after = words_of(origin.substr(std::string(m.origin).size()));
     std::vector<std::string> args = m.command;
-    const std::string out = "made" + std::to_string(m.program) + ".syx";
-    args.insert(args.end(), {"--start", std::to_string(m.program), "--end", std::to_string(m.program), "--nudge",
-                             words[n - 3], "--seed", seed, "--names", "numbered", "gen1.syx", out});
+    args.insert(args.end(), {"--start", std::to_string(m.program), "--end", std::to_string(m.program)});
+    if (std::string(m.origin).ends_with(" at")) {  // "14 (seed 12345)"
+      ASSERT_EQ(after.size(), 3u) << line;
+      args.insert(args.end(), {"--nudge", after[0], "--seed", after[2].substr(0, after[2].size() - 1)});
+    } else if (std::string(m.origin).ends_with("type")) {  // "12"
+      ASSERT_EQ(after.size(), 1u) << line;
+      args.insert(args.end(), {"--retype", after[0]});
+    } else {
+      EXPECT_TRUE(after.empty()) << line;
+    }
+    const std::string out = "made" + std::to_string(m.generation) + "-" + std::to_string(m.program) + ".syx";
+    const std::string parents = "gen" + std::to_string(m.generation - 1) + ".syx";
+    const std::string candidates = "gen" + std::to_string(m.generation) + ".syx";
+    args.insert(args.end(), {"--names", "numbered", parents, out});
     const CommandRun again = cli_testing::run_command(dir, args);
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(same_program(bank_of(dir.read(out)), m.program, bank_of(dir.read("gen2.syx")), m.program))
+    EXPECT_TRUE(same_program(bank_of(dir.read(out)), m.program, bank_of(dir.read(candidates)), m.program))
         << line;
   }
 }
@@ -494,7 +515,8 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
       told.find("the instrument's programs 84 to 99 are replaced by candidates; in.syx keeps the originals"),
       std::string::npos)
       << run.err;
-  EXPECT_NE(run.out.find("playing 86: 3 at 15\nplaying 90: 3 at 30\nplaying 3: the model\n"), std::string::npos)
+  EXPECT_NE(run.out.find("playing 86: 3 at 13\nplaying 90: 3 at 25\nplaying 3: the model\n"),
+            std::string::npos)
       << run.out;
 
   // Silence, the program, the chord on, the chord off: once for each program played.

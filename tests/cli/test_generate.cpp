@@ -107,6 +107,11 @@ TEST_F(Generate, WritesTheCoresRunOfItsOptions) {
        range(3, 20, 29, 0, Steering{kFullStrength, gene_set("tone,effect2"), false})},
       {{"--model", "42", "--start", "0", "--end", "99", "--seed", "77", "--nudge", "30", "--keep", "effects"},
        range(42, 0, 99, 77, Steering{30, gene_set("effects"), false, true})},
+      {{"--model", "42", "--start", "5", "--end", "9", "--seed", "77", "--retype", "12", "--keep", "effect2"},
+       range(42, 5, 9, 77, Steering{0, gene_set("effect2"), false, false, 12})},
+      {{"--model", "42", "--start", "0", "--end", "99", "--seed", "77", "--retype", "30", "--nudge", "5", "--names",
+        "numbered"},
+       range(42, 0, 99, 77, Steering{5, {}, true, true, 30})},
   };
   int n = 0;
   for (const CoreCase& c : cases)
@@ -227,27 +232,44 @@ TEST_F(Generate, CrossWritesTheCoresChildrenOfItsOptions) {
   Bank mates{};
   dump_testing::fill_bank(mates, 9);
   dir.write("mates.syx", dump_testing::image_of(mates));
-  auto children = [&mates](int m, int n, bool from_mates, int from, int to, int seed, int bias,
+  // The merges below join the mate's changes from IN's program 3, the model:
+  // every gene in which the mate differs from it.
+  constexpr int kBase = 3;
+  auto children = [&mates](int m, int n, bool from_mates, int from, int to, int seed, Crossing crossing,
                            Steering steering) {
     return [=, &mates](Bank& programs) {
-      cross_range(programs, programs[m], from_mates ? mates[n] : programs[n], from, to, seed, bias, steering);
+      Crossing with_base = crossing;
+      std::copy(programs[kBase], programs[kBase] + kProgramBytes, with_base.base.begin());
+      cross_range(programs, programs[m], from_mates ? mates[n] : programs[n], from, to, seed, with_base,
+                  steering);
     };
   };
+  const Crossing merge{Crossing::Kind::Merge};
   // clang-format off
   const CoreCase cases[] = {
       {{"--model", "3", "--mate", "60", "--start", "10", "--end", "29", "--seed", "99"},
-       children(3, 60, false, 10, 29, 99, kEvenBias, Steering{0, {}, false})},
+       children(3, 60, false, 10, 29, 99, Crossing{}, Steering{0, {}, false})},
       {{"--model", "3", "--mate", "3", "--mate-file", "mates.syx", "--start", "10", "--end", "29",
         "--seed", "99"},
-       children(3, 3, true, 10, 29, 99, kEvenBias, Steering{0, {}, false})},
+       children(3, 3, true, 10, 29, 99, Crossing{}, Steering{0, {}, false})},
       {{"--model", "7", "--mate", "12", "--mate-file", "mates.syx", "--start", "20", "--end", "79",
         "--seed", "65535", "--bias", "30", "--strength", "8", "--keep", "tone", "--names", "numbered"},
-       children(7, 12, true, 20, 79, 65535, 30, Steering{8, gene_set("tone"), true})},
+       children(7, 12, true, 20, 79, 65535, Crossing{Crossing::Kind::Genes, 30}, Steering{8, gene_set("tone"), true})},
       {{"--model", "50", "--mate", "60", "--start", "0", "--end", "40", "--seed", "1", "--bias", "100",
         "--keep", "effect1,tone5"},
-       children(50, 60, false, 0, 40, 1, 100, Steering{0, gene_set("effect1,tone5"), false})},
+       children(50, 60, false, 0, 40, 1, Crossing{Crossing::Kind::Genes, 100},
+                Steering{0, gene_set("effect1,tone5"), false})},
       {{"--model", "3", "--mate", "60", "--start", "10", "--end", "29", "--seed", "99", "--nudge", "20"},
-       children(3, 60, false, 10, 29, 99, kEvenBias, Steering{20, {}, false, true})},
+       children(3, 60, false, 10, 29, 99, Crossing{}, Steering{20, {}, false, true})},
+      {{"--model", "3", "--mate", "60", "--merge", "3", "--start", "10", "--end", "29", "--seed", "99",
+        "--keep", "tone2"},
+       children(3, 60, false, 10, 29, 99, merge, Steering{0, gene_set("tone2"), false})},
+      {{"--model", "3", "--mate", "7", "--mate-file", "mates.syx", "--merge", "3", "--start", "10", "--end",
+        "29", "--seed", "99", "--nudge", "6"},
+       children(3, 7, true, 10, 29, 99, merge, Steering{6, {}, false, true})},
+      {{"--model", "3", "--mate", "60", "--blend", "--start", "10", "--end", "29", "--seed", "99", "--names",
+        "numbered"},
+       children(3, 60, false, 10, 29, 99, Crossing{Crossing::Kind::Blend}, Steering{0, {}, true})},
   };
   // clang-format on
   int n = 0;

@@ -11,6 +11,7 @@
 
 #include "evolve/session.h"
 #include "tests/timbrale/dump_fixtures.h"
+#include "timbrale/generator.h"
 #include "timbrale/genes.h"
 #include "timbrale/variation.h"
 
@@ -191,66 +192,103 @@ int rung(int w, int percent) {
   return std::clamp((w * percent + 50) / 100, 1, 100);
 }
 
-TEST(EvolvePick, BestFirstUnchangedThenCrossesThenTheLadder) {
+// The generation's line after each pick: slot A the first pick unchanged;
+// with two picks their merge (when both vary generation 2's A), their blend,
+// the crosses, a nudge of the second; then the ladder of nudges of the first.
+TEST(EvolvePick, BestFirstUnchangedThenMergeBlendCrossesThenTheLadder) {
   Settings s = settings();
-  s.strength = 10;
+  s.strength = 40;
+  // 90 is generation 1's slot 6, a nudge at 0.5 W = 20: W becomes
+  // sqrt(40 * 20) = 28, halfway on the ladder's scale.
+  const int w = 28;
+  const std::string a = std::to_string(rung(w, 71)), b = std::to_string(rung(w, 141)),
+                    c = std::to_string(rung(w, 283)), d = std::to_string(rung(w, 566));
   struct PickCase {
-    const char* line;
-    std::vector<const char*> parents;  // slots 1 to 15
-    std::vector<int> strengths;
+    std::vector<const char*> lines;
+    std::string bred;  // the last generation's line after "from generation N's "
   };
-  // 90 is generation 1's slot 6, a nudge at 0.6 W: W becomes its strength.
-  const int w = rung(10, 60);
-  const int a = rung(w, 71), b = rung(w, 141), c = rung(w, 283), d = rung(w, 566);
   const PickCase cases[] = {
-      {"pick 90", std::vector<const char*>(15, "90"), {a, a, a, a, b, b, b, b, c, c, c, c, d, d, d}},
-      {"pick 90 85",
-       {"90x85", "90x85", "90x85", "90x85", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90",
-        "90"},
-       {a, a, a, a, a, w, a, a, a, b, b, c, c, d, d}},
-      {"pick 90 85 97",
-       {"90x85", "90x97", "90x85", "90x97", "90x85", "85", "90", "90", "90", "90", "90", "90", "90", "90",
-        "90"},
-       {a, a, a, a, a, w, a, a, a, b, b, c, c, d, d}},
+      {{"pick 90"},
+       "90: 84 90 unchanged; 85-88 90 at " + a + "; 89-92 90 at " + b + "; 93-96 90 at " + c +
+           "; 97-99 90 at " + d},
+      {{"pick 90 85"},
+       "90, 85: 84 90 unchanged; 85 90+85 halfway; 86-90 90x85 at " + a + "; 91 85 at " + std::to_string(w) +
+           "; 92-93 90 at " + a + "; 94-95 90 at " + b + "; 96-97 90 at " + c + "; 98-99 90 at " + d},
+      {{"pick 90 85 97"},
+       "90, 85, 97: 84 90 unchanged; 85 90+85 halfway; 86 90x85 at " + a + "; 87 90x97 at " + a +
+           "; 88 90x85 at " + a + "; 89 90x97 at " + a + "; 90 90x85 at " + a + "; 91 85 at " +
+           std::to_string(w) + "; 92-93 90 at " + a + "; 94-95 90 at " + b + "; 96-97 90 at " + c +
+           "; 98-99 90 at " + d},
   };
   for (const PickCase& pc : cases) {
     Session session(s, in_image(), in_bank());
     session.start();
     const Program best = row(session.bank(), 90);
-    session.command(pc.line);
-    EXPECT_EQ(sound(row(session.bank(), s.first)), sound(best)) << pc.line << ": slot A holds P1 unchanged";
-    EXPECT_EQ(name_of(row(session.bank(), s.first)), "Prog 03 84") << pc.line << ": named for its slot";
-    const std::vector<evolve::Origin>& origins = session.origins();
-    ASSERT_EQ(origins.size(), 16u);
-    EXPECT_EQ(origins[0].kind, evolve::Origin::Kind::Unchanged);
-    for (std::size_t i = 1; i < origins.size(); ++i) {
-      const evolve::Origin& o = origins[i];
-      EXPECT_EQ(o.parents, pc.parents[i - 1]) << pc.line << ", slot " << i;
-      EXPECT_EQ(o.strength, pc.strengths[i - 1]) << pc.line << ", slot " << i;
-      EXPECT_EQ(o.kind == evolve::Origin::Kind::Cross, o.parents.find('x') != std::string::npos) << pc.line;
-    }
+    Actions actions;
+    for (const char* line : pc.lines) actions = session.command(line);
+    EXPECT_EQ(sound(row(session.bank(), s.first)), sound(best))
+        << pc.lines.back() << ": slot A holds P1 unchanged";
+    EXPECT_EQ(name_of(row(session.bank(), s.first)), "Prog 03 84")
+        << pc.lines.back() << ": named for its slot";
+    EXPECT_EQ(texts(actions, Kind::Say), "generation 2 from generation 1's " + pc.bred + "\n")
+        << pc.lines.back();
   }
 }
 
-// The next generation's W follows the first pick: its nudge's strength, or
-// W shrunk to 60 % when it is the parent unchanged; a cross, a program
-// outside the candidates or a second pick leave it; `strength` resets it
-// and `back` gives the generation's own back.
+// Two picks of a generation after the first, neither its slot A, both vary
+// A: their changes from it are joined in the slot after A (cross --merge).
+// A pick of A itself, or of a program outside the candidates, joins none.
+TEST(EvolvePick, TwoPicksThatBothVaryAAreMergedOverIt) {
+  Settings s = settings();
+  s.strength = 40;
+  struct MergeCase {
+    const char* line;
+    int p1, p2;
+    bool merged;
+  };
+  const MergeCase cases[] = {{"pick 93 95", 93, 95, true},
+                             {"pick 95 93 84", 95, 93, true},
+                             {"pick 93 84 95", 93, 84, false},
+                             {"pick 84 93", 84, 93, false},
+                             {"pick 93 3", 93, 3, false}};
+  for (const MergeCase& mc : cases) {
+    Session session(s, in_image(), in_bank());
+    session.start();
+    session.command("pick 90 85");
+    const Program a = row(session.bank(), 84);
+    const Program p1 = row(session.bank(), mc.p1);
+    const Program p2 = row(session.bank(), mc.p2);
+    session.command(mc.line);
+    const evolve::Origin& slot = session.origins()[1];
+    EXPECT_EQ(slot.kind == evolve::Origin::Kind::Merge, mc.merged) << mc.line;
+    if (!mc.merged) continue;
+    EXPECT_EQ(slot.parents, std::to_string(mc.p1) + "+" + std::to_string(mc.p2));
+    EXPECT_EQ(slot.base, "84");
+    EXPECT_EQ(sound(row(session.bank(), 85)), sound(merged(p1, p2, a, s.keep))) << mc.line;
+  }
+}
+
+// The next generation's W follows the first pick: halfway (the square root
+// of the product) from W to its nudge's strength, or W shrunk to 60 % when
+// it is the parent unchanged; a cross, a program outside the candidates or
+// a second pick leave it; `strength` resets it and `back` gives the
+// generation's own back.
 TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
   Settings s = settings();
-  s.strength = 10;
+  s.strength = 40;
   struct StrengthCase {
     std::vector<std::string> lines;
     int bred_at;  // W of the generation shown after the lines
   };
-  const int w = rung(10, 60);  // after picking 90, generation 1's slot 6 (0.6 W)
+  // Generation 1's rungs at 40 are 10, 20, 40 and 80: 90 is slot 6, at 20.
+  const int w = 28;  // sqrt(40 * 20)
   const StrengthCase cases[] = {
       {{"pick 90"}, w},
-      {{"pick 85"}, rung(10, 30)},             // slot 1: 0.3 W
+      {{"pick 85"}, 20},                       // slot 1, at 10: sqrt(400)
       {{"pick 90", "pick 84"}, w * 60 / 100},  // slot A, unchanged
-      {{"pick 90", "pick 99"}, rung(w, 566)},  // the ladder's top
+      {{"pick 90", "pick 99"}, 53},            // the ladder's top, at 100: sqrt(28 * 100)
       {{"pick 90 85", "pick 86 90"}, w},       // slot 2 is a cross
-      {{"pick 3"}, 10},                        // the model, not a candidate
+      {{"pick 3"}, 40},                        // the model, not a candidate
       {{"pick 90", "strength 30", "pick 84"}, 18},
       {{"pick 90", "pick 99", "back", "pick 84"}, w * 60 / 100},
   };
@@ -262,7 +300,7 @@ TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
       session.command(line);
       what += line + "; ";
     }
-    // The ladder's first rung of the generation shown tells its W.
+    // The ladder's top rung, the last slot, tells the generation's W.
     const std::vector<evolve::Origin>& origins = session.origins();
     EXPECT_EQ(origins.back().strength, rung(sc.bred_at, 566)) << what;
   }
@@ -274,7 +312,7 @@ TEST(EvolveGenerationOne, NudgesOfTheModelUpTheLadderHeldAt100) {
   Session session(s, in_image(), in_bank());
   session.start();
   const std::vector<evolve::Origin>& origins = session.origins();
-  const int strengths[] = {rung(60, 30), rung(60, 60), rung(60, 120), 100};
+  const int strengths[] = {rung(60, 25), rung(60, 50), rung(60, 100), 100};
   for (std::size_t i = 0; i < origins.size(); ++i) {
     EXPECT_EQ(origins[i].kind, evolve::Origin::Kind::Mutation);
     EXPECT_EQ(origins[i].parents, "3");
@@ -338,7 +376,7 @@ TEST(EvolveDrop, PickAloneBreedsFromTheCandidatesLeft) {
     EXPECT_TRUE(a.program != 85 && a.program != 86 && a.program != 99) << a.program;
   }
   EXPECT_EQ(played, 13);
-  EXPECT_NE(texts(session.command("list"), Kind::Say).find("85 Prog 03 85  3 at 15 (seed "), std::string::npos);
+  EXPECT_NE(texts(session.command("list"), Kind::Say).find("85 Prog 03 85  3 at 13 (seed "), std::string::npos);
   EXPECT_EQ(session.command("pick 86").front().text, "86 was dropped from generation 1");
 
   const Actions bred = session.command("pick");
@@ -357,7 +395,8 @@ TEST(EvolveDrop, PickAloneBreedsFromTheCandidatesLeft) {
 }
 
 // Each candidate is the program that generate and cross make with --nudge
-// and the draw's seed: `list` gives the seed, and the commands repeat it.
+// and the draw's seed (`list` gives the seed, and the commands repeat it),
+// or with --blend.
 TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
   Settings s = settings();
   std::string refused;
@@ -375,13 +414,63 @@ TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
     const Steering nudge{o.strength, s.keep, true, true};  // --nudge, --names numbered
     Bank run{};
     if (o.kind == evolve::Origin::Kind::Cross) {
-      cross_range(run, p1, p2, x, x, o.seed, kEvenBias, nudge);
+      cross_range(run, p1, p2, x, x, o.seed, Crossing{}, nudge);
+    } else if (o.kind == evolve::Origin::Kind::Blend) {
+      cross_range(run, p1, p2, x, x, 0, Crossing{Crossing::Kind::Blend}, Steering{0, s.keep, true, true});
     } else {
       const Program& parent = o.parents == "92" ? p2 : p1;
       std::copy(parent.begin(), parent.end(), run[x]);
       generate_range(run, x, x, x, o.seed, nudge);
     }
     EXPECT_EQ(row(session.bank(), x), row(run, x)) << "candidate " << x << " from " << o.parents;
+  }
+}
+
+// While W is at most 10, four slots after the crosses hold retypes of the
+// first pick: each free effect in turn with a type the generator draws
+// other than its own, at its middle settings; each generation goes on to
+// types not yet tried. Not at a larger W, nor when drawing from the bank.
+TEST(EvolvePick, RetypesWhileTheStepsAreSmall) {
+  struct RetypeCase {
+    int strength;
+    const char* keep;
+    bool drawing;
+    std::vector<int> effects;  // of the retypes, in their slots
+  };
+  const RetypeCase cases[] = {
+      {10, "", false, {0, 1, 0, 1}}, {10, "effect1", false, {1, 1, 1, 1}},
+      {10, "effects", false, {}},    {10, "", true, {}},
+      {40, "", false, {}},
+  };
+  for (const RetypeCase& c : cases) {
+    Settings s = settings();
+    s.strength = c.strength;
+    std::string refused;
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    const std::vector<Program> sources{row(in_bank(), 10), row(in_bank(), 11)};
+    if (c.drawing) s.sources = sources;
+    Session session(s, in_image(), in_bank());
+    session.start();
+    const Program p1 = row(session.bank(), 90);
+    std::set<std::pair<int, int>> tried;
+    for (const char* line : {"pick 90", "again"}) {
+      session.command(line);
+      std::vector<int> effects;
+      for (std::size_t i = 0; i < session.origins().size(); ++i) {
+        const evolve::Origin& o = session.origins()[i];
+        if (o.kind != evolve::Origin::Kind::Retype) continue;
+        effects.push_back(o.effect);
+        EXPECT_EQ(o.parents, "90");
+        EXPECT_FALSE(is_model_only_type(o.type)) << o.type;
+        EXPECT_NE(o.type, p1[genes()[o.effect].first_byte]);
+        EXPECT_TRUE(tried.insert({o.effect, o.type}).second) << "effect " << o.effect << " type " << o.type;
+        GeneSet keep = s.keep;
+        keep.set(static_cast<std::size_t>(1 - o.effect));
+        EXPECT_EQ(sound(row(session.bank(), s.first + static_cast<int>(i))),
+                  sound(retyped(p1, o.type, keep)));
+      }
+      EXPECT_EQ(effects, c.effects) << "at " << c.strength << ", kept " << c.keep << ", " << line;
+    }
   }
 }
 
@@ -394,14 +483,22 @@ TEST(EvolveBreeding, FewFreeGenesStillGiveCandidatesThatDiffer) {
     const char* free;  // the one gene not kept
     int strength;
     int first, last;
-    bool all_differ;
+    const char* pick;  // after generation 1, whose candidates all differ
+    bool all_differ;   // in generation 2
   };
   const FreeCase cases[] = {
-      {"tone2", 1, 84, 99, true},
-      {"effect1", 1, 84, 99, true},
-      {"tone1", 8, 84, 99, true},
-      // the model's tone1 is 0: a nudge reaches 1 to 50 only, 50 values for 99 programs
-      {"tone1", 100, 1, 99, false},
+      {"tone2", 1, 84, 99, "pick 85", true},
+      {"effect1", 1, 84, 99, "pick 85", true},
+      {"tone1", 8, 84, 99, "pick 85", true},
+      // the model's tone1 is 0 and three picks hold three more of its 100
+      // values: 96 left for the 98 programs besides slot A
+      {"tone1", 100, 1, 99, "pick 1 2 3", false},
+  };
+  auto all_differ = [](const Session& session, const Settings& s, const Program& model) {
+    std::set<std::vector<std::int8_t>> distinct;
+    for (int p = s.first; p <= s.last; ++p) distinct.insert(sound(row(session.bank(), p)));
+    return distinct.size() == static_cast<std::size_t>(s.last - s.first + 1) &&
+           !distinct.contains(sound(model));
   };
   for (const FreeCase& c : cases) {
     Settings s = settings(0, c.first, c.last);
@@ -411,20 +508,15 @@ TEST(EvolveBreeding, FewFreeGenesStillGiveCandidatesThatDiffer) {
     std::memcpy(bank, in_bank(), sizeof bank);
     bank[0][36] = 0;  // tone1
     Session session(s, dump_testing::image_of(bank), bank);
-    const Actions actions = session.start();
-    std::set<std::vector<std::int8_t>> distinct;
-    for (int p = s.first; p <= s.last; ++p) distinct.insert(sound(row(session.bank(), p)));
-    const bool differ = distinct.size() == static_cast<std::size_t>(s.last - s.first + 1) &&
-                        !distinct.contains(sound(row(bank, 0)));
-    EXPECT_EQ(differ, c.all_differ) << c.free << " at " << c.strength;
-    EXPECT_EQ(texts(actions, Kind::Warn).find("Not all candidates differ") != std::string::npos, !c.all_differ)
-        << c.free << " at " << c.strength << ": " << texts(actions, Kind::Warn);
-    if (c.all_differ) {
-      session.command("pick " + std::to_string(s.first + 1));
-      std::set<std::vector<std::int8_t>> next;
-      for (int p = s.first; p <= s.last; ++p) next.insert(sound(row(session.bank(), p)));
-      EXPECT_EQ(next.size(), static_cast<std::size_t>(s.last - s.first + 1)) << c.free << ", generation 2";
-    }
+    const Actions first = session.start();
+    EXPECT_TRUE(all_differ(session, s, row(bank, 0))) << c.free << " at " << c.strength;
+    EXPECT_FALSE(has(first, Kind::Warn) && texts(first, Kind::Warn).find("Not all") != std::string::npos)
+        << c.free;
+    const Actions next = session.command(c.pick);
+    EXPECT_EQ(all_differ(session, s, row(bank, 0)), c.all_differ)
+        << c.free << " at " << c.strength << ", generation 2";
+    EXPECT_EQ(texts(next, Kind::Warn).find("Not all candidates differ") != std::string::npos, !c.all_differ)
+        << c.free << " at " << c.strength << ": " << texts(next, Kind::Warn);
   }
 }
 
@@ -440,7 +532,11 @@ TEST(EvolveAgain, SameParentsNewDrawsFirstSlotKept) {
   EXPECT_EQ(session.generation(), 3);
   EXPECT_EQ(after[0], before[0]);
   for (std::size_t i = 1; i < after.size(); ++i) {
-    EXPECT_NE(after[i], before[i]) << "slot " << i;
+    // A blend, which nothing draws, is the same program again; draws differ.
+    if (origins[i].seed < 0)
+      EXPECT_EQ(after[i], before[i]) << "slot " << i;
+    else
+      EXPECT_NE(after[i], before[i]) << "slot " << i;
     EXPECT_EQ(session.origins()[i].parents, origins[i].parents);
     EXPECT_EQ(session.origins()[i].strength, origins[i].strength);
   }
@@ -768,8 +864,8 @@ TEST(EvolvePlay, CompareTwoInTurn) {
     const char* error;  // the start of the refusal, or ""
   };
   const CompareCase cases[] = {
-      {"compare 90", {84, 90}, "playing 84: 86 unchanged\nplaying 90: 86 at 21\n", ""},
-      {"compare 90 3", {90, 3}, "playing 90: 86 at 21\nplaying 3: the model\n", ""},
+      {"compare 90", {84, 90}, "playing 84: 86 unchanged\nplaying 90: 86 at 35\n", ""},
+      {"compare 90 3", {90, 3}, "playing 90: 86 at 35\nplaying 3: the model\n", ""},
       {"compare 50 12", {50, 12}, "playing 50: of in.syx\nplaying 12: kept from 91 of generation 2\n", ""},
       {"compare 100", {}, "", "line 4: program '100': not a number from 0 to 99"},
       {"compare", {}, "", "line 4: usage: compare N [M]"},

@@ -17,7 +17,7 @@ PROMPT='^evolve>'
 
 start_shell 120 30 "$RUN"
 run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
-wait_for 'generation 1 from the model 3: 84-87 3 at 15; 88-91 3 at 30; 92-95 3 at 60; 96-99 3 at 100'
+wait_for 'generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50; 96-99 3 at 100'
 wait_for "$PROMPT"
 
 # A bad command is told, the session goes on.
@@ -39,7 +39,7 @@ if ! screen_matches 'no line editing'; then
   keys C-u
 fi
 type_line "list"
-wait_for '^99 Dark Pa 99  86 at 85 \(seed [0-9]+\)'
+wait_for '^99 Dark Pa 99  86 at 100 \(seed [0-9]+\)'
 type_line "keep 90 20 Warm Pad"
 wait_for "^kept 90 as program 20 'Warm Pad'"
 

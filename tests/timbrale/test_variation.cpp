@@ -283,7 +283,8 @@ TEST_F(Variation, EveryGeneOfAChildIsOneParentsAndChildrenMixBoth) {
   for (int bias : {50, 10, 90}) {
     Bank out;
     std::memcpy(out, bank, sizeof(Bank));
-    cross_range(out, bank[3], bank[60], 10, 49, 4242, bias, Steering{0, {}, false});
+    cross_range(out, bank[3], bank[60], 10, 49, 4242, Crossing{Crossing::Kind::Genes, bias},
+                Steering{0, {}, false});
     int from_n = 0;
     int from_m = 0;
     for (int p = 10; p <= 49; ++p) {
@@ -309,10 +310,11 @@ TEST_F(Variation, CrossBiasEndsAndKeptGenes) {
   const GeneSet keep = genes_of("effect1,tone5");
   Bank out;
   std::memcpy(out, bank, sizeof(Bank));
-  cross_range(out, bank[3], bank[60], 0, 99, 55, 100, Steering{0, keep, false});
+  cross_range(out, bank[3], bank[60], 0, 99, 55, Crossing{Crossing::Kind::Genes, 100},
+              Steering{0, keep, false});
   Bank none;
   std::memcpy(none, bank, sizeof(Bank));
-  cross_range(none, bank[3], bank[60], 0, 99, 55, 0, Steering{0, {}, false});
+  cross_range(none, bank[3], bank[60], 0, 99, 55, Crossing{Crossing::Kind::Genes, 0}, Steering{0, {}, false});
   for (int p = 0; p < kPrograms; ++p) {
     for (int g = 0; g < kGenes; ++g)
       EXPECT_TRUE(gene_equal(out[p], keep[g] ? bank[3] : bank[60], g)) << "program " << p << " gene " << g;
@@ -324,7 +326,7 @@ TEST_F(Variation, AMutatedChildKeepsItsKeptGenesFromTheModel) {
   const GeneSet keep = genes_of("tone");
   Bank out;
   std::memcpy(out, bank, sizeof(Bank));
-  cross_range(out, bank[3], bank[60], 0, 99, 55, 50, Steering{100, keep, false});
+  cross_range(out, bank[3], bank[60], 0, 99, 55, Crossing{}, Steering{100, keep, false});
   int effects_new = 0;
   for (int p = 0; p < kPrograms; ++p) {
     for (int g = 0; g < kGenes; ++g)
@@ -371,8 +373,8 @@ Program nudge_of(ProgramView base, int strength, const GeneSet& keep, std::uint6
 
 }  // namespace
 
-// A tone byte moves by 1 to ceil(W / 2) either way and stays within 0 to
-// 99; at an end it moves inward only; a byte outside 0 to 99 comes inside.
+// A tone byte moves by 1 to W either way and stays within 0 to 99; at an
+// end it moves inward only; a byte outside 0 to 99 comes inside.
 TEST_F(Variation, ANudgedToneByteStepsAroundItsValueWithinItsReach) {
   struct ToneCase {
     int value;
@@ -380,7 +382,7 @@ TEST_F(Variation, ANudgedToneByteStepsAroundItsValueWithinItsReach) {
     int lowest, highest;  // where the byte may end up when it moves
   };
   const ToneCase cases[] = {
-      {50, 100, 0, 99}, {50, 10, 45, 55}, {0, 20, 1, 10}, {99, 20, 89, 98}, {3, 1, 2, 4},
+      {50, 100, 0, 99}, {50, 10, 40, 60}, {0, 20, 1, 20}, {99, 20, 79, 98}, {3, 1, 2, 4},
   };
   const int y = genes()[2].first_byte;  // tone1
   for (const ToneCase& c : cases) {
@@ -439,6 +441,39 @@ TEST_F(Variation, ANudgedEffectStaysWithinItsTypesValues) {
   EXPECT_GT(nudged_parameters, 200);
 }
 
+// Up to 20 the strength is the percent chance that a gene changes; above,
+// the chance grows by half as much (60 % at 100); an effect's parameters
+// step at twice the strength, within their values.
+TEST_F(Variation, StrongerNudgesTakeLargerStepsMoreThanTheyChangeMoreGenes) {
+  struct ChanceCase {
+    int strength;
+    int percent;  // of the tone bytes that change
+  };
+  const ChanceCase chances[] = {{5, 5}, {20, 20}, {60, 40}, {100, 60}};
+  for (const ChanceCase& c : chances) {
+    int changed = 0, tones = 0;
+    for (std::uint64_t draw = 0; draw < 2000; ++draw) {
+      const Program child = nudge_of(bank[3], c.strength, genes_of("effects"), draw);
+      for (int g = 2; g < kGenes; ++g, ++tones) changed += !gene_equal(child, bank[3], g);
+    }
+    EXPECT_NEAR(100.0 * changed / tones, c.percent, 1.5) << "at " << c.strength;
+  }
+  Program base{};
+  std::memcpy(base.data(), bank[3], kProgramBytes);
+  base[11] = 22;  // draws byte 21 only, 0 to 9: at 10 a step of up to r(20, 10) = 2
+  base[21] = 4;
+  int low = 99, high = -99;
+  for (std::uint64_t draw = 0; draw < 2000; ++draw) {
+    const Program child = nudge_of(base, 10, genes_of("effect2,tone"), draw);
+    const Program drawn = generated_program(base, static_cast<std::int16_t>(draw % 32000));
+    if (gene_equal(child, drawn, 0)) continue;  // the drawn effect whole
+    low = std::min<int>(low, child[21]);
+    high = std::max<int>(high, child[21]);
+  }
+  EXPECT_EQ(low, 2);
+  EXPECT_EQ(high, 6);
+}
+
 // Strength 0 changes nothing; kept genes never change, and keeping one
 // leaves every other gene as it would be.
 TEST_F(Variation, NudgesKeepWhatIsKeptAndLeaveTheOthersAsTheyWouldBe) {
@@ -454,6 +489,102 @@ TEST_F(Variation, NudgesKeepWhatIsKeptAndLeaveTheOthersAsTheyWouldBe) {
       EXPECT_TRUE(gene_equal(kept, is_kept ? base : free, g)) << genes()[g].name << ", seed " << draw;
     }
   }
+}
+
+// ------------------------------------------------------------ retypes, merges and blends
+
+namespace {
+
+Program program_from(const Bank& bank, int p) {
+  Program program{};
+  std::memcpy(program.data(), bank[p], kProgramBytes);
+  return program;
+}
+
+int tone_byte(int tone) {
+  return genes()[1 + tone].first_byte;  // tone1 is gene 2
+}
+
+}  // namespace
+
+// A retype gives each free effect the type, every parameter the type draws
+// at the middle of its values and the others as they were.
+TEST_F(Variation, ARetypeSetsTheFreeEffectsToTheTypeAtItsMiddleSettings) {
+  const Program base = program_from(bank, 3);
+  // Type 25 draws bytes 20, 21, 23, 24, 26 and 27 (13, 2, 100, 98, 100, 105 values).
+  const int middles[kEffectParameters] = {6, 0, base[22], 49, 48, base[25], 49, 52};
+  struct RetypeCase {
+    const char* keep;
+    bool first, second;  // the effects retyped
+  };
+  const RetypeCase cases[] = {{"effect2", true, false}, {"effect1,tone", false, true}, {"tone", true, true}};
+  for (const RetypeCase& c : cases) {
+    const Program child = retyped(base, 25, genes_of(c.keep));
+    Program expected = base;
+    for (int e = 0; e < 2; ++e) {
+      if (!(e == 0 ? c.first : c.second)) continue;
+      const Gene& gene = genes()[e];
+      expected[gene.first_byte] = 25;
+      for (int k = 0; k < kEffectParameters; ++k)
+        expected[gene.parameters + k] =
+            static_cast<std::int8_t>(k == 2 || k == 5 ? base[gene.parameters + k] : middles[k]);
+    }
+    EXPECT_EQ(child, expected) << "kept " << c.keep;
+  }
+}
+
+// A merge keeps m and takes, gene by gene, what n changed from their base
+// where m left it: a gene both changed stays m's, a kept one too.
+TEST_F(Variation, AMergeJoinsTheMatesChangesFromTheirBase) {
+  const Program base = program_from(bank, 3);
+  Program m = base, n = base;
+  m[tone_byte(1)] = 10;  // both change tone1
+  n[tone_byte(1)] = 90;
+  n[tone_byte(2)] = 77;  // only n changes tone2, tone3 and effect2
+  n[tone_byte(3)] = 33;
+  n[genes()[1].parameters] = 1;
+  m[genes()[0].parameters + 3] = 2;  // only m changes effect1
+  m[0] = 'M';                        // the name is m's
+  n[0] = 'N';
+  Program joined = m;
+  joined[tone_byte(2)] = 77;
+  joined[tone_byte(3)] = 33;
+  joined[genes()[1].parameters] = 1;
+  EXPECT_EQ(merged(m, n, base, {}), joined);
+  joined[tone_byte(3)] = m[tone_byte(3)];
+  EXPECT_EQ(merged(m, n, base, genes_of("tone3")), joined);
+  EXPECT_EQ(merged(m, base, base, {}), m);
+}
+
+// A blend moves each tone byte halfway toward n's, rounded toward m, and
+// each parameter of an effect of the same type in both; an effect of
+// another type and a kept gene stay m's.
+TEST_F(Variation, ABlendIsHalfwayTowardTheMate) {
+  Program m = program_from(bank, 3), n = m;
+  const Gene& first = genes()[0];
+  const Gene& second = genes()[1];
+  m[first.first_byte] = n[first.first_byte] = 25;  // 20: 13 values, 22: not drawn
+  m[first.parameters] = 2;
+  n[first.parameters] = 9;
+  m[first.parameters + 2] = 1;
+  n[first.parameters + 2] = 7;
+  m[second.first_byte] = 1;
+  n[second.first_byte] = 2;
+  n[second.parameters] = static_cast<std::int8_t>(m[second.parameters] + 10);
+  struct ToneCase {
+    int tone, from, to, halfway;
+  };
+  const ToneCase tones[] = {{1, 10, 21, 15}, {2, 21, 10, 16}, {3, 0, 99, 49}, {4, 40, 40, 40}};
+  for (const ToneCase& t : tones) {
+    m[tone_byte(t.tone)] = static_cast<std::int8_t>(t.from);
+    n[tone_byte(t.tone)] = static_cast<std::int8_t>(t.to);
+  }
+  Program expected = m;
+  for (const ToneCase& t : tones) expected[tone_byte(t.tone)] = static_cast<std::int8_t>(t.halfway);
+  expected[first.parameters] = 5;
+  EXPECT_EQ(blended(m, n, {}), expected);
+  expected[tone_byte(2)] = 21;
+  EXPECT_EQ(blended(m, n, genes_of("tone2")), expected);
 }
 
 // A nudge run changes every program and repeats from its seed.
