@@ -114,10 +114,12 @@ struct Run {
 // ------------------------------------------------------------ the session
 
 Run climb_session(const Trial& trial, const Bank& bank, const evolve::Image& image, int generations,
-                  Listener& listener, int strength, bool fixed, const std::vector<Program>& sources = {}) {
+                  Listener& listener, int strength, bool fixed, const std::vector<Program>& sources = {},
+                  const std::vector<int>& models = {}) {
   evolve::Settings settings;
   settings.sources = sources;
-  settings.model = trial.model;
+  settings.model = models.empty() ? trial.model : models.front();
+  settings.models = models;
   settings.seed = trial.seed;
   settings.script = true;
   settings.offline = true;
@@ -138,7 +140,7 @@ Run climb_session(const Trial& trial, const Bank& bank, const evolve::Image& ima
     run.best.push_back(distances[picked[0]]);
     if (fixed) session.command(std::string("strength ").append(std::to_string(strength)));
     std::string line = "pick";
-    for (int i : picked) line += " " + std::to_string(kFirst + i);
+    for (int i : picked) line.append(" ").append(std::to_string(kFirst + i));
     timed([&] { session.command(line); });
   }
   return run;
@@ -362,7 +364,9 @@ void make_family_bank(Bank& bank) {
   }
 }
 
-// Held-out targets, each climbed to from a source of another family.
+// Held-out targets, each climbed to from a source of another family, or
+// from the sources of its own family (--models, as a user names the pads
+// of a bank to find a pad).
 void report_families(int trials, int generations) {
   Bank bank;
   make_family_bank(bank);
@@ -382,16 +386,31 @@ void report_families(int trials, int generations) {
   for (int at : kReported)
     if (at <= generations) std::printf("  med%-2d mean%-2d", at, at);
   std::printf("  within  trials   ms/gen\n");
-  for (const bool drawing : {false, true}) {
+  struct Recipe {
+    const char* name;
+    bool drawing;
+    bool family;  // --models: the sources of the target's family
+  };
+  const Recipe recipes[] = {
+      {"evolve (default)", false, false},
+      {"evolve --draw-from 0-49", true, false},
+      {"evolve --models FAMILY", false, true},
+      {"  with --draw-from 0-49", true, true},
+  };
+  for (const Recipe& recipe : recipes) {
     for (double error : {0.0, kMisjudging}) {
       std::vector<Run> runs;
-      for (const Trial& trial : all) {
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const Trial& trial = all[i];
+        std::vector<int> models;
+        const int family = (kFirstTarget + static_cast<int>(i) % (kFirst - kFirstTarget)) % kFamilies;
+        if (recipe.family)
+          for (int p = family; p <= kLastSource; p += kFamilies) models.push_back(p);
         Listener listener(error, trial.seed ^ 0x5DEECE66Dull);
         runs.push_back(climb_session(trial, bank, image, generations, listener, 0, false,
-                                     drawing ? sources : std::vector<Program>{}));
+                                     recipe.drawing ? sources : std::vector<Program>{}, models));
       }
-      report(drawing ? "evolve --draw-from 0-49" : "evolve (default)", error == 0 ? "exact" : "misjudging",
-             runs, generations);
+      report(recipe.name, error == 0 ? "exact" : "misjudging", runs, generations);
     }
   }
   std::printf("\n");

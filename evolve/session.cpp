@@ -122,9 +122,11 @@ bool same_origin(const Origin& a, const Origin& b) {
 // variations of the model, not noise.
 constexpr int kLadder[] = {71, 141, 283, 566};
 constexpr int kFirstLadder[] = {25, 50, 100, 200};
-// At least a fifth of the slots (at least one) climb the ladder; the other
-// kinds take theirs in turn from what is left.
-constexpr int kLadderShare = 5;
+// At least a quarter of the slots (at least one) climb the ladder, one
+// rung each of sixteen, so that small steps go on being heard beside the
+// retypes (a listener who misjudges loses the climb without them); the
+// other kinds take theirs in turn from what is left.
+constexpr int kLadderShare = 4;
 // Crosses of the first pick with the second and third in turn, nudged at
 // the ladder's lowest rung; at most a third of the slots.
 constexpr int kCrossSlots = 5;
