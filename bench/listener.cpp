@@ -46,12 +46,6 @@ constexpr double kNear = 40.0;
 constexpr double kMisjudging = 0.15;
 constexpr int kReported[] = {5, 10, 20, 40};
 
-Program program_of(const Bank& bank, int p) {
-  Program program;
-  std::copy(bank[p], bank[p] + kProgramBytes, program.begin());
-  return program;
-}
-
 struct Trial {
   int model;
   Program target;
@@ -70,7 +64,7 @@ std::vector<Trial> make_trials(const Bank& bank, int count, Targets kind) {
   for (int i = 0; i < count; ++i) {
     const int model = (i * 37) % kFirst;
     const int k = (i * 53 + 7) % kPrograms;
-    Program target = evolve::mutation(program_of(bank, model), Steering{}, 1000 + i, k);
+    Program target = evolve::mutation(copy_of(bank[model]), Steering{}, 1000 + i, k);
     if (kind == Targets::IndependentTone) {
       std::mt19937_64 random(1234 + static_cast<std::uint64_t>(i));
       for (const Gene& gene : genes())
@@ -242,7 +236,7 @@ class Yardstick {
 
 Run climb_yardstick(const Trial& trial, const Bank& bank, int generations, Listener& listener) {
   Yardstick y(trial.seed);
-  const Program model = program_of(bank, trial.model);
+  const Program model = copy_of(bank[trial.model]);
   std::vector<Program> candidates;
   for (int i = 0; i < kCandidates; ++i) candidates.push_back(y.mutate(model, 1 + i / 4));
   Program z = model;
@@ -331,7 +325,7 @@ void make_family_bank(Bank& bank) {
   std::mt19937_64 random(2026);
   Program family[kFamilies];
   for (Program& f : family) {
-    f = program_of(bank, 0);
+    f = copy_of(bank[0]);
     for (const Gene& gene : genes()) {
       if (gene.kind == GeneKind::Tone) {
         f[gene.first_byte] = static_cast<std::int8_t>(random() % 100);
@@ -373,12 +367,12 @@ void report_families(int trials, int generations) {
   evolve::Image image = make_demo_image();
   pack_bank(bank, image.data());
   std::vector<Program> sources;
-  for (int p = 0; p <= kLastSource; ++p) sources.push_back(program_of(bank, p));
+  for (int p = 0; p <= kLastSource; ++p) sources.push_back(copy_of(bank[p]));
   std::vector<Trial> all;
   for (int i = 0; i < trials; ++i) {
     const int target = kFirstTarget + i % (kFirst - kFirstTarget);
     const int model = (target + 1) % kFamilies + kFamilies * (i % 6);
-    all.push_back({model, program_of(bank, target), static_cast<std::uint64_t>(7919 * i + 3)});
+    all.push_back({model, copy_of(bank[target]), static_cast<std::uint64_t>(7919 * i + 3)});
   }
   std::printf("targets: programs held out of a bank of %d families, climbed to from another family's\n",
               kFamilies);
@@ -428,7 +422,7 @@ void report_first_generation(const std::vector<Trial>& trials, const Bank& bank,
     settings.offline = true;
     evolve::Session session(settings, image, bank);
     session.start();
-    const Program model = program_of(bank, trial.model);
+    const Program model = copy_of(bank[trial.model]);
     std::vector<double> candidates, drawn;
     for (int p = kFirst; p <= kLast; ++p) {
       candidates.push_back(program_distance(session.bank()[p], model));

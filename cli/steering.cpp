@@ -49,8 +49,7 @@ std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, 
     // The model is no source of itself unless named by its number.
     if (options.draw_file == nullptr && set->by_name && std::find(models.begin(), models.end(), p) != models.end())
       continue;
-    sources.emplace_back();
-    std::copy(bank[p], bank[p] + kProgramBytes, sources.back().begin());
+    sources.push_back(copy_of(bank[p]));
   }
   if (sources.empty())
     return usage_error("--draw-from '" + shown_name(text) + "' names no program to draw from" +

@@ -6,29 +6,18 @@
 
 namespace evolve {
 
-namespace {
-
-// The run's bank: only the target's row is read and written.
-Program child_of(const Bank& bank, int target) {
-  Program child;
-  std::copy(bank[target], bank[target] + kProgramBytes, child.begin());
-  return child;
-}
-
-}  // namespace
-
 Program mutation(ProgramView parent, const Steering& steering, int seed, int target) {
   Bank bank{};
   std::copy(parent.begin(), parent.end(), bank[target]);
   generate_range(bank, target, target, target, seed, steering);
-  return child_of(bank, target);
+  return copy_of(bank[target]);
 }
 
 Program cross(ProgramView a, ProgramView b, const Steering& steering, int seed, int target,
               const Crossing& crossing) {
   Bank bank{};
   cross_range(bank, a, b, target, target, seed, crossing, steering);
-  return child_of(bank, target);
+  return copy_of(bank[target]);
 }
 
 }  // namespace evolve

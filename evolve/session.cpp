@@ -143,12 +143,6 @@ constexpr int kRetypeStrength = 10;
 // W after a generation whose best is its parent unchanged, in percent.
 constexpr int kShrink = 60;
 
-Program program_of(const Bank& bank, int number) {
-  Program program;
-  std::memcpy(program.data(), bank[number], kProgramBytes);
-  return program;
-}
-
 }  // namespace
 
 // clang-format off
@@ -198,7 +192,7 @@ Session::Session(const Settings& settings, const Image& in_image, const Bank& in
     : settings_(settings), in_image_(in_image), seeds_(settings.seed), strength_(settings.strength) {
   std::memcpy(in_bank_, in_bank, sizeof in_bank_);
   std::memcpy(bank_, in_bank, sizeof bank_);
-  model_ = program_of(in_bank_, settings_.model);
+  model_ = copy_of(in_bank_[settings_.model]);
 }
 
 int Session::generation() const {
@@ -473,7 +467,7 @@ Actions Session::start() {
     models.resize(count);
   }
   std::vector<Parent> parents;
-  for (int model : models) parents.push_back({std::to_string(model), program_of(in_bank_, model)});
+  for (int model : models) parents.push_back({std::to_string(model), copy_of(in_bank_[model])});
   show_next(breed(next_number_++, true, std::move(parents), "the models " + listed(models), true));
   return show_generation(std::move(actions));
 }
@@ -542,9 +536,8 @@ std::optional<int> Session::number(std::string_view word, int low, int high, con
 Actions Session::play(const Words& words) {
   std::vector<int> programs;
   if (words.front() == "all") {
-    const std::vector<int>& dropped = current().dropped;
     for (int p = settings_.first; p <= settings_.last; ++p)
-      if (std::find(dropped.begin(), dropped.end(), p) == dropped.end()) programs.push_back(p);
+      if (!current().is_dropped(p)) programs.push_back(p);
   } else {
     std::string error;
     const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
@@ -594,14 +587,13 @@ Actions Session::play_in_turn(const std::vector<int>& programs, int pause) {
 Actions Session::pick(const Words& words) {
   if (words.empty()) return pick_rest();
   std::vector<int> picked;
-  const std::vector<int>& dropped = current().dropped;
   for (std::string_view word : words) {
     std::string error;
     const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
     if (!program) return bad(error);
     if (std::find(picked.begin(), picked.end(), *program) != picked.end())
       return bad("program " + std::to_string(*program) + " is picked twice");
-    if (std::find(dropped.begin(), dropped.end(), *program) != dropped.end())
+    if (current().is_dropped(*program))
       return bad(std::to_string(*program) + " was dropped from generation " + std::to_string(current().number));
     picked.push_back(*program);
   }
@@ -610,7 +602,7 @@ Actions Session::pick(const Words& words) {
   std::vector<Parent> parents;
   std::string source = "generation " + std::to_string(current().number) + "'s";
   for (int program : picked) {
-    parents.push_back({std::to_string(program), program_of(bank_, program)});
+    parents.push_back({std::to_string(program), copy_of(bank_[program])});
     source += (parents.size() == 1 ? " " : ", ") + label(program);
   }
   show_next(breed(next_number_++, false, std::move(parents), source, false, std::move(base)));
@@ -637,8 +629,7 @@ Actions Session::pick_rest() {
     return bad("usage: pick P1 [P2 [P3]] ('pick' alone breeds from the candidates left after 'drop')");
   std::vector<Parent> parents;
   for (int p = settings_.first; p <= settings_.last; ++p)
-    if (std::find(now.dropped.begin(), now.dropped.end(), p) == now.dropped.end())
-      parents.push_back({std::to_string(p), program_of(bank_, p)});
+    if (!now.is_dropped(p)) parents.push_back({std::to_string(p), copy_of(bank_[p])});
   std::vector<int> dropped = now.dropped;
   std::sort(dropped.begin(), dropped.end());
   const std::string source = "generation " + std::to_string(now.number) + " without " + listed(dropped);
@@ -718,9 +709,8 @@ Actions Session::list(const Words&) {
     const int program = settings_.first + static_cast<int>(slot);
     const Origin& origin = generation.origins[slot];
     const std::string seed = origin.seed < 0 ? "" : " (seed " + std::to_string(origin.seed) + ")";
-    const bool dropped = std::find(generation.dropped.begin(), generation.dropped.end(), program) !=
-                         generation.dropped.end();
-    actions.push_back(say(describe(program) + "  " + origin_text(origin) + seed + (dropped ? "  dropped" : "")));
+    const char* dropped = generation.is_dropped(program) ? "  dropped" : "";
+    actions.push_back(say(describe(program) + "  " + origin_text(origin) + seed + dropped));
   }
   for (const auto& [at, kept] : kept_) actions.push_back(say(describe(at) + "  kept: " + kept.from));
   return actions;
@@ -747,12 +737,12 @@ Actions Session::keep(const Words& words) {
       return bad("the name '" + shown_word(*name) + "': " + *why);
   const std::string replaced = kept_.contains(*at) ? "the program kept there from " + kept_.at(*at).from
                                                    : describe(*at) + " of " + settings_.in;
-  put_program(bank_, *at, program_of(bank_, *from));
+  put_program(bank_, *at, copy_of(bank_[*from]));
   if (name)
     rename_program(bank_, *at, *name);
   else
     std::memcpy(bank_[*at], model_.data(), kNameBytes);
-  kept_[*at] = {program_of(bank_, *at),
+  kept_[*at] = {copy_of(bank_[*at]),
                 std::to_string(*from) + " of generation " + std::to_string(current().number)};
   rebuild_bank();
   return {say("kept " + std::to_string(*from) + " as program " + std::to_string(*at) + " '" +

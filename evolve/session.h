@@ -8,6 +8,7 @@
 // send or a write went.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -166,6 +167,9 @@ class Session {
     // What the first two parents both vary, when both are candidates heard
     // nearer than it: their changes from it can be joined (a merge).
     std::optional<Parent> base;
+    bool is_dropped(int program) const {
+      return std::find(dropped.begin(), dropped.end(), program) != dropped.end();
+    }
   };
   struct Kept {
     Program program;

@@ -1,5 +1,7 @@
 #include "timbrale/bank.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kGroupBytes = 8;
@@ -72,4 +74,10 @@ void pack_bank(const Bank& bank, std::uint8_t* image) {
     image[position] = high_bits;
     position += length;
   }
+}
+
+Program copy_of(ProgramView program) {
+  Program copy;
+  std::copy(program.begin(), program.end(), copy.begin());
+  return copy;
 }

@@ -14,6 +14,9 @@ using Bank = std::int8_t[kPrograms][kProgramBytes];
 using Program = std::array<std::int8_t, kProgramBytes>;
 using ProgramView = std::span<const std::int8_t, kProgramBytes>;
 
+// A program by value: a row of a Bank, or any view of one.
+Program copy_of(ProgramView program);
+
 enum class UnpackResult {
   Ok,
   EightBitData,     // a byte from offset 6 to 14177 has bit 7 set

@@ -23,12 +23,6 @@ void copy_gene(Program& to, ProgramView from, int g) {
   for (int k = 0; k < positions.count; ++k) to[positions.byte[k]] = from[positions.byte[k]];
 }
 
-Program copy_of(ProgramView program) {
-  Program copy;
-  std::copy(program.begin(), program.end(), copy.begin());
-  return copy;
-}
-
 void store(Bank& bank, int x, const Program& program) {
   std::copy(program.begin(), program.end(), bank[x]);
 }

@@ -58,12 +58,6 @@ Settings settings(int model = 3, int first = 84, int last = 99) {
   return s;
 }
 
-Program row(const Bank& bank, int p) {
-  Program program;
-  std::copy(bank[p], bank[p] + kProgramBytes, program.begin());
-  return program;
-}
-
 // A program without its name: what it sounds like.
 std::vector<std::int8_t> sound(const Program& program) {
   return std::vector<std::int8_t>(program.begin() + kNameBytes, program.end());
@@ -75,7 +69,7 @@ std::string name_of(const Program& program) {
 
 std::vector<Program> candidates(const Session& session, const Settings& s) {
   std::vector<Program> programs;
-  for (int p = s.first; p <= s.last; ++p) programs.push_back(row(session.bank(), p));
+  for (int p = s.first; p <= s.last; ++p) programs.push_back(copy_of(session.bank()[p]));
   return programs;
 }
 
@@ -113,12 +107,12 @@ std::vector<std::int8_t> gene_values(const Program& program, const GeneSet& keep
 void expect_sound_bank(const Session& session, const Settings& s, const std::vector<int>& kept_at,
                        const std::string& where) {
   const Bank& bank = session.bank();
-  const Program model = row(in_bank(), s.model);
+  const Program model = copy_of(in_bank()[s.model]);
   for (int p = 0; p < kPrograms; ++p) {
     const bool candidate = p >= s.first && p <= s.last;
     const bool kept = std::find(kept_at.begin(), kept_at.end(), p) != kept_at.end();
     if (!candidate && !kept) {
-      EXPECT_EQ(row(bank, p), row(in_bank(), p)) << where << ": program " << p;
+      EXPECT_EQ(copy_of(bank[p]), copy_of(in_bank()[p])) << where << ": program " << p;
     }
   }
   const std::vector<Program> programs = candidates(session, s);
@@ -223,12 +217,12 @@ TEST(EvolvePick, BestFirstUnchangedThenMergeBlendCrossesThenTheLadder) {
   for (const PickCase& pc : cases) {
     Session session(s, in_image(), in_bank());
     session.start();
-    const Program best = row(session.bank(), 90);
+    const Program best = copy_of(session.bank()[90]);
     Actions actions;
     for (const char* line : pc.lines) actions = session.command(line);
-    EXPECT_EQ(sound(row(session.bank(), s.first)), sound(best))
+    EXPECT_EQ(sound(copy_of(session.bank()[s.first])), sound(best))
         << pc.lines.back() << ": slot A holds P1 unchanged";
-    EXPECT_EQ(name_of(row(session.bank(), s.first)), "Prog 03 84")
+    EXPECT_EQ(name_of(copy_of(session.bank()[s.first])), "Prog 03 84")
         << pc.lines.back() << ": named for its slot";
     EXPECT_EQ(texts(actions, Kind::Say), "generation 2 from generation 1's " + pc.bred + "\n")
         << pc.lines.back();
@@ -255,16 +249,16 @@ TEST(EvolvePick, TwoPicksThatBothVaryAAreMergedOverIt) {
     Session session(s, in_image(), in_bank());
     session.start();
     session.command("pick 90 85");
-    const Program a = row(session.bank(), 84);
-    const Program p1 = row(session.bank(), mc.p1);
-    const Program p2 = row(session.bank(), mc.p2);
+    const Program a = copy_of(session.bank()[84]);
+    const Program p1 = copy_of(session.bank()[mc.p1]);
+    const Program p2 = copy_of(session.bank()[mc.p2]);
     session.command(mc.line);
     const evolve::Origin& slot = session.origins()[1];
     EXPECT_EQ(slot.kind == evolve::Origin::Kind::Merge, mc.merged) << mc.line;
     if (!mc.merged) continue;
     EXPECT_EQ(slot.parents, std::to_string(mc.p1) + "+" + std::to_string(mc.p2));
     EXPECT_EQ(slot.base, "84");
-    EXPECT_EQ(sound(row(session.bank(), 85)), sound(merged(p1, p2, a, s.keep))) << mc.line;
+    EXPECT_EQ(sound(copy_of(session.bank()[85])), sound(merged(p1, p2, a, s.keep))) << mc.line;
   }
 }
 
@@ -338,7 +332,7 @@ TEST(EvolveModels, GenerationOneHoldsTheModelsThenNudgesOfEachInTurn) {
     EXPECT_EQ(origins[slot].parents, std::to_string(parent)) << "slot " << slot;
     EXPECT_EQ(origins[slot].kind, slot < 3 ? evolve::Origin::Kind::Unchanged : evolve::Origin::Kind::Mutation);
     if (slot < 3) {
-      EXPECT_EQ(sound(programs[slot]), sound(row(in_bank(), parent)));
+      EXPECT_EQ(sound(programs[slot]), sound(copy_of(in_bank()[parent])));
     }
     for (std::size_t earlier = 0; earlier < slot; ++earlier)
       EXPECT_NE(sound(programs[slot]), sound(programs[earlier])) << slot << " and " << earlier;
@@ -406,8 +400,8 @@ TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
   session.command("pick 88 92");
   Session earlier(s, in_image(), in_bank());
   earlier.start();
-  const Program p1 = row(earlier.bank(), 88);
-  const Program p2 = row(earlier.bank(), 92);
+  const Program p1 = copy_of(earlier.bank()[88]);
+  const Program p2 = copy_of(earlier.bank()[92]);
   for (std::size_t i = 1; i < session.origins().size(); ++i) {
     const evolve::Origin& o = session.origins()[i];
     const int x = s.first + static_cast<int>(i);
@@ -422,7 +416,7 @@ TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
       std::copy(parent.begin(), parent.end(), run[x]);
       generate_range(run, x, x, x, o.seed, nudge);
     }
-    EXPECT_EQ(row(session.bank(), x), row(run, x)) << "candidate " << x << " from " << o.parents;
+    EXPECT_EQ(copy_of(session.bank()[x]), copy_of(run[x])) << "candidate " << x << " from " << o.parents;
   }
 }
 
@@ -447,11 +441,11 @@ TEST(EvolvePick, RetypesWhileTheStepsAreSmall) {
     s.strength = c.strength;
     std::string refused;
     if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
-    const std::vector<Program> sources{row(in_bank(), 10), row(in_bank(), 11)};
+    const std::vector<Program> sources{copy_of(in_bank()[10]), copy_of(in_bank()[11])};
     if (c.drawing) s.sources = sources;
     Session session(s, in_image(), in_bank());
     session.start();
-    const Program p1 = row(session.bank(), 90);
+    const Program p1 = copy_of(session.bank()[90]);
     std::set<std::pair<int, int>> tried;
     for (const char* line : {"pick 90", "again"}) {
       session.command(line);
@@ -466,7 +460,7 @@ TEST(EvolvePick, RetypesWhileTheStepsAreSmall) {
         EXPECT_TRUE(tried.insert({o.effect, o.type}).second) << "effect " << o.effect << " type " << o.type;
         GeneSet keep = s.keep;
         keep.set(static_cast<std::size_t>(1 - o.effect));
-        EXPECT_EQ(sound(row(session.bank(), s.first + static_cast<int>(i))),
+        EXPECT_EQ(sound(copy_of(session.bank()[s.first + static_cast<int>(i)])),
                   sound(retyped(p1, o.type, keep)));
       }
       EXPECT_EQ(effects, c.effects) << "at " << c.strength << ", kept " << c.keep << ", " << line;
@@ -496,7 +490,7 @@ TEST(EvolveBreeding, FewFreeGenesStillGiveCandidatesThatDiffer) {
   };
   auto all_differ = [](const Session& session, const Settings& s, const Program& model) {
     std::set<std::vector<std::int8_t>> distinct;
-    for (int p = s.first; p <= s.last; ++p) distinct.insert(sound(row(session.bank(), p)));
+    for (int p = s.first; p <= s.last; ++p) distinct.insert(sound(copy_of(session.bank()[p])));
     return distinct.size() == static_cast<std::size_t>(s.last - s.first + 1) &&
            !distinct.contains(sound(model));
   };
@@ -509,11 +503,11 @@ TEST(EvolveBreeding, FewFreeGenesStillGiveCandidatesThatDiffer) {
     bank[0][36] = 0;  // tone1
     Session session(s, dump_testing::image_of(bank), bank);
     const Actions first = session.start();
-    EXPECT_TRUE(all_differ(session, s, row(bank, 0))) << c.free << " at " << c.strength;
+    EXPECT_TRUE(all_differ(session, s, copy_of(bank[0]))) << c.free << " at " << c.strength;
     EXPECT_FALSE(has(first, Kind::Warn) && texts(first, Kind::Warn).find("Not all") != std::string::npos)
         << c.free;
     const Actions next = session.command(c.pick);
-    EXPECT_EQ(all_differ(session, s, row(bank, 0)), c.all_differ)
+    EXPECT_EQ(all_differ(session, s, copy_of(bank[0])), c.all_differ)
         << c.free << " at " << c.strength << ", generation 2";
     EXPECT_EQ(texts(next, Kind::Warn).find("Not all candidates differ") != std::string::npos, !c.all_differ)
         << c.free << " at " << c.strength << ": " << texts(next, Kind::Warn);
@@ -617,16 +611,16 @@ TEST(EvolveKeep, CopiesOneCandidateWhereLaterGenerationsLeaveIt) {
     shown.erase(shown.find_last_not_of(' ') + 1);
     EXPECT_NE(texts(actions, Kind::Say).find("as program 12 '" + shown + "'"), std::string::npos)
         << n.line << ": " << texts(actions, Kind::Say);
-    EXPECT_EQ(name_of(row(bank, 12)), n.name) << n.line;
-    EXPECT_EQ(sound(row(bank, 12)), sound(row(before, 90))) << n.line;
+    EXPECT_EQ(name_of(copy_of(bank[12])), n.name) << n.line;
+    EXPECT_EQ(sound(copy_of(bank[12])), sound(copy_of(before[90]))) << n.line;
     for (int p = 0; p < kPrograms; ++p)
       if (p != 12) {
-        EXPECT_EQ(row(bank, p), row(before, p)) << n.line << ": program " << p;
+        EXPECT_EQ(copy_of(bank[p]), copy_of(before[p])) << n.line << ": program " << p;
       }
     for (const char* line : {"pick 91", "again", "pick 84 85", "back", "back"}) {
       session.command(line);
-      EXPECT_EQ(sound(row(session.bank(), 12)), sound(row(before, 90))) << n.line << ", after " << line;
-      EXPECT_EQ(name_of(row(session.bank(), 12)), n.name) << n.line << ", after " << line;
+      EXPECT_EQ(sound(copy_of(session.bank()[12])), sound(copy_of(before[90]))) << n.line << ", after " << line;
+      EXPECT_EQ(name_of(copy_of(session.bank()[12])), n.name) << n.line << ", after " << line;
     }
   }
   struct Refused {
@@ -910,15 +904,15 @@ TEST(EvolveNames, NumberedByDefaultOrTheModels) {
     s.numbered = c.numbered;
     Session session(s, in_image(), in_bank());
     session.start();
-    EXPECT_EQ(name_of(row(session.bank(), 90)), c.first) << c.numbered;
+    EXPECT_EQ(name_of(copy_of(session.bank()[90])), c.first) << c.numbered;
     for (int p = 84; p <= 99; ++p)
       if (c.numbered) {
-        EXPECT_EQ(name_of(row(session.bank(), p)), "Prog 03 " + std::to_string(p));
+        EXPECT_EQ(name_of(copy_of(session.bank()[p])), "Prog 03 " + std::to_string(p));
       }
     session.command("pick 86");
-    EXPECT_EQ(name_of(row(session.bank(), 90)), c.second) << c.numbered;
+    EXPECT_EQ(name_of(copy_of(session.bank()[90])), c.second) << c.numbered;
     session.command("keep 90 20");
-    EXPECT_EQ(name_of(row(session.bank(), 20)), "Prog 03   ") << c.numbered;
+    EXPECT_EQ(name_of(copy_of(session.bank()[20])), "Prog 03   ") << c.numbered;
   }
 }
 
@@ -987,7 +981,7 @@ TEST(EvolveSave, SaveWritesInWithTheKeptSaveAllTheBankAsItStands) {
     for (int p = 0; p < kPrograms; ++p) {
       const bool kept = std::find(c.kept.begin(), c.kept.end(), p) != c.kept.end();
       const Bank& expected = c.all || kept ? session.bank() : in_bank();
-      EXPECT_EQ(row(written, p), row(expected, p)) << c.line << ": program " << p;
+      EXPECT_EQ(copy_of(written[p]), copy_of(expected[p])) << c.line << ": program " << p;
     }
     const Actions done = session.written(evolve::Written::Done);
     EXPECT_EQ(texts(done, Kind::Say), std::string(c.said) + "\n") << c.line;

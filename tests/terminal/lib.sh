@@ -307,3 +307,24 @@ expect_given_back() {
   screen_matches '^SHELLTEXT-BEFORE$' || fail "the shell's text is not back"
   screen_lacks "$MAIN_PATTERN|Enter File -->|Menu File Not Found" || fail "the program's screen is still shown"
 }
+
+# demo_bank_in NAME: RUN=$WORK/run, made, with a copy of the demo bank
+# (DEMO=$BUILD_DIR/demo) in it as NAME.
+demo_bank_in() {
+  DEMO=$BUILD_DIR/demo
+  [ -f "$DEMO/tempfile.syx" ] || fail "no demo bank at $DEMO/tempfile.syx"
+  RUN=$WORK/run
+  mkdir -p "$RUN"
+  cp "$DEMO/tempfile.syx" "$RUN/$1"
+}
+
+# start_instrument: a pseudo-terminal pair standing for the MIDI port,
+# ended with the test; PORT is the end the program opens, and the bytes it
+# gets go to $WORK/wire.
+start_instrument() {
+  python3 "$SOURCE_DIR/tests/terminal/midi_instrument.py" "$WORK/port" "$WORK/wire" &
+  INSTRUMENT=$!
+  trap 'kill $INSTRUMENT 2>/dev/null || true; cleanup' EXIT
+  wait_until 10 test -s "$WORK/port" || fail "no instrument"
+  PORT=$(cat "$WORK/port")
+}

@@ -8,11 +8,7 @@
 # that can no longer be written is said and the session goes on.
 source "$(dirname "$0")/lib.sh"
 
-DEMO=$BUILD_DIR/demo
-[ -f "$DEMO/tempfile.syx" ] || fail "no demo bank at $DEMO/tempfile.syx"
-RUN=$WORK/run
-mkdir -p "$RUN"
-cp "$DEMO/tempfile.syx" "$RUN/bank.syx"
+demo_bank_in bank.syx
 PROMPT='^evolve>'
 
 start_shell 120 30 "$RUN"
@@ -103,11 +99,7 @@ status=$(exit_status)
 
 # Ctrl+C during a send: that send stops, the session stays at its prompt,
 # play says that the instrument may not hold the generation, send sends it whole.
-python3 "$SOURCE_DIR/tests/terminal/midi_instrument.py" "$WORK/port" "$WORK/wire" &
-INSTRUMENT=$!
-trap 'kill $INSTRUMENT 2>/dev/null || true; cleanup' EXIT
-wait_until 10 test -s "$WORK/port" || fail "no instrument"
-PORT=$(cat "$WORK/port")
+start_instrument
 type_line "clear"
 run_program "" "evolve --model 3 --seed 11 --port $PORT bank.syx out2.syx"
 wait_for 'of 14179 bytes \['

@@ -4,11 +4,7 @@
 # loads, and the set-up screen shows its name as typed.
 source "$(dirname "$0")/lib.sh"
 
-DEMO=$BUILD_DIR/demo
-[ -f "$DEMO/tempfile.syx" ] || fail "no demo bank at $DEMO/tempfile.syx"
-RUN=$WORK/run
-mkdir -p "$RUN"
-cp "$DEMO/tempfile.syx" "$RUN/caf"$'\xc3\xa9'".syx"
+demo_bank_in "caf"$'\xc3\xa9'".syx"
 MAIN_PATTERN='TIMBRALE  Main Menu'
 
 start_shell 80 25 "$RUN"

@@ -6,16 +6,9 @@
 # its help in two columns.
 source "$(dirname "$0")/lib.sh"
 
-DEMO=$BUILD_DIR/demo
-[ -f "$DEMO/tempfile.syx" ] || fail "no demo bank at $DEMO/tempfile.syx"
-RUN=$WORK/run
-mkdir -p "$RUN"
-cp "$DEMO/tempfile.syx" "$RUN/bank.syx"
+demo_bank_in bank.syx
 
-python3 "$SOURCE_DIR/tests/terminal/midi_instrument.py" "$WORK/port" "$WORK/wire" &
-INSTRUMENT=$!
-trap 'kill $INSTRUMENT 2>/dev/null || true; cleanup' EXIT
-wait_until 10 test -s "$WORK/port" || fail "no instrument"
+start_instrument
 
 # The screen's lines joined by one blank: the words as said, wherever the
 # lines were broken.
@@ -44,7 +37,7 @@ command_line() {
 
 for width in 80 60; do
   start_shell "$width" 50 "$RUN"
-  type_line "T=$PROGRAM P=$(cat "$WORK/port")"
+  type_line "T=$PROGRAM P=$PORT"
 
   # Standard input a terminal where a dump is read.
   command_line '$T list -; echo EXIT=$?'

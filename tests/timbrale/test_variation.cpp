@@ -601,22 +601,12 @@ TEST_F(Variation, ANudgeRunIsRepeatable) {
 
 // ------------------------------------------------------------ genes from the bank
 
-namespace {
-
-Program row_of(const Bank& bank, int p) {
-  Program program;
-  std::copy(bank[p], bank[p] + kProgramBytes, program.begin());
-  return program;
-}
-
-}  // namespace
-
 // Every gene of a program drawn from sources is one source's, whole; the
 // bytes outside the genes are base's; every source is drawn from.
 TEST_F(Variation, DrawnFromTakesEachGeneWholeFromASource) {
   std::vector<Program> sources;
-  for (int p : {20, 30, 40}) sources.push_back(row_of(bank, p));
-  const Program base = row_of(bank, 3);
+  for (int p : {20, 30, 40}) sources.push_back(copy_of(bank[p]));
+  const Program base = copy_of(bank[3]);
   std::vector<int> used(sources.size(), 0);
   for (std::uint64_t draw = 0; draw < 50; ++draw) {
     Engine engine(draw);
@@ -642,7 +632,7 @@ TEST_F(Variation, DrawnFromTakesEachGeneWholeFromASource) {
 // machine and compiler; each gene of its programs is one source's.
 TEST_F(Variation, ARunDrawingFromTheBankGivesTheseProgramsEverywhere) {
   std::vector<Program> sources;
-  for (int p = 0; p < 10; ++p) sources.push_back(row_of(bank, p));
+  for (int p = 0; p < 10; ++p) sources.push_back(copy_of(bank[p]));
   Steering steering{};
   steering.sources = sources;
   Bank out;
@@ -658,7 +648,7 @@ TEST_F(Variation, ARunDrawingFromTheBankGivesTheseProgramsEverywhere) {
 // Nudges drawing from the bank take a source's tone value with the chance a
 // new effect has (one in ten from strength 10 on); others only step.
 TEST_F(Variation, NudgesFromTheBankTakeItsToneValuesNowAndThen) {
-  Program base = row_of(bank, 3);
+  Program base = copy_of(bank[3]);
   Program drawn = base;
   const int y = genes()[2].first_byte;  // tone1
   base[y] = 50;
