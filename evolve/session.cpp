@@ -123,15 +123,16 @@ bool same_origin(const Origin& a, const Origin& b) {
 // block of neighbouring slots: a ladder of steps each twice the one before
 // (about 0.7, 1.4, 2.8 and 5.7 times W), so that the first pick says which
 // size of step is heard to come nearer. Generation 1 climbs a lower ladder
-// (0.25 to 2 W), so that the first thing heard is variations of the model,
-// not noise. Once W is at most kFineStrength the steps are fine: the ladder
-// is narrower (0.5 to 2 W), and it nudges what the picks changed together
-// (their merge) rather than the first pick alone; the crosses, which keep a
-// climb going while picks are misjudged among large steps, give their slots
-// to it.
+// (0.25 to 1.5 W), so that the first thing heard is variations of the
+// model, not noise. Once W is at most kFineStrength the steps are fine: the
+// ladder is lower (0.5 to 4 W), and it nudges what the picks changed
+// together (their merge) rather than the first pick alone; most crosses,
+// which keep a climb going while picks are misjudged, give their slots to
+// it. Its top rung lets W grow again when the picks are misjudged among
+// steps too small to tell apart.
 constexpr int kLadder[] = {71, 141, 283, 566};
-constexpr int kFineLadder[] = {50, 100, 200};
-constexpr int kFirstLadder[] = {25, 50, 100, 200};
+constexpr int kFineLadder[] = {50, 100, 200, 400};
+constexpr int kFirstLadder[] = {25, 50, 100, 150};
 constexpr int kFineStrength = 10;
 // At least a quarter of the slots (at least one) climb the ladder, one
 // rung each of sixteen, so that small steps go on being heard beside the
@@ -139,8 +140,11 @@ constexpr int kFineStrength = 10;
 // other kinds take theirs in turn from what is left.
 constexpr int kLadderShare = 4;
 // Crosses of the first pick with the second and third in turn, nudged at
-// the ladder's lowest rung; at most a third of the slots.
+// the ladder's lowest rung; at most a third of the slots, and fewer once
+// the steps are fine, where a few still keep a listener who misjudges from
+// wandering off among steps too small to tell apart.
 constexpr int kCrossSlots = 5;
+constexpr int kFineCrossSlots = 2;
 constexpr int kCrossRung = 71;
 // Retypes: the first pick with one free effect of another type, at plain
 // settings, in these many slots while W is at most kRetypeStrength. A type
@@ -231,7 +235,7 @@ Image Session::image() const {
 // first parent unchanged; with two or three parents there follow the
 // merge of their changes (when they vary one program), their blend, the
 // crosses of the first with the others, then one nudge of the second
-// (crosses and that nudge not once the steps are fine); while W is small
+// (fewer crosses and not that nudge once the steps are fine); while W is small
 // enough, retypes of the first; every other slot holds a nudge of the
 // first parent, or once the steps are fine of the merge, the strengths
 // climbing the ladder around W from block to block. The next W moves
@@ -267,7 +271,7 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
   };
   const int merges = take(pair && generation.base ? 1 : 0);
   const int blends = take(pair ? 1 : 0);
-  const int crosses = take(pair && !fine ? std::min(kCrossSlots, (count - 1) / 3) : 0);
+  const int crosses = take(pair ? std::min(fine ? kFineCrossSlots : kCrossSlots, (count - 1) / 3) : 0);
   const int seconds = take(pair && !fine && count >= 8 ? 1 : 0);
   const int retypes = take(retyping ? kRetypeSlots : 0);
   const std::span<const int> ladder = first  ? std::span<const int>(kFirstLadder)

@@ -127,7 +127,7 @@ std::int8_t halfway(int from, int to) {
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine,
                bool drawn_tones) {
   Program out = copy_of(base);
-  const int new_type = std::min(strength, kNewTypeChance);
+  const int new_type = std::min(strength, drawn_tones ? kDrawnChance : kNewTypeChance);
   const int chance = change_chance(strength);
   for (int g = 0; g < kGenes; ++g) {
     const bool takes = static_cast<int>(engine.below(kFullStrength)) < chance;

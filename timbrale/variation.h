@@ -62,8 +62,10 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 //   a tone byte moves up or down by 1 to r(W, 100) steps, each value within
 //   0 to 99 as likely (a byte outside 0 to 99 takes any of them);
 //   an effect first takes drawn's type and parameters whole with the chance
-//   min(W, kNewTypeChance) %, whether or not it changes otherwise, so that
-//   types go on being tried while the steps grow small; else, when it
+//   min(W, kNewTypeChance) % (min(W, kDrawnChance) % when drawn's genes come
+//   from programs of the bank, which are likelier to be near), whether or
+//   not it changes otherwise, so that types go on being tried while the
+//   steps grow small; else, when it
 //   changes, each parameter its type draws moves as a tone byte does within
 //   that type's values 0 to n - 1, by 1 to r(min(kEffectStepFactor W, 100), n).
 // r(W, n) = ceil(W * n * kReach / 10000), at least 1, so a step reaches up
@@ -78,10 +80,11 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 // leave them far behind the tones.
 constexpr int kReach = 300;
 constexpr int kNewTypeChance = 3;
+constexpr int kDrawnChance = 10;
 constexpr int kFewGenes = 20;
 constexpr int kEffectStepFactor = 2;
 // With drawn_tones (drawn's genes come from programs of the bank), a tone
-// byte too first takes drawn's value with that chance.
+// byte too first takes drawn's value with the chance min(W, kDrawnChance) %.
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine,
                bool drawn_tones = false);
 

@@ -325,7 +325,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     ASSERT_EQ(first.status, 0) << first.err;
     // Broken between words to 80 columns, as standard output is no terminal.
     EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50;\n"
-                             "96-99 3 at 100\n"),
+                             "96-99 3 at 75\n"),
               std::string::npos)
         << first.out;
     EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;

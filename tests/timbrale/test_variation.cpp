@@ -373,7 +373,7 @@ Program nudge_of(ProgramView base, int strength, const GeneSet& keep, std::uint6
 
 }  // namespace
 
-// A tone byte moves by 1 to W either way and stays within 0 to 99; at an
+// A tone byte moves by 1 to 3W either way and stays within 0 to 99; at an
 // end it moves inward only; a byte outside 0 to 99 comes inside.
 TEST_F(Variation, ANudgedToneByteStepsAroundItsValueWithinItsReach) {
   struct ToneCase {
@@ -382,7 +382,7 @@ TEST_F(Variation, ANudgedToneByteStepsAroundItsValueWithinItsReach) {
     int lowest, highest;  // where the byte may end up when it moves
   };
   const ToneCase cases[] = {
-      {50, 100, 0, 99}, {50, 10, 40, 60}, {0, 20, 1, 20}, {99, 20, 79, 98}, {3, 1, 2, 4},
+      {50, 100, 0, 99}, {50, 10, 20, 80}, {0, 20, 1, 60}, {99, 20, 39, 98}, {3, 1, 0, 6}, {50, 1, 47, 53},
   };
   const int y = genes()[2].first_byte;  // tone1
   for (const ToneCase& c : cases) {
@@ -436,8 +436,8 @@ TEST_F(Variation, ANudgedEffectStaysWithinItsTypesValues) {
     EXPECT_LE(child[21], 9);
     nudged_parameters += child[21] != 4;
   }
-  EXPECT_GT(new_types, 20);  // one in ten
-  EXPECT_LT(new_types, 70);
+  EXPECT_GT(new_types, 4);  // three in a hundred
+  EXPECT_LT(new_types, 25);
   EXPECT_GT(nudged_parameters, 200);
 }
 
@@ -460,11 +460,11 @@ TEST_F(Variation, StrongerNudgesTakeLargerStepsMoreThanTheyChangeMoreGenes) {
   }
   Program base{};
   std::memcpy(base.data(), bank[3], kProgramBytes);
-  base[11] = 22;  // draws byte 21 only, 0 to 9: at 10 a step of up to r(20, 10) = 2
+  base[11] = 22;  // draws byte 21 only, 0 to 9: at 2 a step of up to r(4, 10) = 2
   base[21] = 4;
   int low = 99, high = -99;
-  for (std::uint64_t draw = 0; draw < 2000; ++draw) {
-    const Program child = nudge_of(base, 10, genes_of("effect2,tone"), draw);
+  for (std::uint64_t draw = 0; draw < 4000; ++draw) {
+    const Program child = nudge_of(base, 2, genes_of("effect2,tone"), draw);
     const Program drawn = generated_program(base, static_cast<std::int16_t>(draw % 32000));
     if (gene_equal(child, drawn, 0)) continue;  // the drawn effect whole
     low = std::min<int>(low, child[21]);
@@ -646,18 +646,19 @@ TEST_F(Variation, ARunDrawingFromTheBankGivesTheseProgramsEverywhere) {
 }
 
 // Nudges drawing from the bank take a source's tone value with the chance a
-// new effect has (one in ten from strength 10 on); others only step.
+// new effect from the bank has (one in ten from strength 10 on); others
+// only step.
 TEST_F(Variation, NudgesFromTheBankTakeItsToneValuesNowAndThen) {
   Program base = copy_of(bank[3]);
   Program drawn = base;
   const int y = genes()[2].first_byte;  // tone1
   base[y] = 50;
-  drawn[y] = 5;  // beyond a step at strength 20 (1 to 10 either way)
+  drawn[y] = 5;  // beyond a step at strength 10 (1 to 30 either way)
   for (const bool from_bank : {false, true}) {
     int taken = 0;
     for (std::uint64_t draw = 0; draw < 1000; ++draw) {
       Engine engine(draw);
-      taken += nudged(base, drawn, 20, genes_of("effects"), engine, from_bank)[y] == 5;
+      taken += nudged(base, drawn, 10, genes_of("effects"), engine, from_bank)[y] == 5;
     }
     if (from_bank) {
       EXPECT_GT(taken, 60);
