@@ -40,6 +40,7 @@ struct Settings : SteeringOptions {
 constexpr const char* kSettingsWords[] = {"middle", "low", "high"};
 constexpr RetypeSettings kSettingsOfWords[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
                                                RetypeSettings::HighFirst};
+static_assert(std::size(kSettingsWords) == std::size(kSettingsOfWords));
 
 using Row = Option<Settings>;
 

@@ -3,10 +3,10 @@
 // range, a word from a list, a list of genes, a file), the line --help
 // shows, where its value goes in the command's settings, whether it must be
 // given, which option it excludes, which option it is given only with, and
-// whether the summary line of a run
-// repeats it. From the rows come getopt_long's table, the usage errors for
-// values that are refused, the options in --help and the options that a
-// summary line repeats; read_command_line reads a command line with them.
+// whether the summary line of a run repeats it. From the rows come
+// getopt_long's table, the usage errors for values that are refused, the
+// options in --help and the options that a summary line repeats;
+// read_command_line reads a command line with them.
 //
 //   struct Settings { std::optional<int> model; const char* log = nullptr; };
 //   using Row = Option<Settings>;
