@@ -533,6 +533,41 @@ TEST_F(Variation, ARetypeSetsTheFreeEffectsToTheTypeAtItsMiddleSettings) {
   }
 }
 
+// At low or high settings the parameters a type draws lie by turns at a
+// quarter and three quarters of their values, in each effect alike, the
+// first of them low or high; the others stay as they were.
+TEST_F(Variation, ARetypeAtLowOrHighSettingsSetsTheParametersByTurnsAtTheQuarters) {
+  const Program base = program_from(bank, 3);
+  // Type 25 draws bytes 20, 21, 23, 24, 26 and 27 (13, 2, 100, 98, 100, 105
+  // values): 3, 1, 24, 73, 24, 78 low first; 9, 0, 75, 24, 75, 26 high first.
+  struct SettingsCase {
+    RetypeSettings settings;
+    int values[kEffectParameters];  // -1: base's
+  };
+  const SettingsCase cases[] = {
+      {RetypeSettings::LowFirst, {3, 1, -1, 24, 73, -1, 24, 78}},
+      {RetypeSettings::HighFirst, {9, 0, -1, 75, 24, -1, 75, 26}},
+  };
+  for (const SettingsCase& c : cases) {
+    const Program child = retyped(base, 25, genes_of("tone"), c.settings);
+    Program expected = base;
+    for (int e = 0; e < 2; ++e) {
+      const Gene& gene = genes()[e];
+      expected[gene.first_byte] = 25;
+      for (int k = 0; k < kEffectParameters; ++k)
+        if (c.values[k] >= 0) expected[gene.parameters + k] = static_cast<std::int8_t>(c.values[k]);
+    }
+    EXPECT_EQ(child, expected) << static_cast<int>(c.settings);
+  }
+  // Each setting lies within its parameter's values.
+  for (const SettingsCase& c : cases)
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int n = effect_parameter_values(25, genes()[0].parameters + k);
+      EXPECT_EQ(c.values[k] >= 0, n > 0) << k;
+      EXPECT_LT(c.values[k], n) << k;
+    }
+}
+
 // A merge keeps m and takes, gene by gene, what n changed from their base
 // where m left it: a gene both changed stays m's, a kept one too.
 TEST_F(Variation, AMergeJoinsTheMatesChangesFromTheirBase) {
@@ -554,6 +589,32 @@ TEST_F(Variation, AMergeJoinsTheMatesChangesFromTheirBase) {
   joined[tone_byte(3)] = m[tone_byte(3)];
   EXPECT_EQ(merged(m, n, base, genes_of("tone3")), joined);
   EXPECT_EQ(merged(m, base, base, {}), m);
+}
+
+// cross_range's merge with a third parent joins its changes from the base
+// too, the earlier parent's where two changed a gene.
+TEST_F(Variation, AMergeWithAThirdJoinsItsChangesTooTheEarliersWhereTwoChanged) {
+  const Program base = program_from(bank, 3);
+  Program m = base, n = base, third = base;
+  m[tone_byte(1)] = 10;  // all three change tone1
+  n[tone_byte(1)] = 20;
+  third[tone_byte(1)] = 30;
+  n[tone_byte(2)] = 21;  // n and the third change tone2
+  third[tone_byte(2)] = 31;
+  third[tone_byte(3)] = 32;  // only the third changes tone3 and effect2
+  third[genes()[1].parameters] = 1;
+  Program joined = m;
+  joined[tone_byte(2)] = 21;
+  joined[tone_byte(3)] = 32;
+  joined[genes()[1].parameters] = 1;
+  Crossing crossing{Crossing::Kind::Merge};
+  crossing.base = base;
+  crossing.third = third;
+  Bank out;
+  std::memcpy(out, bank, sizeof(Bank));
+  cross_range(out, m, n, 10, 11, 55, crossing, Steering{0, {}, false});
+  EXPECT_EQ(program_from(out, 10), joined);
+  EXPECT_EQ(program_from(out, 11), joined);
 }
 
 // A blend moves each tone byte halfway toward n's, rounded toward m, and
