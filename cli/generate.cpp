@@ -65,7 +65,7 @@ constexpr OptionTable kOptions({
         .excluding("strength")
         .repeated(Summary::Steering),
     Row::number<&Settings::retype>("retype", "T", {0, kEffectTypes - 1},
-                                   "0 to 32: effects of type T at their middle settings, as evolve tries")
+                                   "0 to 32: effects of type T at plain settings, as evolve tries")
         .excluding("strength")
         .repeated(Summary::Steering),
     Row::text<&Settings::settings>("settings", "WHERE", kSettingsWords,
