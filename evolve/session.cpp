@@ -666,20 +666,22 @@ Actions Session::pick(const Words& words) {
 // The program whose changes the first two picks join in a merge: the
 // first parent of the generation shown, held unchanged in its slot A, when
 // both picks are nudges or other children of it heard nearer than A. Both
-// then vary A and each came nearer, so what each changed joins the other's.
+// then vary A and each came nearer, so what each changed joins the other's
+// (and a third pick's, when it varies A too).
 std::optional<Session::Parent> Session::merge_base(const std::vector<int>& picked) const {
   const Generation& now = current();
   if (now.first || picked.size() < 2 || !varies_base(picked[0]) || !varies_base(picked[1])) return std::nullopt;
   return Parent{std::to_string(settings_.first), now.parents.front().program};
 }
 
-// Whether a pick is a candidate other than A, which holds the parent the
-// candidates vary.
+// Where a candidate came from; nothing for a program outside the candidates.
 std::optional<Origin> Session::origin_of(int program) const {
   if (!is_candidate(program)) return std::nullopt;
   return current().origins[static_cast<std::size_t>(program - settings_.first)];
 }
 
+// Whether a pick is a candidate other than A, which holds the parent the
+// candidates vary.
 bool Session::varies_base(int picked) const {
   return is_candidate(picked) && picked != settings_.first;
 }
