@@ -102,7 +102,7 @@ void BM_CrossHundredPrograms(benchmark::State& state) {
   const Steering steering{8, GeneSet(), false};
   for (auto _ : state) {
     std::memcpy(out, bank, sizeof out);
-    cross_range(out, bank[0], bank[1], 2, 99, 4242, kEvenBias, steering);
+    cross_range(out, bank[0], bank[1], 2, 99, 4242, Crossing{}, steering);
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }

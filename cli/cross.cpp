@@ -1,8 +1,9 @@
 // timbrale cross --model M --mate N [--mate-file FILE] --start A --end B
-// [--bias P | --merge C | --blend] [--strength W | --nudge W] [--keep GENES]
-// [--names numbered] [--seed S] IN OUT: programs A to B of IN become
-// children of M and N, each gene whole from one of them (or the mate's
-// changes from C joined to M's, or halfway between them), and are written
+// [--bias P | --merge C | --blend] [--third T] [--strength W | --nudge W]
+// [--draw-from SET] [--draw-file FILE] [--keep GENES] [--names numbered]
+// [--seed S] IN OUT: programs A to B of IN become children of M and N, each
+// gene whole from one of them (or the mate's changes from C joined to M's,
+// and a third parent T's too, or halfway between them), and are written
 // with the rest of IN to the new file OUT.
 #include <algorithm>
 #include <array>
@@ -31,6 +32,7 @@ struct Settings : SteeringOptions {
   std::optional<int> bias;   // 50 when not given
   std::optional<int> merge;  // the program both parents vary: the mate's changes from it joined
   bool blend = false;        // halfway between the parents instead
+  std::optional<int> third;  // a merge's third parent, of IN: its changes from C joined too
   std::optional<int> seed;   // from the system when not given
 };
 
@@ -65,6 +67,10 @@ constexpr OptionTable kOptions({
     Row::flag<&Settings::blend>("blend", "each tone and each effect of one type halfway to the mate")
         .excluding("merge")
         .repeated(Summary::Steering),
+    Row::number<&Settings::third>("third", "T", kProgramNumbers,
+                                  "with --merge, 0 to 99: the genes a third parent T changed from C join too")
+        .only_with("merge")
+        .repeated(Summary::Steering),
     Row::number<&Settings::strength>("strength", "W", kStrengths,
                                      "1 to 100: mutate each child as generate does (default: no)")
         .repeated(Summary::Steering),
@@ -95,6 +101,9 @@ std::optional<int> check_settings(const Settings& settings) {
   if (const std::optional<int> status = range_error(first, last)) return status;
   if (const std::optional<int> status = parent_in_range("--model", *settings.model, first, last))
     return status;
+  if (settings.third)
+    if (const std::optional<int> status = parent_in_range("--third", *settings.third, first, last))
+      return status;
   if (settings.mate_file != nullptr) return std::nullopt;
   if (*settings.model == *settings.mate)
     return usage_error("--model and --mate are both program " + std::to_string(*settings.model) +
@@ -139,6 +148,7 @@ int cross(int argc, char* argv[]) {
   if (settings.merge) {
     crossing.kind = Crossing::Kind::Merge;
     std::copy(dump.bank[*settings.merge], dump.bank[*settings.merge] + kProgramBytes, crossing.base.begin());
+    if (settings.third) crossing.third = copy_of(dump.bank[*settings.third]);
   }
   if (settings.blend) crossing.kind = Crossing::Kind::Blend;
   cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], *settings.start, *settings.end,

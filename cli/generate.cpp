@@ -1,14 +1,17 @@
 // timbrale generate --model M --start A --end B [--strength W | --nudge W]
-// [--retype T] [--keep GENES] [--names numbered] [--seed S] IN OUT: one
-// generation run, as the set-up screen makes it, from IN into the new file
-// OUT, with the clock reading S; steered toward the model at strengths
-// below 100, or nudged around the model's values; with --retype, from the
-// model with its effects of type T, unchanged but for a nudge. The range is
-// always given, so that no run replaces the whole bank unasked; one that
-// holds the model says so.
+// [--retype T] [--settings WHERE] [--draw-from SET] [--draw-file FILE]
+// [--keep GENES] [--names numbered] [--seed S] IN OUT: one generation run,
+// as the set-up screen makes it, from IN into the new file OUT, with the
+// clock reading S; steered toward the model at strengths below 100, or
+// nudged around the model's values; with --retype, from the model with its
+// effects of type T (their parameters at the middle, or at the quarters by
+// turns), unchanged but for a nudge. The range is always given, so that no
+// run replaces the whole bank unasked; one that holds the model says so.
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
@@ -30,7 +33,14 @@ struct Settings : SteeringOptions {
   std::optional<int> end;
   std::optional<int> seed;    // from the system when not given
   std::optional<int> retype;  // the effect type the model's effects take first
+  const char* settings = nullptr;  // where the retyped effects' parameters lie: a word of kSettingsWords
 };
+
+// The words --settings takes, in the order of RetypeSettings.
+constexpr const char* kSettingsWords[] = {"middle", "low", "high"};
+constexpr RetypeSettings kSettingsOfWords[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
+                                               RetypeSettings::HighFirst};
+static_assert(std::size(kSettingsWords) == std::size(kSettingsOfWords));
 
 using Row = Option<Settings>;
 
@@ -55,8 +65,13 @@ constexpr OptionTable kOptions({
         .excluding("strength")
         .repeated(Summary::Steering),
     Row::number<&Settings::retype>("retype", "T", {0, kEffectTypes - 1},
-                                   "0 to 32: effects of type T at their middle settings, as evolve tries")
+                                   "0 to 32: effects of type T at plain settings, as evolve tries")
         .excluding("strength")
+        .repeated(Summary::Steering),
+    Row::text<&Settings::settings>("settings", "WHERE", kSettingsWords,
+                                   "with --retype: parameters at the middle (default), or by turns a quarter "
+                                   "and three quarters up, low or high first")
+        .only_with("retype")
         .repeated(Summary::Steering),
     draw_from_row<Settings>(),
     draw_file_row<Settings>(),
@@ -77,6 +92,13 @@ std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
           read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings))
     return status;
   return range_error(*settings.start, *settings.end);
+}
+
+// Where --settings puts a retype's parameters.
+RetypeSettings retype_settings(const char* word) {
+  for (std::size_t i = 0; word != nullptr && i < std::size(kSettingsWords); ++i)
+    if (std::string_view(word) == kSettingsWords[i]) return kSettingsOfWords[i];
+  return RetypeSettings::Middle;
 }
 
 // The notice after a run whose range holds the model: its program is one
@@ -111,6 +133,7 @@ int generate(int argc, char* argv[]) {
   // A retype stays as it is but for a nudge.
   Steering steering = settings.steering(settings.retype ? 0 : kFullStrength);
   steering.retype = settings.retype.value_or(-1);
+  steering.retype_settings = retype_settings(settings.settings);
   steering.sources = sources;
   generate_range(dump.bank, model, first, last, *settings.seed, steering);
   pack_bank(dump.bank, dump.image);

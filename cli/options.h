@@ -2,10 +2,11 @@
 // name (and its letter, if it has one), its kind (a flag, a number in a
 // range, a word from a list, a list of genes, a file), the line --help
 // shows, where its value goes in the command's settings, whether it must be
-// given, which option it excludes, and whether the summary line of a run
-// repeats it. From the rows come getopt_long's table, the usage errors for
-// values that are refused, the options in --help and the options that a
-// summary line repeats; read_command_line reads a command line with them.
+// given, which option it excludes, which option it is given only with, and
+// whether the summary line of a run repeats it. From the rows come
+// getopt_long's table, the usage errors for values that are refused, the
+// options in --help and the options that a summary line repeats;
+// read_command_line reads a command line with them.
 //
 //   struct Settings { std::optional<int> model; const char* log = nullptr; };
 //   using Row = Option<Settings>;
@@ -16,7 +17,8 @@
 //
 // A table is checked as it is compiled: a value that goes into a member of
 // another type, a row without its help, two rows of one name or letter, a
-// range that is empty, an option excluded that no row names stop the build.
+// range that is empty, an option excluded or needed that no row names stop
+// the build.
 #pragma once
 
 #include <getopt.h>
@@ -115,6 +117,7 @@ struct Option {
   bool needed = false;
   const char* why_needed = nullptr;  // said when it is missing: what it is for
   const char* excluded = nullptr;  // the option that cannot be given with this one
+  const char* partner = nullptr;   // the option without which this one cannot be given
   // The value checked and stored (false when it is refused, after the
   // error); whether the settings have one; it as the summary repeats it.
   bool (*store)(const Option& row, S& settings, const Given& given) = nullptr;
@@ -207,6 +210,11 @@ struct Option {
   constexpr Option excluding(const char* other) const {
     Option row = *this;
     row.excluded = other;
+    return row;
+  }
+  constexpr Option only_with(const char* other) const {
+    Option row = *this;
+    row.partner = other;
     return row;
   }
   constexpr Option short_name(char c) const {
@@ -349,10 +357,17 @@ class OptionTable {
       if (std::string_view(row.name) == rows[j].name) throw "two rows of one name";
       if (row.letter != 0 && row.letter == rows[j].letter) throw "two rows of one letter";
     }
-    if (row.excluded == nullptr) return;
+    if (row.excluded != nullptr && !names_another(rows, i, row.excluded))
+      throw "an excluded option that no row names";
+    if (row.partner != nullptr && !names_another(rows, i, row.partner))
+      throw "an option needed that no row names";
+  }
+
+  // Whether a row other than the i-th has that name.
+  static consteval bool names_another(std::span<const Option<S>> rows, std::size_t i, const char* name) {
     for (std::size_t j = 0; j < rows.size(); ++j)
-      if (j != i && std::string_view(row.excluded) == rows[j].name) return;
-    throw "an excluded option that no row names";
+      if (j != i && std::string_view(name) == rows[j].name) return true;
+    return false;
   }
 
   std::array<Option<S>, N> rows_{};
@@ -390,7 +405,8 @@ bool names_option(std::string_view word, std::string_view name, const option* op
 // The usage errors once the options are read: an option required and not
 // given ("generate needs --model", or "generate needs --start A: " and what
 // it is for; nor one that excludes it, which may stand instead: "evolve
-// needs --model or --models"), two given that exclude each other.
+// needs --model or --models"), two given that exclude each other, one given
+// without the option it is given only with ("--third needs --merge").
 template <class S, std::size_t N>
 std::optional<int> rule_error(const char* command, const OptionTable<S, N>& table, const S& settings) {
   for (const Option<S>& row : table.rows()) {
@@ -411,6 +427,10 @@ std::optional<int> rule_error(const char* command, const OptionTable<S, N>& tabl
     if (row.excluded == nullptr || !row.given(settings) || !table.find(row.excluded)->given(settings))
       continue;
     return usage_error("--" + std::string(row.name) + " and --" + row.excluded + " exclude each other");
+  }
+  for (const Option<S>& row : table.rows()) {
+    if (row.partner == nullptr || !row.given(settings) || table.find(row.partner)->given(settings)) continue;
+    return usage_error("--" + std::string(row.name) + " needs --" + row.partner);
   }
   return std::nullopt;
 }

@@ -92,6 +92,8 @@ std::string range_text(int from, int to) {
 }
 
 constexpr const char* kEffectNames[] = {"effect1", "effect2"};
+// A retype's settings as list shows them, after the type.
+constexpr const char* kSettingsTexts[] = {"", ", low first", ", high first"};
 
 std::string origin_text(const Origin& origin) {
   switch (origin.kind) {
@@ -99,10 +101,13 @@ std::string origin_text(const Origin& origin) {
       return origin.parents + " unchanged";
     case Origin::Kind::Merge:
       return origin.parents + " over " + origin.base;
+    case Origin::Kind::NudgedMerge:
+      return origin.parents + " over " + origin.base + " at " + std::to_string(origin.strength);
     case Origin::Kind::Blend:
       return origin.parents + " halfway";
     case Origin::Kind::Retype:
-      return origin.parents + " " + kEffectNames[origin.effect] + " as type " + std::to_string(origin.type);
+      return origin.parents + " " + kEffectNames[origin.effect] + " as type " + std::to_string(origin.type) +
+             kSettingsTexts[static_cast<int>(origin.settings)];
     case Origin::Kind::Mutation:
     case Origin::Kind::Cross:
     default:
@@ -114,32 +119,47 @@ bool same_origin(const Origin& a, const Origin& b) {
   return origin_text(a) == origin_text(b);
 }
 
-// The strengths of a generation's nudges of the first parent, in percent
-// of W, each over a block of neighbouring slots: a ladder of steps each
-// twice the one before (about 0.7, 1.4, 2.8 and 5.7 times W), so that the
-// first pick says which size of step is heard to come nearer. Generation 1
-// climbs a lower ladder (0.25 to 2 W), so that the first thing heard is
-// variations of the model, not noise.
+// The strengths of a generation's nudges, in percent of W, each over a
+// block of neighbouring slots: a ladder of steps each twice the one before
+// (about 0.7, 1.4, 2.8 and 5.7 times W), so that the first pick says which
+// size of step is heard to come nearer. Generation 1 climbs a lower ladder
+// (0.25 to 1.5 W), so that the first thing heard is variations of the
+// model, not noise. Once W is at most kFineStrength the steps are fine: the
+// ladder is lower (0.5 to 4 W), and it nudges what the picks changed
+// together (their merge) rather than the first pick alone; most crosses,
+// which keep a climb going while picks are misjudged, give their slots to
+// it. Its top rung lets W grow again when the picks are misjudged among
+// steps too small to tell apart.
 constexpr int kLadder[] = {71, 141, 283, 566};
-constexpr int kFirstLadder[] = {25, 50, 100, 200};
+constexpr int kFineLadder[] = {50, 100, 200, 400};
+constexpr int kFirstLadder[] = {25, 50, 100, 150};
+constexpr int kFineStrength = 10;
 // At least a quarter of the slots (at least one) climb the ladder, one
 // rung each of sixteen, so that small steps go on being heard beside the
 // retypes (a listener who misjudges loses the climb without them); the
 // other kinds take theirs in turn from what is left.
 constexpr int kLadderShare = 4;
 // Crosses of the first pick with the second and third in turn, nudged at
-// the ladder's lowest rung; at most a third of the slots.
+// the ladder's lowest rung; at most a third of the slots, and fewer once
+// the steps are fine, where a few still keep a listener who misjudges from
+// wandering off among steps too small to tell apart.
 constexpr int kCrossSlots = 5;
+constexpr int kFineCrossSlots = 2;
 constexpr int kCrossRung = 71;
-// Retypes: the first pick with one free effect of another type, at its
-// middle settings, in these many slots while W is at most kRetypeStrength.
-// A type costs as much wrong as right with random settings, so only a new
-// type heard at its middle settings tells the right one; while the steps
-// are large their gains drown what it tells, once they are small it is
-// heard. Each effect walks the types the generator draws, a few further
-// each generation, so that every type is heard within some fifteen.
+// Retypes: the first pick with one free effect of another type, at plain
+// settings, in these many slots while W is at most kRetypeStrength. A type
+// costs as much wrong as right with random settings, so only a new type
+// heard at plain settings tells the right one; while the steps are large
+// their gains drown what it tells, once they are smaller it is heard. Each
+// effect walks the types the generator draws, and walks them again with its
+// parameters by turns low and high, low first then high first, since the
+// right type can be heard no nearer at its middle settings. An effect
+// whose retype was picked first is left while the first pick keeps that
+// type, and the other takes all the slots.
 constexpr int kRetypeSlots = 4;
-constexpr int kRetypeStrength = 10;
+constexpr int kRetypeStrength = 25;
+constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
+                                            RetypeSettings::HighFirst};
 // W after a generation whose best is its parent unchanged, in percent.
 constexpr int kShrink = 60;
 
@@ -213,28 +233,35 @@ Image Session::image() const {
 
 // A generation's plan, slot by slot. After the first, slot 0 holds the
 // first parent unchanged; with two or three parents there follow the
-// merge of the first two (when they vary one program), their blend, the
-// crosses of the first with the others, then one nudge of the second;
-// while W is small, retypes of the first; every other slot holds a nudge of
-// the first parent, the strengths climbing the ladder around W from block
-// to block. The next W moves halfway to the strength of the first pick's
-// nudge, or shrinks when the first pick is the parent unchanged: the steps
-// follow what the listener hears (adapt). A first generation, from the
-// model or from several parents, gives each parent in turn a slot, those
-// it holds unchanged first.
+// merge of their changes (when they vary one program), their blend, the
+// crosses of the first with the others, then one nudge of the second
+// (fewer crosses and not that nudge once the steps are fine); while W is small
+// enough, retypes of the first; every other slot holds a nudge of the
+// first parent, or once the steps are fine of the merge, the strengths
+// climbing the ladder around W from block to block. The next W moves
+// halfway to the strength of the first pick's nudge, or shrinks when the
+// first pick is the parent unchanged: the steps follow what the listener
+// hears (adapt). A first generation, from the model or from several
+// parents, gives each parent in turn a slot, those it holds unchanged
+// first.
 Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source,
-                                   bool holds_parents, std::optional<Parent> base) {
+                                   Breeding breeding) {
   Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {},
-                        holds_parents, {}, std::move(base)};
+                        breeding.holds_parents, {}, std::move(breeding.base), breeding.merges_third,
+                        breeding.walks};
   const int count = settings_.last - settings_.first + 1;
   const int picks = static_cast<int>(generation.parents.size());
-  const int held = holds_parents ? std::min(picks, count) : 0;
+  const int held = breeding.holds_parents ? std::min(picks, count) : 0;
   const bool pair = !first && picks >= 2;
-  std::vector<int> free_effects;
-  for (int e = 0; e < 2; ++e)
-    if (!settings_.keep[e]) free_effects.push_back(e);
+  const bool fine = !first && strength_ <= kFineStrength;
+  const Program& own = generation.parents.front().program;
+  std::vector<int> retyped_effects;
+  for (int e = 0; e < 2; ++e) {
+    const Walk& walk = generation.walks[static_cast<std::size_t>(e)];
+    if (!settings_.keep[e] && own[genes()[e].first_byte] != walk.settled) retyped_effects.push_back(e);
+  }
   const bool retyping =
-      !first && strength_ <= kRetypeStrength && !free_effects.empty() && settings_.sources.empty();
+      !first && strength_ <= kRetypeStrength && !retyped_effects.empty() && settings_.sources.empty();
   // The slots of each kind but the ladder's, in turn, from what the ladder leaves.
   int left = count - (first ? 0 : 1) - std::max(1, count / kLadderShare);
   auto take = [&left](int wanted) {
@@ -244,17 +271,21 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
   };
   const int merges = take(pair && generation.base ? 1 : 0);
   const int blends = take(pair ? 1 : 0);
-  const int crosses = take(pair ? std::min(kCrossSlots, (count - 1) / 3) : 0);
-  const int seconds = take(pair && count >= 8 ? 1 : 0);
+  const int crosses = take(pair ? std::min(fine ? kFineCrossSlots : kCrossSlots, (count - 1) / 3) : 0);
+  const int seconds = take(pair && !fine && count >= 8 ? 1 : 0);
   const int retypes = take(retyping ? kRetypeSlots : 0);
-  const std::span<const int> ladder =
-      first ? std::span<const int>(kFirstLadder) : std::span<const int>(kLadder);
+  const std::span<const int> ladder = first  ? std::span<const int>(kFirstLadder)
+                                      : fine ? std::span<const int>(kFineLadder)
+                                             : std::span<const int>(kLadder);
   const int others =
       first ? held : 1 + merges + blends + crosses + seconds + retypes;  // the slots before the ladder's
+  const std::string mate = picks >= 2 ? generation.parents[1].label : "";
+  const std::string merge_parents =
+      generation.parents.front().label + "+" + mate +
+      (generation.merges_third ? "+" + generation.parents[2].label : std::string());
   for (int slot = 0; slot < count; ++slot) {
     Origin origin{Origin::Kind::Mutation, generation.parents.front().label};
     const int at = slot - 1;  // the place among the slots after the first
-    const std::string& mate = picks >= 2 ? generation.parents[1].label : origin.parents;
     if (first) {
       origin.parent = (slot < held ? slot : slot - held) % picks;
       origin.parents = generation.parents[static_cast<std::size_t>(origin.parent)].label;
@@ -266,7 +297,8 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
     } else if (!first && at < merges) {
       origin.kind = Origin::Kind::Merge;
       origin.mate = 1;
-      origin.parents += "+" + mate;
+      origin.third = generation.merges_third;
+      origin.parents = merge_parents;
       origin.base = generation.base->label;
     } else if (!first && at < merges + blends) {
       origin.kind = Origin::Kind::Blend;
@@ -282,17 +314,22 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
       origin.parents = mate;
       origin.strength = strength_;
     } else if (!first && at < others - 1) {
-      const int retype = at - (others - 1 - retypes);
-      const int effects = static_cast<int>(free_effects.size());
-      const int per_effect = (retypes + effects - 1) / effects;
+      const int turn = at - (others - 1 - retypes);
       origin.kind = Origin::Kind::Retype;
-      origin.effect = free_effects[static_cast<std::size_t>(retype % effects)];
-      origin.type = retype_type(generation, origin.effect, number * per_effect + retype / effects);
+      origin.effect = retyped_effects[static_cast<std::size_t>(turn) % retyped_effects.size()];
+      retype(generation, origin, generation.walks[static_cast<std::size_t>(origin.effect)]);
     } else {
       // The ladder's rungs in blocks of neighbouring slots, lowest first.
       const std::size_t rung =
           static_cast<std::size_t>(slot - others) * ladder.size() / static_cast<std::size_t>(count - others);
       origin.strength = rung_strength(ladder[rung]);
+      if (fine && generation.base) {
+        origin.kind = Origin::Kind::NudgedMerge;
+        origin.mate = 1;
+        origin.third = generation.merges_third;
+        origin.parents = merge_parents;
+        origin.base = generation.base->label;
+      }
     }
     generation.candidates.push_back(draw(generation, static_cast<std::size_t>(slot), origin));
     generation.origins.push_back(origin);
@@ -310,25 +347,29 @@ int Session::rung_strength(int percent) const {
 // unchanged; a cross, merge, blend or retype, or a program outside the
 // candidates, leaves it.
 void Session::adapt(int first_pick) {
-  if (!is_candidate(first_pick)) return;
-  const Origin& origin = current().origins[static_cast<std::size_t>(first_pick - settings_.first)];
+  const std::optional<Origin> picked = origin_of(first_pick);
+  if (!picked) return;
+  const Origin& origin = *picked;
   if (origin.kind == Origin::Kind::Unchanged && !current().holds_parents)
     strength_ = std::max(1, strength_ * kShrink / 100);
-  else if (origin.kind == Origin::Kind::Mutation)
+  else if (origin.kind == Origin::Kind::Mutation || origin.kind == Origin::Kind::NudgedMerge)
     strength_ =
         std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(strength_) * origin.strength))),
                    1, kMaxStrength);
 }
 
-// The type at place `at` of effect `effect`'s walk: the types the generator
-// draws but the first parent's own, in turn, so that generation by
-// generation the retypes go on to types not heard yet.
-int Session::retype_type(const Generation& generation, int effect, int at) const {
-  const int own = generation.parents.front().program[genes()[effect].first_byte];
+// A retype's type and settings, the next on its effect's walk: the types
+// the generator draws but the first parent's own, in turn, so that
+// generation by generation the retypes go on to types not heard yet, each
+// walk through them at the next settings.
+void Session::retype(const Generation& generation, Origin& origin, Walk& walk) const {
+  const int own = generation.parents.front().program[genes()[origin.effect].first_byte];
   std::vector<int> types;
   for (int t = 0; t < kEffectTypes; ++t)
     if (!is_model_only_type(t) && t != own) types.push_back(t);
-  return types[static_cast<std::size_t>(at) % types.size()];
+  const std::size_t at = static_cast<std::size_t>(walk.tried++);
+  origin.type = types[at % types.size()];
+  origin.settings = kWalkSettings[(at / types.size()) % std::size(kWalkSettings)];
 }
 
 Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) {
@@ -342,20 +383,25 @@ Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) 
   const Program& parent = parents[static_cast<std::size_t>(origin.parent)].program;
   // The children that nothing draws: made once; when one sounds as
   // another, the slot takes a nudge of the first parent at W instead.
-  if (origin.kind == Origin::Kind::Merge || origin.kind == Origin::Kind::Blend) {
-    const Program& mate = parents[static_cast<std::size_t>(origin.mate)].program;
-    const Program child = origin.kind == Origin::Kind::Merge
-                              ? merged(parent, mate, generation.base->program, settings_.keep)
-                              : blended(parent, mate, settings_.keep);
+  Crossing merging{Crossing::Kind::Merge};
+  if (generation.base) merging.base = generation.base->program;
+  if (generation.merges_third) merging.third = parents[2].program;
+  if (origin.kind == Origin::Kind::Merge) {
+    const Program child = cross(parent, parents[1].program, Steering{0, settings_.keep}, 0, target, merging);
+    if (differs(generation, slot, child)) return child;
+  }
+  if (origin.kind == Origin::Kind::Blend) {
+    const Program child = blended(parent, parents[static_cast<std::size_t>(origin.mate)].program, settings_.keep);
     if (differs(generation, slot, child)) return child;
   }
   if (origin.kind == Origin::Kind::Retype) {
     GeneSet keep = settings_.keep;
     keep.set(static_cast<std::size_t>(1 - origin.effect));
-    const Program child = retyped(parent, origin.type, keep);
+    const Program child = retyped(parent, origin.type, keep, origin.settings);
     if (differs(generation, slot, child)) return child;
   }
-  if (origin.kind != Origin::Kind::Mutation && origin.kind != Origin::Kind::Cross) {
+  if (origin.kind != Origin::Kind::Mutation && origin.kind != Origin::Kind::Cross &&
+      origin.kind != Origin::Kind::NudgedMerge) {
     origin = Origin{Origin::Kind::Mutation, parents.front().label};
     origin.strength = strength_;
   }
@@ -368,6 +414,8 @@ Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) 
     if (origin.kind == Origin::Kind::Cross)
       child = cross(parent, parents[static_cast<std::size_t>(origin.mate)].program, steering, origin.seed,
                     target);
+    else if (origin.kind == Origin::Kind::NudgedMerge)
+      child = cross(parent, parents[1].program, steering, origin.seed, target, merging);
     else
       child = mutation(parent, steering, origin.seed, target);
     if (differs(generation, slot, child)) return child;
@@ -455,7 +503,7 @@ Actions Session::start() {
                            " keeps the originals ('restore' sends them back)."));
   if (settings_.models.empty()) {
     std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
-    show_next(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model)));
+    show_next(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model), {}));
     return show_generation(std::move(actions));
   }
   // Generation 1 holds the models themselves, as many as there are slots.
@@ -468,7 +516,7 @@ Actions Session::start() {
   }
   std::vector<Parent> parents;
   for (int model : models) parents.push_back({std::to_string(model), copy_of(in_bank_[model])});
-  show_next(breed(next_number_++, true, std::move(parents), "the models " + listed(models), true));
+  show_next(breed(next_number_++, true, std::move(parents), "the models " + listed(models), Breeding{true}));
   return show_generation(std::move(actions));
 }
 
@@ -597,28 +645,45 @@ Actions Session::pick(const Words& words) {
       return bad(std::to_string(*program) + " was dropped from generation " + std::to_string(current().number));
     picked.push_back(*program);
   }
+  Breeding breeding;
+  breeding.walks = current().walks;
+  const std::optional<Origin> first_origin = origin_of(picked.front());
+  if (first_origin && first_origin->kind == Origin::Kind::Retype)
+    breeding.walks[static_cast<std::size_t>(first_origin->effect)].settled = first_origin->type;
   adapt(picked.front());
-  std::optional<Parent> base = merge_base(picked);
+  breeding.base = merge_base(picked);
+  breeding.merges_third = breeding.base && picked.size() > 2 && varies_base(picked[2]);
   std::vector<Parent> parents;
   std::string source = "generation " + std::to_string(current().number) + "'s";
   for (int program : picked) {
     parents.push_back({std::to_string(program), copy_of(bank_[program])});
     source += (parents.size() == 1 ? " " : ", ") + label(program);
   }
-  show_next(breed(next_number_++, false, std::move(parents), source, false, std::move(base)));
+  show_next(breed(next_number_++, false, std::move(parents), source, std::move(breeding)));
   return show_generation({});
 }
 
 // The program whose changes the first two picks join in a merge: the
 // first parent of the generation shown, held unchanged in its slot A, when
 // both picks are nudges or other children of it heard nearer than A. Both
-// then vary A and each came nearer, so what each changed joins the other's.
+// then vary A and each came nearer, so what each changed joins the other's
+// (and a third pick's, when it varies A too).
 std::optional<Session::Parent> Session::merge_base(const std::vector<int>& picked) const {
   const Generation& now = current();
-  if (now.first || picked.size() < 2) return std::nullopt;
-  for (std::size_t i = 0; i < 2; ++i)
-    if (!is_candidate(picked[i]) || picked[i] == settings_.first) return std::nullopt;
+  if (now.first || picked.size() < 2 || !varies_base(picked[0]) || !varies_base(picked[1])) return std::nullopt;
   return Parent{std::to_string(settings_.first), now.parents.front().program};
+}
+
+// Where a candidate came from; nothing for a program outside the candidates.
+std::optional<Origin> Session::origin_of(int program) const {
+  if (!is_candidate(program)) return std::nullopt;
+  return current().origins[static_cast<std::size_t>(program - settings_.first)];
+}
+
+// Whether a pick is a candidate other than A, which holds the parent the
+// candidates vary.
+bool Session::varies_base(int picked) const {
+  return is_candidate(picked) && picked != settings_.first;
 }
 
 // After drops: the next generation from every candidate not dropped, each
@@ -633,7 +698,9 @@ Actions Session::pick_rest() {
   std::vector<int> dropped = now.dropped;
   std::sort(dropped.begin(), dropped.end());
   const std::string source = "generation " + std::to_string(now.number) + " without " + listed(dropped);
-  show_next(breed(next_number_++, true, std::move(parents), source));
+  Breeding breeding;
+  breeding.walks = now.walks;
+  show_next(breed(next_number_++, true, std::move(parents), source, std::move(breeding)));
   return show_generation({});
 }
 
@@ -660,7 +727,8 @@ Actions Session::drop(const Words& words) {
 
 Actions Session::again(const Words&) {
   const Generation& now = current();
-  show_next(breed(next_number_++, now.first, now.parents, now.source, now.holds_parents, now.base));
+  show_next(breed(next_number_++, now.first, now.parents, now.source,
+                  Breeding{now.holds_parents, now.base, now.merges_third, now.walks}));
   return show_generation({});
 }
 

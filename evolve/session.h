@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -99,17 +100,21 @@ struct Origin {
   // Unchanged: a parent as it was; Mutation: a nudge of it at the strength
   // (generate --nudge); Cross: a cross of two parents, nudged (cross
   // --nudge); Merge: the second parent's changes from `base` joined to the
-  // first's (cross --merge); Blend: halfway between the two (cross
-  // --blend); Retype: the first parent with one effect of another type at
-  // its middle settings (generate --retype).
-  enum class Kind { Unchanged, Mutation, Cross, Merge, Blend, Retype };
+  // first's, and the third's with a third (cross --merge, --third); a
+  // nudged merge, that merge nudged at the strength (cross --merge
+  // --nudge); Blend: halfway between the two (cross --blend); Retype: the
+  // first parent with one effect of another type at plain settings
+  // (generate --retype, --settings).
+  enum class Kind { Unchanged, Mutation, Cross, Merge, NudgedMerge, Blend, Retype };
   Kind kind = Kind::Mutation;
-  std::string parents;  // "86", "86x90", "86+90", "model 3"
+  std::string parents;  // "86", "86x90", "86+90", "86+90+91", "model 3"
   int parent = 0;       // the parent's place among the picks (0 for the first)
   int mate = -1;        // a cross's, merge's or blend's other parent's place
-  std::string base{};   // a merge's: the program both parents vary, "84"
-  int effect = -1;      // a retype's effect gene (0 or 1) and its new type
+  bool third = false;   // a merge's: the third parent's changes join too
+  std::string base{};   // a merge's: the program the parents vary, "84"
+  int effect = -1;      // a retype's effect gene (0 or 1), its new type and where its parameters are
   int type = -1;
+  RetypeSettings settings = RetypeSettings::Middle;
   int strength = 0;
   int seed = -1;  // the draw's seed, as generate's or cross's --seed; -1 when unchanged
 };
@@ -153,6 +158,13 @@ class Session {
     std::string label;  // "86", "model 3", "10"
     Program program;
   };
+  // How far an effect's retypes have walked through the types, and the type
+  // a picked retype gave it: while the first parent keeps that type, the
+  // retypes leave the effect, since a retype picked first was heard nearer.
+  struct Walk {
+    int tried = 0;
+    int settled = -1;
+  };
   struct Generation {
     int number = 0;
     bool first = false;  // bred from the model alone: no slot holds a parent unchanged
@@ -165,8 +177,12 @@ class Session {
     bool holds_parents = false;  // its first slots hold the parents themselves (generation 1 of --models)
     std::vector<int> dropped;    // candidates left out of the next generation's parents
     // What the first two parents both vary, when both are candidates heard
-    // nearer than it: their changes from it can be joined (a merge).
+    // nearer than it: their changes from it can be joined (a merge), and
+    // the third's when it is such a candidate too.
     std::optional<Parent> base;
+    bool merges_third = false;
+    // Each effect's walk through the types, after this generation's retypes.
+    std::array<Walk, 2> walks{};
     bool is_dropped(int program) const {
       return std::find(dropped.begin(), dropped.end(), program) != dropped.end();
     }
@@ -219,11 +235,19 @@ class Session {
   Actions play_in_turn(const std::vector<int>& programs, int pause);
   Image kept_image() const;
   std::string kept_list() const;
+  struct Breeding {
+    bool holds_parents = false;
+    std::optional<Parent> base{};
+    bool merges_third = false;
+    std::array<Walk, 2> walks{};
+  };
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source,
-                   bool holds_parents = false, std::optional<Parent> base = std::nullopt);
+                   Breeding breeding);
   bool is_model(int program) const;
   std::optional<Parent> merge_base(const std::vector<int>& picked) const;
-  int retype_type(const Generation& generation, int effect, int at) const;
+  bool varies_base(int picked) const;
+  std::optional<Origin> origin_of(int program) const;
+  void retype(const Generation& generation, Origin& origin, Walk& walk) const;
   Program draw(Generation& generation, std::size_t slot, Origin& origin);
   int rung_strength(int percent) const;
   void adapt(int first_pick);

@@ -127,7 +127,7 @@ std::int8_t halfway(int from, int to) {
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine,
                bool drawn_tones) {
   Program out = copy_of(base);
-  const int new_type = std::min(strength, kNewTypeChance);
+  const int new_type = std::min(strength, drawn_tones ? kDrawnChance : kNewTypeChance);
   const int chance = change_chance(strength);
   for (int g = 0; g < kGenes; ++g) {
     const bool takes = static_cast<int>(engine.below(kFullStrength)) < chance;
@@ -148,16 +148,28 @@ Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet&
   return out;
 }
 
-Program retyped(ProgramView base, int type, const GeneSet& keep) {
+namespace {
+
+// The setting of the drawn-th parameter a type draws (0 for the first), of n values.
+int retype_setting(RetypeSettings settings, int drawn, int n) {
+  if (settings == RetypeSettings::Middle) return (n - 1) / 2;
+  const bool low = (drawn % 2 == 0) == (settings == RetypeSettings::LowFirst);
+  return low ? (n - 1) / 4 : n - 1 - (n - 1) / 4;
+}
+
+}  // namespace
+
+Program retyped(ProgramView base, int type, const GeneSet& keep, RetypeSettings settings) {
   Program out = copy_of(base);
   for (int g = 0; g < kGenes; ++g) {
     const Gene& gene = genes()[g];
     if (gene.kind != GeneKind::Effect || keep[g]) continue;
     out[gene.first_byte] = static_cast<std::int8_t>(type);
+    int drawn = 0;
     for (int k = 0; k < kEffectParameters; ++k) {
       const int y = gene.parameters + k;
       const int n = effect_parameter_values(type, y);
-      if (n > 0) out[y] = static_cast<std::int8_t>((n - 1) / 2);
+      if (n > 0) out[y] = static_cast<std::int8_t>(retype_setting(settings, drawn++, n));
     }
   }
   return out;
@@ -200,7 +212,8 @@ namespace {
 constexpr std::uint64_t kSourcesSalt = 0xD1B54A32D192ED03u;
 
 Program varied(ProgramView model, std::int16_t program_seed, const Steering& steering, Engine& engine) {
-  const Program base = steering.retype < 0 ? copy_of(model) : retyped(model, steering.retype, steering.keep);
+  const Program base = steering.retype < 0 ? copy_of(model)
+                                           : retyped(model, steering.retype, steering.keep, steering.retype_settings);
   Engine picks(kSourcesSalt ^ static_cast<std::uint16_t>(program_seed));
   const Program drawn = steering.sources.empty() ? generated_program(base, program_seed)
                                                  : drawn_from(base, steering.sources, picks);
@@ -256,8 +269,10 @@ namespace {
 Program crossed_as(const Crossing& crossing, ProgramView m, ProgramView n, const GeneSet& keep,
                    Engine& engine) {
   switch (crossing.kind) {
-    case Crossing::Kind::Merge:
-      return merged(m, n, crossing.base, keep);
+    case Crossing::Kind::Merge: {
+      const Program two = merged(m, n, crossing.base, keep);
+      return crossing.third ? merged(two, *crossing.third, crossing.base, keep) : two;
+    }
     case Crossing::Kind::Blend:
       return blended(m, n, keep);
     case Crossing::Kind::Genes:

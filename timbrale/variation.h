@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 
 #include "timbrale/bank.h"
@@ -61,12 +62,15 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 //   a tone byte moves up or down by 1 to r(W, 100) steps, each value within
 //   0 to 99 as likely (a byte outside 0 to 99 takes any of them);
 //   an effect first takes drawn's type and parameters whole with the chance
-//   min(W, kNewTypeChance) %, whether or not it changes otherwise, so that
-//   types go on being tried while the steps grow small; else, when it
+//   min(W, kNewTypeChance) % (min(W, kDrawnChance) % when drawn's genes come
+//   from programs of the bank, which are likelier to be near), whether or
+//   not it changes otherwise, so that types go on being tried while the
+//   steps grow small; else, when it
 //   changes, each parameter its type draws moves as a tone byte does within
 //   that type's values 0 to n - 1, by 1 to r(min(kEffectStepFactor W, 100), n).
-// r(W, n) = ceil(W * n * kReach / 10000), at least 1: at strength 100 a step
-// reaches kReach % of the values either way.
+// r(W, n) = ceil(W * n * kReach / 10000), at least 1, so a step reaches up
+// to three times W % of the values either way (all of them from W 34 on):
+// a low strength changes few genes, yet each by a step that can be heard.
 // c(W) = W up to kFewGenes, then kFewGenes + (W - kFewGenes) / 2: a
 // stronger nudge takes larger steps rather than changing many more genes
 // at once, since each further gene changed at random makes it less likely
@@ -74,24 +78,34 @@ Program mutated(ProgramView base, ProgramView drawn, int strength, const GeneSet
 // An effect's parameters step at twice the strength: they are each worth
 // less of a sound than a tone byte per step, so the same strength would
 // leave them far behind the tones.
-constexpr int kReach = 100;
-constexpr int kNewTypeChance = 10;
+constexpr int kReach = 300;
+constexpr int kNewTypeChance = 3;
+constexpr int kDrawnChance = 10;
 constexpr int kFewGenes = 20;
 constexpr int kEffectStepFactor = 2;
 // With drawn_tones (drawn's genes come from programs of the bank), a tone
-// byte too first takes drawn's value with that chance.
+// byte too first takes drawn's value with the chance min(W, kDrawnChance) %.
 Program nudged(ProgramView base, ProgramView drawn, int strength, const GeneSet& keep, Engine& engine,
                bool drawn_tones = false);
 
+// Where a retype sets the parameters its new type draws, over each one's
+// values 0 to n - 1: at the middle, (n - 1) / 2; or by turns low, at
+// (n - 1) / 4, and high, at n - 1 - (n - 1) / 4, the first of them low or
+// high. A type whose right settings lie far from the middle is heard as
+// nearer at the quarters.
+enum class RetypeSettings { Middle, LowFirst, HighFirst };
+
 // base with every effect gene that keep leaves free of type `type` (0 to
-// kEffectTypes - 1) and each parameter that type draws at the middle of its
-// values, (n - 1) / 2; every other byte is base's. A new effect heard at its
-// middle settings: what is tried is the type.
-Program retyped(ProgramView base, int type, const GeneSet& keep);
+// kEffectTypes - 1) and each parameter that type draws at the settings;
+// every other byte is base's. A new effect heard at plain settings: what is
+// tried is the type.
+Program retyped(ProgramView base, int type, const GeneSet& keep,
+                RetypeSettings settings = RetypeSettings::Middle);
 
 // m with each gene in which n differs from base while m does not taken
 // whole from n: two variations of base with their changes joined. Kept
-// genes stay m's.
+// genes stay m's. Merged again with a third variation, the result joins
+// what each of the three changed, the earlier one's where two changed a gene.
 Program merged(ProgramView m, ProgramView n, ProgramView base, const GeneSet& keep);
 
 // m with each tone byte halfway to n's, m + (n - m) / 2 (rounded toward
@@ -116,6 +130,8 @@ struct Crossing {
   Kind kind = Kind::Genes;
   int bias = kEvenBias;
   Program base{};
+  // A merge's third parent, whose changes from base join as well.
+  std::optional<Program> third{};
 };
 
 // Bytes 0 to 9 of program: the first 7 name bytes of from, a blank, and
@@ -129,6 +145,7 @@ struct Steering {
   bool numbered = false;         // numbered names instead of the model's
   bool nudge = false;            // nudged at the strength instead of mutated toward the drawn program
   int retype = -1;               // 0 to 32: each program first retyped to it (retyped); -1: not
+  RetypeSettings retype_settings = RetypeSettings::Middle;
   // The programs the drawn program's genes come from (drawn_from) instead
   // of the generator's draws; none: the generator's.
   std::span<const Program> sources{};

@@ -135,8 +135,9 @@ const std::string kRun10To12 =
 // carried on under itself.
 const std::string kGenerateHelp =
     "Usage: timbrale generate --model M --start A --end B [--strength W | --nudge W]\n"
-    "                         [--retype T] [--draw-from SET] [--draw-file FILE]\n"
-    "                         [--keep GENES] [--names numbered] [--seed S] IN OUT\n"
+    "                         [--retype T] [--settings WHERE] [--draw-from SET]\n"
+    "                         [--draw-file FILE] [--keep GENES] [--names numbered]\n"
+    "                         [--seed S] IN OUT\n"
     "generate programs A to B from model M of IN into the new file OUT\n"
     "\n"
     "Options:\n"
@@ -145,8 +146,10 @@ const std::string kGenerateHelp =
     "  --end B           the last, A to 99 (--start 0 --end 99: the whole bank)\n"
     "  --strength W      1 (near the model) to 100 (the full run, the default)\n"
     "  --nudge W         1 to 100: vary around the model's values, as evolve does\n"
-    "  --retype T        0 to 32: effects of type T at their middle settings, as\n"
-    "                    evolve tries\n"
+    "  --retype T        0 to 32: effects of type T at plain settings, as evolve\n"
+    "                    tries\n"
+    "  --settings WHERE  with --retype: parameters at the middle (default), or by\n"
+    "                    turns a quarter and three quarters up, low or high first\n"
     "  --draw-from SET   draw the genes from these programs, as 0-37,50 or name:WORD\n"
     "  --draw-file FILE  the file of those programs (default IN; all of it without\n"
     "                    --draw-from)\n"
@@ -157,7 +160,7 @@ const std::string kGenerateHelp =
 
 const std::string kCrossHelp =
     "Usage: timbrale cross --model M --mate N [--mate-file FILE] --start A --end B\n"
-    "                      [--bias P | --merge C | --blend]\n"
+    "                      [--bias P | --merge C | --blend] [--third T]\n"
     "                      [--strength W | --nudge W] [--draw-from SET]\n"
     "                      [--draw-file FILE] [--keep GENES] [--names numbered]\n"
     "                      [--seed S] IN OUT\n"
@@ -172,6 +175,8 @@ const std::string kCrossHelp =
     "  --bias P          percent chance of each gene from the mate (default 50)\n"
     "  --merge C         0 to 99: the genes the mate changed from C join the model's\n"
     "  --blend           each tone and each effect of one type halfway to the mate\n"
+    "  --third T         with --merge, 0 to 99: the genes a third parent T changed\n"
+    "                    from C join too\n"
     "  --strength W      1 to 100: mutate each child as generate does (default: no)\n"
     "  --nudge W         1 to 100: nudge each child as generate does\n"
     "  --draw-from SET   draw the genes from these programs, as 0-37,50 or name:WORD\n"
@@ -316,6 +321,16 @@ const Invocation kInvocations[] = {
     {"GenerateRetypeAndStrength", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "9", "--strength", "8", "bank.syx",
                                    "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --retype and --strength exclude each other\n", {}},
+    {"GenerateRetypeAtLowSettings", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242",
+                                     "--settings", "low", "--retype", "25", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
+     "--retype 25 --settings low)\n", "", {"new.syx"}},
+    {"GenerateSettingsWithoutRetype", {"generate", "--model", "3", "--start", "10", "--end", "19", "--settings", "middle",
+                                       "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --settings needs --retype\n", {}},
+    {"GenerateUnknownSettings", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "9", "--settings",
+                                 "quarter", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --settings 'quarter': not 'middle', 'low' or 'high'\n", {}},
     {"GenerateDrawFromNoProgram", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from", "name:zzz", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --draw-from 'name:zzz' names no program to draw from\n", {}},
     {"GenerateDrawFromTheModelByName", {"generate", "--model", "3", "--start", "10", "--end", "19", "--draw-from", "name:Prog 03", "bank.syx",
@@ -406,6 +421,18 @@ const Invocation kInvocations[] = {
     {"CrossMergeAndBlend", {"cross", "--model", "3", "--mate", "4", "--merge", "5", "--blend", "--start", "10",
                             "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --blend and --merge exclude each other\n", {}},
+    {"CrossMergeWithAThird", {"cross", "--model", "3", "--mate", "60", "--third", "61", "--merge", "5", "--start", "10",
+                              "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242 (--model 3 --mate 60 --start 10 --end 12 "
+     "--seed 4242 --merge 5 --third 61)\n", "", {"new.syx"}},
+    {"CrossThirdWithoutMerge", {"cross", "--model", "3", "--mate", "4", "--third", "5", "--start", "10", "--end", "12",
+                                "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --third needs --merge\n", {}},
+    // The third is IN's, a mate from another file or not.
+    {"CrossThirdInRange", {"cross", "--model", "3", "--mate", "11", "--mate-file", "changed.syx", "--merge", "5",
+                           "--third", "11", "--start", "10", "--end", "12", "bank.syx", "new.syx"},
+     {"bank.syx", "changed.syx"}, kUsage, "",
+     "timbrale: --third 11 lies in --start 10 --end 12: the children would replace it\n", {}},
     {"CrossBiasAndBlend", {"cross", "--model", "3", "--mate", "4", "--bias", "5", "--blend", "--start", "10",
                            "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --bias and --blend exclude each other\n", {}},

@@ -325,7 +325,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     ASSERT_EQ(first.status, 0) << first.err;
     // Broken between words to 80 columns, as standard output is no terminal.
     EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50;\n"
-                             "96-99 3 at 100\n"),
+                             "96-99 3 at 75\n"),
               std::string::npos)
         << first.out;
     EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
@@ -358,40 +358,58 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
 // Every candidate `list` shows is made again by a plain command, from the
 // bank its parents were in: a nudge by generate --nudge, a cross by cross
 // --nudge, with the strength and seed that list gives; a merge by cross
-// --merge, a blend by cross --blend, a retype by generate --retype with the
-// other effect kept.
+// --merge (with --third for three picks, and --nudge for a nudge of it), a
+// blend by cross --blend, a retype by generate --retype with the other
+// effect kept (and --settings as list says).
 TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
   const TempDir dir;
   dir.write("in.syx", cli_testing::named_image());
-  // At --strength 8, generation 3 is bred at a W of 9: small enough for retypes.
+  // At --strength 8 the steps are fine from generation 2 on, and small
+  // enough for retypes; generation 3 is bred from three picks.
   const CommandRun run = run_script(
       dir, {"evolve", "--model", "3", "--seed", "5", "--strength", "8", "--offline", "in.syx", "out.syx"},
-      "save all gen1.syx\npick 96 97\nlist\nsave all gen2.syx\npick 92 93\nlist\nsave all gen3.syx\n");
+      "save all gen1.syx\npick 96 97\nlist\nsave all gen2.syx\npick 92 93 95\nlist\nsave all gen3.syx\n");
   ASSERT_EQ(run.status, 0) << run.err;
+  // With effect2 kept, effect1 walks four types a generation: generation 9
+  // (seven times again) walks them again, low first.
+  std::string again;
+  for (int i = 0; i < 7; ++i) again += "again\n";
+  const CommandRun walked = run_script(dir,
+                                       {"evolve", "--model", "3", "--seed", "5", "--strength", "8", "--keep",
+                                        "effect2", "--offline", "in.syx", "walked.syx"},
+                                       "save all k1.syx\npick 96\n" + again + "list\nsave all k9.syx\n");
+  ASSERT_EQ(walked.status, 0) << walked.err;
   struct Made {
-    int generation;  // whose list line it is; the parents' bank is the one before
+    const CommandRun* session;
+    int generation;  // whose list line it is
+    const char* parents;     // the bank its parents were in
+    const char* candidates;  // the bank it was saved in
     int program;
     const char* origin;  // as list shows it, up to the strength or the type
     std::vector<std::string> command;
   };
   const Made made[] = {
-      {2, 85, "96+97 halfway", {"cross", "--model", "96", "--mate", "97", "--blend"}},
-      {2, 86, "96x97 at", {"cross", "--model", "96", "--mate", "97"}},
-      {2, 91, "97 at", {"generate", "--model", "97"}},
-      {2, 93, "96 at", {"generate", "--model", "96"}},
-      {3, 85, "92+93 over 84", {"cross", "--model", "92", "--mate", "93", "--merge", "84"}},
-      {3, 93, "92 effect1 as type", {"generate", "--model", "92", "--keep", "effect2"}},
-      {3, 94, "92 effect2 as type", {"generate", "--model", "92", "--keep", "effect1"}},
+      {&run, 2, "gen1", "gen2", 85, "96+97 halfway", {"cross", "--model", "96", "--mate", "97", "--blend"}},
+      {&run, 2, "gen1", "gen2", 86, "96x97 at", {"cross", "--model", "96", "--mate", "97"}},
+      {&run, 2, "gen1", "gen2", 88, "96 effect1 as type", {"generate", "--model", "96", "--keep", "effect2"}},
+      {&run, 2, "gen1", "gen2", 93, "96 at", {"generate", "--model", "96"}},
+      {&run, 3, "gen2", "gen3", 85, "92+93+95 over 84",
+       {"cross", "--model", "92", "--mate", "93", "--merge", "84", "--third", "95"}},
+      {&run, 3, "gen2", "gen3", 90, "92 effect2 as type", {"generate", "--model", "92", "--keep", "effect1"}},
+      {&run, 3, "gen2", "gen3", 97, "92+93+95 over 84 at",
+       {"cross", "--model", "92", "--mate", "93", "--merge", "84", "--third", "95"}},
+      {&walked, 9, "k1", "k9", 86, "96 effect1 as type",
+       {"generate", "--model", "96", "--keep", "effect2", "--settings", "low"}},
   };
   for (const Made& m : made) {
-    // "85 Dark Pad  96x97 at 14 (seed 12345)", "93 Dark Pad  92 effect1 as type 12"
-    const std::string heading = "\ngeneration " + std::to_string(m.generation) + " from generation " +
-                                std::to_string(m.generation - 1) + "'s 9";
-    const std::size_t list_at = run.out.rfind(heading);
-    ASSERT_NE(list_at, std::string::npos) << run.out;
-    const std::size_t line_at = run.out.find("\n" + std::to_string(m.program) + " ", list_at + 1);
-    ASSERT_NE(line_at, std::string::npos) << run.out;
-    const std::string line = run.out.substr(line_at + 1, run.out.find('\n', line_at + 1) - line_at - 1);
+    // "86 Dark Pad  96x97 at 14 (seed 12345)", "93 Dark Pad  92 effect1 as type 12, low first"
+    const std::string heading = "\ngeneration " + std::to_string(m.generation) + " from ";
+    const std::string& out = m.session->out;
+    const std::size_t list_at = out.rfind(heading);
+    ASSERT_NE(list_at, std::string::npos) << out;
+    const std::size_t line_at = out.find("\n" + std::to_string(m.program) + " ", list_at + 1);
+    ASSERT_NE(line_at, std::string::npos) << out;
+    const std::string line = out.substr(line_at + 1, out.find('\n', line_at + 1) - line_at - 1);
     const std::size_t origin_at = line.find("  ");
     ASSERT_NE(origin_at, std::string::npos) << line;
     const std::string origin = line.substr(origin_at + 2);
@@ -402,19 +420,22 @@ TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
     if (std::string(m.origin).ends_with(" at")) {  // "14 (seed 12345)"
       ASSERT_EQ(after.size(), 3u) << line;
       args.insert(args.end(), {"--nudge", after[0], "--seed", after[2].substr(0, after[2].size() - 1)});
-    } else if (std::string(m.origin).ends_with("type")) {  // "12"
-      ASSERT_EQ(after.size(), 1u) << line;
-      args.insert(args.end(), {"--retype", after[0]});
+    } else if (std::string(m.origin).ends_with("type")) {  // "12" or "12, low first"
+      ASSERT_FALSE(after.empty()) << line;
+      const std::string type = after[0].ends_with(",") ? after[0].substr(0, after[0].size() - 1) : after[0];
+      args.insert(args.end(), {"--retype", type});
+      const bool settings_given =
+          std::find(m.command.begin(), m.command.end(), std::string("--settings")) != m.command.end();
+      EXPECT_EQ(after.size(), settings_given ? 3u : 1u) << line;
     } else {
       EXPECT_TRUE(after.empty()) << line;
     }
-    const std::string out = "made" + std::to_string(m.generation) + "-" + std::to_string(m.program) + ".syx";
-    const std::string parents = "gen" + std::to_string(m.generation - 1) + ".syx";
-    const std::string candidates = "gen" + std::to_string(m.generation) + ".syx";
-    args.insert(args.end(), {"--names", "numbered", parents, out});
-    const CommandRun again = cli_testing::run_command(dir, args);
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(same_program(bank_of(dir.read(out)), m.program, bank_of(dir.read(candidates)), m.program))
+    const std::string made_file = std::string("made-") + m.candidates + "-" + std::to_string(m.program) + ".syx";
+    args.insert(args.end(), {"--names", "numbered", std::string(m.parents) + ".syx", made_file});
+    const CommandRun again_made = cli_testing::run_command(dir, args);
+    ASSERT_EQ(again_made.status, 0) << again_made.err;
+    EXPECT_TRUE(same_program(bank_of(dir.read(made_file)), m.program,
+                             bank_of(dir.read(std::string(m.candidates) + ".syx")), m.program))
         << line;
   }
 }

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/command_run.h"
@@ -117,6 +119,42 @@ TEST_F(Generate, WritesTheCoresRunOfItsOptions) {
   for (const CoreCase& c : cases)
     EXPECT_EQ(generate(c.options, "out" + std::to_string(n++) + ".syx"), core_image(bank, c.run))
         << joined(c.options);
+}
+
+// --settings: without a nudge each program of the range is the model
+// retyped at those settings (the middle without the option); with one, the
+// core's run of them.
+TEST_F(Generate, RetypesAtTheSettingsGiven) {
+  // Type 25 draws six parameters of each effect, of 2 to 105 values.
+  auto retypes = [](RetypeSettings settings, const char* keep) {
+    return [=](Bank& programs) {
+      const Program child = retyped(programs[42], 25, gene_set(keep), settings);
+      for (int p = 5; p <= 9; ++p) std::copy(child.begin(), child.end(), programs[p]);
+    };
+  };
+  const Steering nudged_high{5, {}, false, true, 25, RetypeSettings::HighFirst};
+  const std::vector<std::string> range = {"--model", "42", "--start", "5", "--end", "9", "--seed", "77",
+                                          "--retype", "25"};
+  auto with = [&range](std::vector<std::string> options) {
+    options.insert(options.begin(), range.begin(), range.end());
+    return options;
+  };
+  const CoreCase cases[] = {
+      {with({"--keep", "tone"}), retypes(RetypeSettings::Middle, "tone")},
+      {with({"--settings", "middle", "--keep", "tone"}), retypes(RetypeSettings::Middle, "tone")},
+      {with({"--settings", "low", "--keep", "tone"}), retypes(RetypeSettings::LowFirst, "tone")},
+      {with({"--settings", "high", "--keep", "effect2"}), retypes(RetypeSettings::HighFirst, "effect2")},
+      {with({"--settings", "high", "--nudge", "5"}),
+       [=](Bank& programs) { generate_range(programs, 42, 5, 9, 77, nudged_high); }},
+  };
+  std::set<Image> made;
+  int n = 0;
+  for (const CoreCase& c : cases) {
+    const Image image = generate(c.options, "retyped" + std::to_string(n++) + ".syx");
+    EXPECT_EQ(image, core_image(bank, c.run)) << joined(c.options);
+    made.insert(image);
+  }
+  EXPECT_EQ(made.size(), std::size(cases) - 1);  // only the middle given and not given alike
 }
 
 // --draw-from and --draw-file: the core's run drawing from those programs,
@@ -281,6 +319,80 @@ TEST_F(Generate, CrossWritesTheCoresChildrenOfItsOptions) {
     last = run_command(dir, args);
     ASSERT_EQ(last.status, 0) << joined(c.options) << "\n" << last.err;
     EXPECT_EQ(dir.read(out), core_image(bank, c.run)) << joined(c.options);
+  }
+}
+
+// The program of a dump image.
+Program program_of(const Image& image, int p) {
+  Bank programs{};
+  EXPECT_EQ(unpack_bank(image.data(), programs), UnpackResult::Ok);
+  return copy_of(programs[p]);
+}
+
+// cross --merge C --third T makes what two merges in turn make: the model
+// and mate merged over C, then that child and T merged over C; the third's
+// changes join only where the first two left C's genes.
+TEST_F(Generate, CrossMergesAThirdParentAsTwoMergesInTurn) {
+  // Variations of program 20: 21 (the model), 22 and 7 of mates.syx (the
+  // mates), 23 (the third); every one changes tone1, the mates and the
+  // third tone2, the third alone tone3 and effect2.
+  Bank family{};
+  ASSERT_EQ(unpack_bank(bank.data(), family), UnpackResult::Ok);
+  const Program base = copy_of(family[20]);
+  // base with these genes changed: a tone's byte, an effect's first parameter.
+  auto variation = [&base](std::initializer_list<std::pair<int, int>> changes) {
+    Program program = base;
+    for (const auto& [g, value] : changes) {
+      const Gene& gene = genes()[g];
+      program[gene.kind == GeneKind::Effect ? gene.parameters : gene.first_byte] = static_cast<std::int8_t>(value);
+    }
+    return program;
+  };
+  const Program model = variation({{2, 10}, {0, 1}});
+  const Program mate = variation({{2, 20}, {3, 21}});
+  const Program third = variation({{2, 30}, {3, 31}, {4, 32}, {1, 33}});
+  std::copy(model.begin(), model.end(), family[21]);
+  std::copy(mate.begin(), mate.end(), family[22]);
+  std::copy(third.begin(), third.end(), family[23]);
+  dir.write("family.syx", dump_testing::image_of(family));
+  std::copy(mate.begin(), mate.end(), family[7]);
+  dir.write("mates.syx", dump_testing::image_of(family));
+  struct ThirdCase {
+    std::vector<std::string> mate;  // --mate and where it is
+    std::vector<std::string> more;  // options of all three runs
+  };
+  const ThirdCase cases[] = {
+      {{"--mate", "22"}, {}},
+      {{"--mate", "7", "--mate-file", "mates.syx"}, {}},
+      {{"--mate", "22"}, {"--keep", "tone2,effect2"}},
+  };
+  int n = 0;
+  for (const ThirdCase& c : cases) {
+    const std::string label = joined(c.mate) + " " + joined(c.more);
+    auto cross = [&](std::vector<std::string> options, const std::string& in, const std::string& out) {
+      std::vector<std::string> args = {"cross"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.insert(args.end(), c.more.begin(), c.more.end());
+      args.insert(args.end(), {"--seed", "1", in, out});
+      last = run_command(dir, args);
+      EXPECT_EQ(last.status, 0) << label << "\n" << last.err;
+      return dir.read(out);
+    };
+    auto merge_into = [&c](std::vector<std::string> options) {
+      const std::vector<std::string> parents = {"--model", "21", "--merge", "20"};
+      options.insert(options.begin(), c.mate.begin(), c.mate.end());
+      options.insert(options.begin(), parents.begin(), parents.end());
+      return options;
+    };
+    const std::string at = std::to_string(n++);
+    const Image three = cross(merge_into({"--third", "23", "--start", "30", "--end", "31"}), "family.syx",
+                              "three" + at + ".syx");
+    const Image two = cross(merge_into({"--start", "30", "--end", "30"}), "family.syx", "two" + at + ".syx");
+    const Image again = cross({"--model", "30", "--mate", "23", "--merge", "20", "--start", "31", "--end", "31"},
+                              "two" + at + ".syx", "again" + at + ".syx");
+    EXPECT_EQ(program_of(three, 30), program_of(again, 31)) << label;
+    EXPECT_EQ(program_of(three, 31), program_of(again, 31)) << label;
+    EXPECT_NE(program_of(three, 30), program_of(two, 30)) << label;  // the third's changes joined
   }
 }
 

@@ -230,36 +230,76 @@ TEST(EvolvePick, BestFirstUnchangedThenMergeBlendCrossesThenTheLadder) {
 }
 
 // Two picks of a generation after the first, neither its slot A, both vary
-// A: their changes from it are joined in the slot after A (cross --merge).
-// A pick of A itself, or of a program outside the candidates, joins none.
-TEST(EvolvePick, TwoPicksThatBothVaryAAreMergedOverIt) {
+// A: their changes from it are joined in the slot after A (cross --merge),
+// and a third pick's too when it varies A as well (--third). A pick of A
+// itself, or of a program outside the candidates, joins none.
+TEST(EvolvePick, PicksThatVaryAAreMergedOverIt) {
   Settings s = settings();
   s.strength = 40;
   struct MergeCase {
     const char* line;
-    int p1, p2;
-    bool merged;
+    std::vector<int> merged;  // the picks whose changes join, in order; none: no merge
   };
-  const MergeCase cases[] = {{"pick 93 95", 93, 95, true},
-                             {"pick 95 93 84", 95, 93, true},
-                             {"pick 93 84 95", 93, 84, false},
-                             {"pick 84 93", 84, 93, false},
-                             {"pick 93 3", 93, 3, false}};
+  const MergeCase cases[] = {{"pick 93 95", {93, 95}},
+                             {"pick 95 93 97", {95, 93, 97}},
+                             {"pick 95 93 84", {95, 93}},
+                             {"pick 95 93 3", {95, 93}},
+                             {"pick 93 84 95", {}},
+                             {"pick 84 93", {}},
+                             {"pick 93 3", {}}};
   for (const MergeCase& mc : cases) {
     Session session(s, in_image(), in_bank());
     session.start();
     session.command("pick 90 85");
     const Program a = copy_of(session.bank()[84]);
-    const Program p1 = copy_of(session.bank()[mc.p1]);
-    const Program p2 = copy_of(session.bank()[mc.p2]);
+    std::vector<Program> picks;
+    for (int p : mc.merged) picks.push_back(copy_of(session.bank()[p]));
     session.command(mc.line);
     const evolve::Origin& slot = session.origins()[1];
-    EXPECT_EQ(slot.kind == evolve::Origin::Kind::Merge, mc.merged) << mc.line;
-    if (!mc.merged) continue;
-    EXPECT_EQ(slot.parents, std::to_string(mc.p1) + "+" + std::to_string(mc.p2));
+    EXPECT_EQ(slot.kind == evolve::Origin::Kind::Merge, !mc.merged.empty()) << mc.line;
+    if (mc.merged.empty()) continue;
+    std::string parents;
+    Program expected = picks[0];
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+      parents += (i ? "+" : "") + std::to_string(mc.merged[i]);
+      if (i > 0) expected = merged(expected, picks[i], a, s.keep);
+    }
+    EXPECT_EQ(slot.parents, parents) << mc.line;
     EXPECT_EQ(slot.base, "84");
-    EXPECT_EQ(sound(copy_of(session.bank()[85])), sound(merged(p1, p2, a, s.keep))) << mc.line;
+    EXPECT_EQ(slot.third, picks.size() == 3) << mc.line;
+    EXPECT_EQ(sound(copy_of(session.bank()[85])), sound(expected)) << mc.line;
   }
+}
+
+// Once W is at most 10 the steps are fine: after A, the merge and the
+// blend come two crosses (no nudge of the second pick), the retypes, and a
+// ladder of nudges of the merge at 0.5, 1, 2 and 4 W.
+TEST(EvolvePick, FineStepsNudgeTheMergeUpALowerLadder) {
+  Settings s = settings();
+  s.strength = 8;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 96 97");
+  session.command("pick 92 93 95");
+  const std::vector<evolve::Origin>& origins = session.origins();
+  std::vector<evolve::Origin::Kind> kinds;
+  for (const evolve::Origin& o : origins)
+    if (kinds.empty() || kinds.back() != o.kind) kinds.push_back(o.kind);
+  using K = evolve::Origin::Kind;
+  EXPECT_EQ(kinds, (std::vector<K>{K::Unchanged, K::Merge, K::Blend, K::Cross, K::Retype, K::NudgedMerge}));
+  EXPECT_EQ(std::count_if(origins.begin(), origins.end(), [](const evolve::Origin& o) { return o.kind == K::Cross; }),
+            2);
+  // The top rung is 4 W; the others are a half, a quarter and an eighth of it.
+  const int w = origins.back().strength / 4;
+  std::set<int> rungs;
+  for (const evolve::Origin& o : origins)
+    if (o.kind == K::NudgedMerge) {
+      rungs.insert(o.strength);
+      EXPECT_EQ(o.parents, "92+93+95");
+      EXPECT_EQ(o.base, "84");
+      EXPECT_TRUE(o.third);
+    }
+  EXPECT_EQ(rungs, (std::set<int>{rung(w, 50), rung(w, 100), rung(w, 200), rung(w, 400)}));
 }
 
 // The next generation's W follows the first pick: halfway (the square root
@@ -274,7 +314,7 @@ TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
     std::vector<std::string> lines;
     int bred_at;  // W of the generation shown after the lines
   };
-  // Generation 1's rungs at 40 are 10, 20, 40 and 80: 90 is slot 6, at 20.
+  // Generation 1's rungs at 40 are 10, 20, 40 and 60: 90 is slot 6, at 20.
   const int w = 28;  // sqrt(40 * 20)
   const StrengthCase cases[] = {
       {{"pick 90"}, w},
@@ -300,13 +340,13 @@ TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
   }
 }
 
-TEST(EvolveGenerationOne, NudgesOfTheModelUpTheLadderHeldAt100) {
+TEST(EvolveGenerationOne, NudgesOfTheModelUpTheLadder) {
   Settings s = settings();
   s.strength = 60;
   Session session(s, in_image(), in_bank());
   session.start();
   const std::vector<evolve::Origin>& origins = session.origins();
-  const int strengths[] = {rung(60, 25), rung(60, 50), rung(60, 100), 100};
+  const int strengths[] = {rung(60, 25), rung(60, 50), rung(60, 100), rung(60, 150)};
   for (std::size_t i = 0; i < origins.size(); ++i) {
     EXPECT_EQ(origins[i].kind, evolve::Origin::Kind::Mutation);
     EXPECT_EQ(origins[i].parents, "3");
@@ -391,36 +431,71 @@ TEST(EvolveDrop, PickAloneBreedsFromTheCandidatesLeft) {
 // Each candidate is the program that generate and cross make with --nudge
 // and the draw's seed (`list` gives the seed, and the commands repeat it),
 // or with --blend.
+// Every candidate but A is the one program of a run of generate or cross
+// from its parents, with the strength, seed, type and settings its origin
+// gives: among large steps and among fine ones, from two picks and from three.
 TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
-  Settings s = settings();
-  std::string refused;
-  s.keep = *parse_genes("effect2", refused);
-  Session session(s, in_image(), in_bank());
-  session.start();
-  session.command("pick 88 92");
-  Session earlier(s, in_image(), in_bank());
-  earlier.start();
-  const Program p1 = copy_of(earlier.bank()[88]);
-  const Program p2 = copy_of(earlier.bank()[92]);
-  for (std::size_t i = 1; i < session.origins().size(); ++i) {
-    const evolve::Origin& o = session.origins()[i];
-    const int x = s.first + static_cast<int>(i);
-    const Steering nudge{o.strength, s.keep, true, true};  // --nudge, --names numbered
-    Bank run{};
-    if (o.kind == evolve::Origin::Kind::Cross) {
-      cross_range(run, p1, p2, x, x, o.seed, Crossing{}, nudge);
-    } else if (o.kind == evolve::Origin::Kind::Blend) {
-      cross_range(run, p1, p2, x, x, 0, Crossing{Crossing::Kind::Blend}, Steering{0, s.keep, true, true});
-    } else {
-      const Program& parent = o.parents == "92" ? p2 : p1;
-      std::copy(parent.begin(), parent.end(), run[x]);
-      generate_range(run, x, x, x, o.seed, nudge);
+  using K = evolve::Origin::Kind;
+  struct BreedCase {
+    int strength;
+    const char* keep;
+    std::vector<const char*> lines;  // the last one breeds the generation checked
+    std::vector<int> picks;          // its picks
+    std::set<K> kinds;               // of its candidates after A
+  };
+  const BreedCase cases[] = {
+      {60, "effect2", {"pick 88 92"}, {88, 92}, {K::Mutation, K::Cross, K::Blend}},
+      {8, "", {"pick 96 97", "pick 92 93 95"}, {92, 93, 95}, {K::Merge, K::Blend, K::Cross, K::Retype, K::NudgedMerge}},
+      {8, "effect1", {"pick 96 97", "pick 92 93"}, {92, 93}, {K::Merge, K::Blend, K::Cross, K::Retype, K::NudgedMerge}},
+  };
+  for (const BreedCase& c : cases) {
+    Settings s = settings();
+    s.strength = c.strength;
+    std::string refused;
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    Session session(s, in_image(), in_bank());
+    session.start();
+    for (std::size_t l = 0; l + 1 < c.lines.size(); ++l) session.command(c.lines[l]);
+    std::vector<Program> picks;
+    for (int p : c.picks) picks.push_back(copy_of(session.bank()[p]));
+    const Program a = copy_of(session.bank()[s.first]);
+    session.command(c.lines.back());
+    std::set<K> seen;
+    for (std::size_t i = 1; i < session.origins().size(); ++i) {
+      const evolve::Origin& o = session.origins()[i];
+      seen.insert(o.kind);
+      const int x = s.first + static_cast<int>(i);
+      const Steering nudge{o.strength, s.keep, true, true};  // --nudge, --names numbered
+      Crossing merge{Crossing::Kind::Merge, kEvenBias, a};
+      if (o.third) merge.third = picks[2];
+      Bank run{};
+      if (o.kind == K::Cross) {
+        cross_range(run, picks[0], picks[static_cast<std::size_t>(o.mate)], x, x, o.seed, Crossing{}, nudge);
+      } else if (o.kind == K::Blend) {
+        cross_range(run, picks[0], picks[1], x, x, 0, Crossing{Crossing::Kind::Blend}, Steering{0, s.keep, true});
+      } else if (o.kind == K::Merge) {
+        cross_range(run, picks[0], picks[1], x, x, 0, merge, Steering{0, s.keep, true});
+      } else if (o.kind == K::NudgedMerge) {
+        cross_range(run, picks[0], picks[1], x, x, o.seed, merge, nudge);
+      } else if (o.kind == K::Retype) {
+        Steering retype{0, s.keep, true};
+        retype.keep.set(static_cast<std::size_t>(1 - o.effect));
+        retype.retype = o.type;
+        retype.retype_settings = o.settings;
+        std::copy(picks[0].begin(), picks[0].end(), run[x]);
+        generate_range(run, x, x, x, 0, retype);
+      } else {
+        const Program& parent = picks[static_cast<std::size_t>(o.parent)];
+        std::copy(parent.begin(), parent.end(), run[x]);
+        generate_range(run, x, x, x, o.seed, nudge);
+      }
+      EXPECT_EQ(copy_of(session.bank()[x]), copy_of(run[x])) << "candidate " << x << " from " << o.parents;
     }
-    EXPECT_EQ(copy_of(session.bank()[x]), copy_of(run[x])) << "candidate " << x << " from " << o.parents;
+    EXPECT_EQ(seen, c.kinds) << c.lines.back();
   }
 }
 
-// While W is at most 10, four slots after the crosses hold retypes of the
+// While W is at most 25, four slots after the crosses hold retypes of the
 // first pick: each free effect in turn with a type the generator draws
 // other than its own, at its middle settings; each generation goes on to
 // types not yet tried. Not at a larger W, nor when drawing from the bank.
@@ -466,6 +541,70 @@ TEST(EvolvePick, RetypesWhileTheStepsAreSmall) {
       EXPECT_EQ(effects, c.effects) << "at " << c.strength << ", kept " << c.keep << ", " << line;
     }
   }
+}
+
+// Each effect walks the types the generator draws but its own, then walks
+// them again with its parameters low first, then high first: a type whose
+// right settings lie far from the middle is heard as nearer there.
+TEST(EvolvePick, RetypesWalkTheTypesAgainAtOtherSettings) {
+  Settings s = settings();
+  s.strength = 10;
+  std::string refused;
+  s.keep = *parse_genes("effect2", refused);
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 90");
+  const Program p1 = copy_of(session.bank()[84]);
+  const int own = p1[genes()[0].first_byte];
+  std::vector<std::pair<int, RetypeSettings>> walked;
+  for (int g = 0; g < 22; ++g) {
+    for (std::size_t i = 0; i < session.origins().size(); ++i) {
+      const evolve::Origin& o = session.origins()[i];
+      if (o.kind != evolve::Origin::Kind::Retype) continue;
+      walked.push_back({o.type, o.settings});
+      GeneSet keep = s.keep;
+      keep.set(1);
+      EXPECT_EQ(sound(copy_of(session.bank()[s.first + static_cast<int>(i)])),
+                sound(retyped(p1, o.type, keep, o.settings)));
+    }
+    session.command("again");
+  }
+  std::vector<int> types;
+  for (int t = 0; t < kEffectTypes; ++t)
+    if (!is_model_only_type(t) && t != own) types.push_back(t);
+  ASSERT_GE(walked.size(), 3 * types.size());
+  const RetypeSettings passes[] = {RetypeSettings::Middle, RetypeSettings::LowFirst, RetypeSettings::HighFirst};
+  for (std::size_t at = 0; at < 3 * types.size(); ++at)
+    EXPECT_EQ(walked[at], std::make_pair(types[at % types.size()], passes[at / types.size()])) << "retype " << at;
+}
+
+// A retype picked first settles its effect: while the first pick keeps that
+// type, the retypes leave it and all go to the other effect; back before
+// the pick, they walk both again.
+TEST(EvolvePick, ARetypePickedFirstSettlesItsEffect) {
+  Settings s = settings();
+  s.strength = 10;
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 90");
+  auto retyped_effects = [&session] {
+    std::vector<int> effects;
+    for (const evolve::Origin& o : session.origins())
+      if (o.kind == evolve::Origin::Kind::Retype) effects.push_back(o.effect);
+    return effects;
+  };
+  ASSERT_EQ(retyped_effects(), (std::vector<int>{0, 1, 0, 1}));
+  int slot = 0;
+  while (session.origins()[static_cast<std::size_t>(slot)].kind != evolve::Origin::Kind::Retype ||
+         session.origins()[static_cast<std::size_t>(slot)].effect != 0)
+    ++slot;
+  session.command("pick " + std::to_string(s.first + slot));
+  EXPECT_EQ(retyped_effects(), (std::vector<int>{1, 1, 1, 1})) << "effect1 settled";
+  session.command("again");
+  EXPECT_EQ(retyped_effects(), (std::vector<int>{1, 1, 1, 1})) << "again: still settled";
+  session.command("back");
+  session.command("back");
+  EXPECT_EQ(retyped_effects(), (std::vector<int>{0, 1, 0, 1})) << "back to before the pick";
 }
 
 // A few free genes at a low strength still give candidates that all differ:
@@ -526,13 +665,19 @@ TEST(EvolveAgain, SameParentsNewDrawsFirstSlotKept) {
   EXPECT_EQ(session.generation(), 3);
   EXPECT_EQ(after[0], before[0]);
   for (std::size_t i = 1; i < after.size(); ++i) {
-    // A blend, which nothing draws, is the same program again; draws differ.
-    if (origins[i].seed < 0)
+    // A merge or blend, which nothing draws, is the same program again; a
+    // retype goes on to the next type of its effect's walk; draws differ.
+    const evolve::Origin& again = session.origins()[i];
+    if (origins[i].kind == evolve::Origin::Kind::Retype) {
+      EXPECT_EQ(again.kind, evolve::Origin::Kind::Retype) << "slot " << i;
+      EXPECT_NE(again.type, origins[i].type) << "slot " << i;
+    } else if (origins[i].seed < 0) {
       EXPECT_EQ(after[i], before[i]) << "slot " << i;
-    else
+    } else {
       EXPECT_NE(after[i], before[i]) << "slot " << i;
-    EXPECT_EQ(session.origins()[i].parents, origins[i].parents);
-    EXPECT_EQ(session.origins()[i].strength, origins[i].strength);
+    }
+    EXPECT_EQ(again.parents, origins[i].parents);
+    EXPECT_EQ(again.strength, origins[i].strength);
   }
   expect_sound_bank(session, s, {}, "again");
 }
@@ -858,8 +1003,8 @@ TEST(EvolvePlay, CompareTwoInTurn) {
     const char* error;  // the start of the refusal, or ""
   };
   const CompareCase cases[] = {
-      {"compare 90", {84, 90}, "playing 84: 86 unchanged\nplaying 90: 86 at 35\n", ""},
-      {"compare 90 3", {90, 3}, "playing 90: 86 at 35\nplaying 3: the model\n", ""},
+      {"compare 90", {84, 90}, "playing 84: 86 unchanged\nplaying 90: 86 at 18\n", ""},
+      {"compare 90 3", {90, 3}, "playing 90: 86 at 18\nplaying 3: the model\n", ""},
       {"compare 50 12", {50, 12}, "playing 50: of in.syx\nplaying 12: kept from 91 of generation 2\n", ""},
       {"compare 100", {}, "", "line 4: program '100': not a number from 0 to 99"},
       {"compare", {}, "", "line 4: usage: compare N [M]"},

@@ -13,7 +13,7 @@ PROMPT='^evolve>'
 
 start_shell 120 30 "$RUN"
 run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
-wait_for 'generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50; 96-99 3 at 100'
+wait_for 'generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50; 96-99 3 at 75'
 wait_for "$PROMPT"
 
 # A bad command is told, the session goes on.

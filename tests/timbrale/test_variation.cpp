@@ -373,7 +373,7 @@ Program nudge_of(ProgramView base, int strength, const GeneSet& keep, std::uint6
 
 }  // namespace
 
-// A tone byte moves by 1 to W either way and stays within 0 to 99; at an
+// A tone byte moves by 1 to 3W either way and stays within 0 to 99; at an
 // end it moves inward only; a byte outside 0 to 99 comes inside.
 TEST_F(Variation, ANudgedToneByteStepsAroundItsValueWithinItsReach) {
   struct ToneCase {
@@ -382,7 +382,7 @@ TEST_F(Variation, ANudgedToneByteStepsAroundItsValueWithinItsReach) {
     int lowest, highest;  // where the byte may end up when it moves
   };
   const ToneCase cases[] = {
-      {50, 100, 0, 99}, {50, 10, 40, 60}, {0, 20, 1, 20}, {99, 20, 79, 98}, {3, 1, 2, 4},
+      {50, 100, 0, 99}, {50, 10, 20, 80}, {0, 20, 1, 60}, {99, 20, 39, 98}, {3, 1, 0, 6}, {50, 1, 47, 53},
   };
   const int y = genes()[2].first_byte;  // tone1
   for (const ToneCase& c : cases) {
@@ -436,8 +436,8 @@ TEST_F(Variation, ANudgedEffectStaysWithinItsTypesValues) {
     EXPECT_LE(child[21], 9);
     nudged_parameters += child[21] != 4;
   }
-  EXPECT_GT(new_types, 20);  // one in ten
-  EXPECT_LT(new_types, 70);
+  EXPECT_GT(new_types, 4);  // three in a hundred
+  EXPECT_LT(new_types, 25);
   EXPECT_GT(nudged_parameters, 200);
 }
 
@@ -460,11 +460,11 @@ TEST_F(Variation, StrongerNudgesTakeLargerStepsMoreThanTheyChangeMoreGenes) {
   }
   Program base{};
   std::memcpy(base.data(), bank[3], kProgramBytes);
-  base[11] = 22;  // draws byte 21 only, 0 to 9: at 10 a step of up to r(20, 10) = 2
+  base[11] = 22;  // draws byte 21 only, 0 to 9: at 2 a step of up to r(4, 10) = 2
   base[21] = 4;
   int low = 99, high = -99;
-  for (std::uint64_t draw = 0; draw < 2000; ++draw) {
-    const Program child = nudge_of(base, 10, genes_of("effect2,tone"), draw);
+  for (std::uint64_t draw = 0; draw < 4000; ++draw) {
+    const Program child = nudge_of(base, 2, genes_of("effect2,tone"), draw);
     const Program drawn = generated_program(base, static_cast<std::int16_t>(draw % 32000));
     if (gene_equal(child, drawn, 0)) continue;  // the drawn effect whole
     low = std::min<int>(low, child[21]);
@@ -533,6 +533,41 @@ TEST_F(Variation, ARetypeSetsTheFreeEffectsToTheTypeAtItsMiddleSettings) {
   }
 }
 
+// At low or high settings the parameters a type draws lie by turns at a
+// quarter and three quarters of their values, in each effect alike, the
+// first of them low or high; the others stay as they were.
+TEST_F(Variation, ARetypeAtLowOrHighSettingsSetsTheParametersByTurnsAtTheQuarters) {
+  const Program base = program_from(bank, 3);
+  // Type 25 draws bytes 20, 21, 23, 24, 26 and 27 (13, 2, 100, 98, 100, 105
+  // values): 3, 1, 24, 73, 24, 78 low first; 9, 0, 75, 24, 75, 26 high first.
+  struct SettingsCase {
+    RetypeSettings settings;
+    int values[kEffectParameters];  // -1: base's
+  };
+  const SettingsCase cases[] = {
+      {RetypeSettings::LowFirst, {3, 1, -1, 24, 73, -1, 24, 78}},
+      {RetypeSettings::HighFirst, {9, 0, -1, 75, 24, -1, 75, 26}},
+  };
+  for (const SettingsCase& c : cases) {
+    const Program child = retyped(base, 25, genes_of("tone"), c.settings);
+    Program expected = base;
+    for (int e = 0; e < 2; ++e) {
+      const Gene& gene = genes()[e];
+      expected[gene.first_byte] = 25;
+      for (int k = 0; k < kEffectParameters; ++k)
+        if (c.values[k] >= 0) expected[gene.parameters + k] = static_cast<std::int8_t>(c.values[k]);
+    }
+    EXPECT_EQ(child, expected) << static_cast<int>(c.settings);
+  }
+  // Each setting lies within its parameter's values.
+  for (const SettingsCase& c : cases)
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int n = effect_parameter_values(25, genes()[0].parameters + k);
+      EXPECT_EQ(c.values[k] >= 0, n > 0) << k;
+      EXPECT_LT(c.values[k], n) << k;
+    }
+}
+
 // A merge keeps m and takes, gene by gene, what n changed from their base
 // where m left it: a gene both changed stays m's, a kept one too.
 TEST_F(Variation, AMergeJoinsTheMatesChangesFromTheirBase) {
@@ -554,6 +589,32 @@ TEST_F(Variation, AMergeJoinsTheMatesChangesFromTheirBase) {
   joined[tone_byte(3)] = m[tone_byte(3)];
   EXPECT_EQ(merged(m, n, base, genes_of("tone3")), joined);
   EXPECT_EQ(merged(m, base, base, {}), m);
+}
+
+// cross_range's merge with a third parent joins its changes from the base
+// too, the earlier parent's where two changed a gene.
+TEST_F(Variation, AMergeWithAThirdJoinsItsChangesTooTheEarliersWhereTwoChanged) {
+  const Program base = program_from(bank, 3);
+  Program m = base, n = base, third = base;
+  m[tone_byte(1)] = 10;  // all three change tone1
+  n[tone_byte(1)] = 20;
+  third[tone_byte(1)] = 30;
+  n[tone_byte(2)] = 21;  // n and the third change tone2
+  third[tone_byte(2)] = 31;
+  third[tone_byte(3)] = 32;  // only the third changes tone3 and effect2
+  third[genes()[1].parameters] = 1;
+  Program joined = m;
+  joined[tone_byte(2)] = 21;
+  joined[tone_byte(3)] = 32;
+  joined[genes()[1].parameters] = 1;
+  Crossing crossing{Crossing::Kind::Merge};
+  crossing.base = base;
+  crossing.third = third;
+  Bank out;
+  std::memcpy(out, bank, sizeof(Bank));
+  cross_range(out, m, n, 10, 11, 55, crossing, Steering{0, {}, false});
+  EXPECT_EQ(program_from(out, 10), joined);
+  EXPECT_EQ(program_from(out, 11), joined);
 }
 
 // A blend moves each tone byte halfway toward n's, rounded toward m, and
@@ -646,18 +707,19 @@ TEST_F(Variation, ARunDrawingFromTheBankGivesTheseProgramsEverywhere) {
 }
 
 // Nudges drawing from the bank take a source's tone value with the chance a
-// new effect has (one in ten from strength 10 on); others only step.
+// new effect from the bank has (one in ten from strength 10 on); others
+// only step.
 TEST_F(Variation, NudgesFromTheBankTakeItsToneValuesNowAndThen) {
   Program base = copy_of(bank[3]);
   Program drawn = base;
   const int y = genes()[2].first_byte;  // tone1
   base[y] = 50;
-  drawn[y] = 5;  // beyond a step at strength 20 (1 to 10 either way)
+  drawn[y] = 5;  // beyond a step at strength 10 (1 to 30 either way)
   for (const bool from_bank : {false, true}) {
     int taken = 0;
     for (std::uint64_t draw = 0; draw < 1000; ++draw) {
       Engine engine(draw);
-      taken += nudged(base, drawn, 20, genes_of("effects"), engine, from_bank)[y] == 5;
+      taken += nudged(base, drawn, 10, genes_of("effects"), engine, from_bank)[y] == 5;
     }
     if (from_bank) {
       EXPECT_GT(taken, 60);
