@@ -246,18 +246,18 @@ Image Session::image() const {
 // first.
 Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source,
                                    Breeding breeding) {
-  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {},
-                        breeding.holds_parents, {}, std::move(breeding.base), breeding.merges_third,
-                        breeding.walks};
+  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {}, {},
+                        std::move(breeding)};
+  const Breeding& bred = generation.bred;
   const int count = settings_.last - settings_.first + 1;
   const int picks = static_cast<int>(generation.parents.size());
-  const int held = breeding.holds_parents ? std::min(picks, count) : 0;
+  const int held = bred.holds_parents ? std::min(picks, count) : 0;
   const bool pair = !first && picks >= 2;
   const bool fine = !first && strength_ <= kFineStrength;
   const Program& own = generation.parents.front().program;
   std::vector<int> retyped_effects;
   for (int e = 0; e < 2; ++e) {
-    const Walk& walk = generation.walks[static_cast<std::size_t>(e)];
+    const Walk& walk = bred.walks[static_cast<std::size_t>(e)];
     if (!settings_.keep[e] && own[genes()[e].first_byte] != walk.settled) retyped_effects.push_back(e);
   }
   const bool retyping =
@@ -269,7 +269,7 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
     left -= slots;
     return slots;
   };
-  const int merges = take(pair && generation.base ? 1 : 0);
+  const int merges = take(pair && bred.base ? 1 : 0);
   const int blends = take(pair ? 1 : 0);
   const int crosses = take(pair ? std::min(fine ? kFineCrossSlots : kCrossSlots, (count - 1) / 3) : 0);
   const int seconds = take(pair && !fine && count >= 8 ? 1 : 0);
@@ -280,9 +280,15 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
   const int others =
       first ? held : 1 + merges + blends + crosses + seconds + retypes;  // the slots before the ladder's
   const std::string mate = picks >= 2 ? generation.parents[1].label : "";
-  const std::string merge_parents =
-      generation.parents.front().label + "+" + mate +
-      (generation.merges_third ? "+" + generation.parents[2].label : std::string());
+  // A merge of the picks' changes over the base, or a nudge of it.
+  auto merge_of_picks = [&](Origin::Kind kind, Origin& origin) {
+    origin.kind = kind;
+    origin.mate = 1;
+    origin.third = bred.merges_third;
+    origin.parents = generation.parents.front().label + "+" + mate +
+                     (bred.merges_third ? "+" + generation.parents[2].label : std::string());
+    origin.base = bred.base->label;
+  };
   for (int slot = 0; slot < count; ++slot) {
     Origin origin{Origin::Kind::Mutation, generation.parents.front().label};
     const int at = slot - 1;  // the place among the slots after the first
@@ -295,11 +301,7 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
     } else if (!first && slot == 0) {
       origin.kind = Origin::Kind::Unchanged;
     } else if (!first && at < merges) {
-      origin.kind = Origin::Kind::Merge;
-      origin.mate = 1;
-      origin.third = generation.merges_third;
-      origin.parents = merge_parents;
-      origin.base = generation.base->label;
+      merge_of_picks(Origin::Kind::Merge, origin);
     } else if (!first && at < merges + blends) {
       origin.kind = Origin::Kind::Blend;
       origin.mate = 1;
@@ -317,19 +319,13 @@ Session::Generation Session::breed(int number, bool first, std::vector<Parent> p
       const int turn = at - (others - 1 - retypes);
       origin.kind = Origin::Kind::Retype;
       origin.effect = retyped_effects[static_cast<std::size_t>(turn) % retyped_effects.size()];
-      retype(generation, origin, generation.walks[static_cast<std::size_t>(origin.effect)]);
+      retype(generation, origin, generation.bred.walks[static_cast<std::size_t>(origin.effect)]);
     } else {
       // The ladder's rungs in blocks of neighbouring slots, lowest first.
       const std::size_t rung =
           static_cast<std::size_t>(slot - others) * ladder.size() / static_cast<std::size_t>(count - others);
       origin.strength = rung_strength(ladder[rung]);
-      if (fine && generation.base) {
-        origin.kind = Origin::Kind::NudgedMerge;
-        origin.mate = 1;
-        origin.third = generation.merges_third;
-        origin.parents = merge_parents;
-        origin.base = generation.base->label;
-      }
+      if (fine && bred.base) merge_of_picks(Origin::Kind::NudgedMerge, origin);
     }
     generation.candidates.push_back(draw(generation, static_cast<std::size_t>(slot), origin));
     generation.origins.push_back(origin);
@@ -350,7 +346,7 @@ void Session::adapt(int first_pick) {
   const std::optional<Origin> picked = origin_of(first_pick);
   if (!picked) return;
   const Origin& origin = *picked;
-  if (origin.kind == Origin::Kind::Unchanged && !current().holds_parents)
+  if (origin.kind == Origin::Kind::Unchanged && !current().bred.holds_parents)
     strength_ = std::max(1, strength_ * kShrink / 100);
   else if (origin.kind == Origin::Kind::Mutation || origin.kind == Origin::Kind::NudgedMerge)
     strength_ =
@@ -384,8 +380,8 @@ Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) 
   // The children that nothing draws: made once; when one sounds as
   // another, the slot takes a nudge of the first parent at W instead.
   Crossing merging{Crossing::Kind::Merge};
-  if (generation.base) merging.base = generation.base->program;
-  if (generation.merges_third) merging.third = parents[2].program;
+  if (generation.bred.base) merging.base = generation.bred.base->program;
+  if (generation.bred.merges_third) merging.third = parents[2].program;
   if (origin.kind == Origin::Kind::Merge) {
     const Program child = cross(parent, parents[1].program, Steering{0, settings_.keep}, 0, target, merging);
     if (differs(generation, slot, child)) return child;
@@ -646,7 +642,7 @@ Actions Session::pick(const Words& words) {
     picked.push_back(*program);
   }
   Breeding breeding;
-  breeding.walks = current().walks;
+  breeding.walks = current().bred.walks;
   const std::optional<Origin> first_origin = origin_of(picked.front());
   if (first_origin && first_origin->kind == Origin::Kind::Retype)
     breeding.walks[static_cast<std::size_t>(first_origin->effect)].settled = first_origin->type;
@@ -699,7 +695,7 @@ Actions Session::pick_rest() {
   std::sort(dropped.begin(), dropped.end());
   const std::string source = "generation " + std::to_string(now.number) + " without " + listed(dropped);
   Breeding breeding;
-  breeding.walks = now.walks;
+  breeding.walks = now.bred.walks;
   show_next(breed(next_number_++, true, std::move(parents), source, std::move(breeding)));
   return show_generation({});
 }
@@ -727,8 +723,7 @@ Actions Session::drop(const Words& words) {
 
 Actions Session::again(const Words&) {
   const Generation& now = current();
-  show_next(breed(next_number_++, now.first, now.parents, now.source,
-                  Breeding{now.holds_parents, now.base, now.merges_third, now.walks}));
+  show_next(breed(next_number_++, now.first, now.parents, now.source, now.bred));
   return show_generation({});
 }
 

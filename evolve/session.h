@@ -165,6 +165,16 @@ class Session {
     int tried = 0;
     int settled = -1;
   };
+  // What a generation is bred with besides its parents.
+  struct Breeding {
+    bool holds_parents = false;  // its first slots hold the parents themselves (generation 1 of --models)
+    // What the first two parents both vary, when both are candidates heard
+    // nearer than it: their changes from it can be joined (a merge), and
+    // the third's when it is such a candidate too.
+    std::optional<Parent> base{};
+    bool merges_third = false;
+    std::array<Walk, 2> walks{};  // each effect's walk through the types
+  };
   struct Generation {
     int number = 0;
     bool first = false;  // bred from the model alone: no slot holds a parent unchanged
@@ -174,15 +184,8 @@ class Session {
     std::vector<Program> candidates;
     std::vector<Origin> origins;
     std::vector<int> alike;  // programs drawn in vain: equal to the model, a parent or another candidate
-    bool holds_parents = false;  // its first slots hold the parents themselves (generation 1 of --models)
-    std::vector<int> dropped;    // candidates left out of the next generation's parents
-    // What the first two parents both vary, when both are candidates heard
-    // nearer than it: their changes from it can be joined (a merge), and
-    // the third's when it is such a candidate too.
-    std::optional<Parent> base;
-    bool merges_third = false;
-    // Each effect's walk through the types, after this generation's retypes.
-    std::array<Walk, 2> walks{};
+    std::vector<int> dropped;  // candidates left out of the next generation's parents
+    Breeding bred;  // how it was bred, its walks as they stand after its retypes
     bool is_dropped(int program) const {
       return std::find(dropped.begin(), dropped.end(), program) != dropped.end();
     }
@@ -235,12 +238,6 @@ class Session {
   Actions play_in_turn(const std::vector<int>& programs, int pause);
   Image kept_image() const;
   std::string kept_list() const;
-  struct Breeding {
-    bool holds_parents = false;
-    std::optional<Parent> base{};
-    bool merges_third = false;
-    std::array<Walk, 2> walks{};
-  };
   Generation breed(int number, bool first, std::vector<Parent> parents, std::string source,
                    Breeding breeding);
   bool is_model(int program) const;
