@@ -149,7 +149,7 @@ std::optional<int> read_options(int argc, char* argv[], Options& options, evolve
   if (options.notes != nullptr)
     if (const std::string why = read_chord(options.notes, settings.audition.notes); !why.empty())
       return usage_error(why);
-  if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
+  if (const Status fine = evolve::check(settings); !fine) return usage_error(fine.error());
   return std::nullopt;
 }
 
@@ -173,7 +173,7 @@ std::optional<int> read_models(const Options& options, const Bank& in, evolve::S
       tell("--models: " + std::to_string(p) + " sounds as " + std::to_string(*same) + ": left out");
   }
   settings.model = settings.models.front();
-  if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
+  if (const Status fine = evolve::check(settings); !fine) return usage_error(fine.error());
   return std::nullopt;
 }
 

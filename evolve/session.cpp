@@ -15,12 +15,7 @@ namespace evolve {
 namespace {
 
 constexpr int kMaxStrength = 100;
-constexpr int kMaxPicks = 3;
-// Draws of one candidate before one equal to another is kept and said.
-constexpr int kMaxDraws = 1000;
-// Draws at one strength before it is doubled for that candidate, so that a
-// few free genes at a low strength still give candidates that all differ.
-constexpr int kDrawsPerStrength = 10;
+constexpr int kMaxPicks = 5;
 
 Action say(std::string text) {
   return Action{Action::Kind::Say, std::move(text)};
@@ -91,78 +86,6 @@ std::string range_text(int from, int to) {
   return from == to ? std::to_string(from) : std::to_string(from) + "-" + std::to_string(to);
 }
 
-constexpr const char* kEffectNames[] = {"effect1", "effect2"};
-// A retype's settings as list shows them, after the type.
-constexpr const char* kSettingsTexts[] = {"", ", low first", ", high first"};
-
-std::string origin_text(const Origin& origin) {
-  switch (origin.kind) {
-    case Origin::Kind::Unchanged:
-      return origin.parents + " unchanged";
-    case Origin::Kind::Merge:
-      return origin.parents + " over " + origin.base;
-    case Origin::Kind::NudgedMerge:
-      return origin.parents + " over " + origin.base + " at " + std::to_string(origin.strength);
-    case Origin::Kind::Blend:
-      return origin.parents + " halfway";
-    case Origin::Kind::Retype:
-      return origin.parents + " " + kEffectNames[origin.effect] + " as type " + std::to_string(origin.type) +
-             kSettingsTexts[static_cast<int>(origin.settings)];
-    case Origin::Kind::Mutation:
-    case Origin::Kind::Cross:
-    default:
-      return origin.parents + " at " + std::to_string(origin.strength);
-  }
-}
-
-bool same_origin(const Origin& a, const Origin& b) {
-  return origin_text(a) == origin_text(b);
-}
-
-// The strengths of a generation's nudges, in percent of W, each over a
-// block of neighbouring slots: a ladder of steps each twice the one before
-// (about 0.7, 1.4, 2.8 and 5.7 times W), so that the first pick says which
-// size of step is heard to come nearer. Generation 1 climbs a lower ladder
-// (0.25 to 1.5 W), so that the first thing heard is variations of the
-// model, not noise. Once W is at most kFineStrength the steps are fine: the
-// ladder is lower (0.5 to 4 W), and it nudges what the picks changed
-// together (their merge) rather than the first pick alone; most crosses,
-// which keep a climb going while picks are misjudged, give their slots to
-// it. Its top rung lets W grow again when the picks are misjudged among
-// steps too small to tell apart.
-constexpr int kLadder[] = {71, 141, 283, 566};
-constexpr int kFineLadder[] = {50, 100, 200, 400};
-constexpr int kFirstLadder[] = {25, 50, 100, 150};
-constexpr int kFineStrength = 10;
-// At least a quarter of the slots (at least one) climb the ladder, one
-// rung each of sixteen, so that small steps go on being heard beside the
-// retypes (a listener who misjudges loses the climb without them); the
-// other kinds take theirs in turn from what is left.
-constexpr int kLadderShare = 4;
-// Crosses of the first pick with the second and third in turn, nudged at
-// the ladder's lowest rung; at most a third of the slots, and fewer once
-// the steps are fine, where a few still keep a listener who misjudges from
-// wandering off among steps too small to tell apart.
-constexpr int kCrossSlots = 5;
-constexpr int kFineCrossSlots = 2;
-constexpr int kCrossRung = 71;
-// Retypes: the first pick with one free effect of another type, at plain
-// settings, in these many slots while W is at most kRetypeStrength. A type
-// costs as much wrong as right with random settings, so only a new type
-// heard at plain settings tells the right one; while the steps are large
-// their gains drown what it tells, once they are smaller it is heard. Each
-// effect walks the types the generator draws, and walks them again with its
-// parameters by turns low and high, low first then high first, since the
-// right type can be heard no nearer at its middle settings. An effect
-// whose retype was picked first is left while the first pick keeps that
-// type, and the other takes all the slots.
-constexpr int kRetypeSlots = 4;
-constexpr int kRetypeStrength = 25;
-constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
-                                            RetypeSettings::HighFirst};
-// W after a generation whose best is its parent unchanged, in percent.
-constexpr int kShrink = 60;
-
 }  // namespace
 
 // clang-format off
@@ -192,27 +115,49 @@ const Session::CommandRow Session::kCommands[] = {
 };
 // clang-format on
 
-std::string check(const Settings& settings) {
+Status check(const Settings& settings) {
   if (settings.first > settings.last)
-    return "--start " + std::to_string(settings.first) + " is above --end " + std::to_string(settings.last);
+    return usage_fault("--start " + std::to_string(settings.first) + " is above --end " + std::to_string(settings.last));
   if (settings.first == settings.last)
-    return "--start " + std::to_string(settings.first) + " --end " + std::to_string(settings.last) +
-           ": a generation is two candidates at least, to choose between";
+    return usage_fault("--start " + std::to_string(settings.first) + " --end " + std::to_string(settings.last) +
+                       ": a generation is two candidates at least, to choose between");
   const std::string candidates = std::to_string(settings.first) + " to " + std::to_string(settings.last);
   if (settings.models.empty() && settings.model >= settings.first && settings.model <= settings.last)
-    return "the model " + std::to_string(settings.model) + " lies among the candidates " + candidates;
+    return usage_fault("the model " + std::to_string(settings.model) + " lies among the candidates " + candidates);
   for (int model : settings.models)
     if (model >= settings.first && model <= settings.last)
-      return "--models: program " + std::to_string(model) + " lies among the candidates " + candidates;
-  if (settings.keep.all()) return "--keep keeps every gene: no candidate could differ";
-  return "";
+      return usage_fault("--models: program " + std::to_string(model) + " lies among the candidates " + candidates);
+  if (settings.keep.all()) return usage_fault("--keep keeps every gene: no candidate could differ");
+  return {};
 }
 
+namespace {
+
+// What the model is fitted with: centred on the model or the models.
+ModelSettings model_settings(const Settings& settings, const Bank& bank) {
+  ModelSettings made{.keep = settings.keep, .strength = settings.strength,
+                     .seed = settings.seed ^ 0x6A09E667F3BCC908ull};
+  if (settings.models.empty()) made.centres.push_back(sound_of(bank[settings.model]));
+  for (int model : settings.models) made.centres.push_back(sound_of(bank[model]));
+  for (int c = 0; c < static_cast<int>(made.centres.size()); ++c) made.centres[static_cast<std::size_t>(c)].centre = c;
+  for (const Program& source : settings.sources) made.sources.push_back(sound_of(source));
+  return made;
+}
+
+}  // namespace
+
 Session::Session(const Settings& settings, const Image& in_image, const Bank& in_bank)
-    : settings_(settings), in_image_(in_image), seeds_(settings.seed), strength_(settings.strength) {
+    : settings_(settings), in_image_(in_image), seeds_(settings.seed), belief_(model_settings(settings, in_bank)) {
   std::memcpy(in_bank_, in_bank, sizeof in_bank_);
   std::memcpy(bank_, in_bank, sizeof bank_);
   model_ = copy_of(in_bank_[settings_.model]);
+}
+
+// How far the draws reach, as a factor of where they began: "1", "0.5".
+std::string Session::reach_text() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::round(belief_.reach() * 100) / 100);
+  return text;
 }
 
 int Session::generation() const {
@@ -231,214 +176,54 @@ Image Session::image() const {
 
 // ------------------------------------------------------------ breeding
 
-// A generation's plan, slot by slot. After the first, slot 0 holds the
-// first parent unchanged; with two or three parents there follow the
-// merge of their changes (when they vary one program), their blend, the
-// crosses of the first with the others, then one nudge of the second
-// (fewer crosses and not that nudge once the steps are fine); while W is small
-// enough, retypes of the first; every other slot holds a nudge of the
-// first parent, or once the steps are fine of the merge, the strengths
-// climbing the ladder around W from block to block. The next W moves
-// halfway to the strength of the first pick's nudge, or shrinks when the
-// first pick is the parent unchanged: the steps follow what the listener
-// hears (adapt). A first generation, from the model or from several
-// parents, gives each parent in turn a slot, those it holds unchanged
-// first.
-Session::Generation Session::breed(int number, bool first, std::vector<Parent> parents, std::string source,
-                                   Breeding breeding) {
-  Generation generation{number, first, strength_, std::move(parents), std::move(source), {}, {}, {}, {},
-                        std::move(breeding)};
-  const Breeding& bred = generation.bred;
-  const int count = settings_.last - settings_.first + 1;
-  const int picks = static_cast<int>(generation.parents.size());
-  const int held = bred.holds_parents ? std::min(picks, count) : 0;
-  const bool pair = !first && picks >= 2;
-  const bool fine = !first && strength_ <= kFineStrength;
-  const Program& own = generation.parents.front().program;
-  std::vector<int> retyped_effects;
-  for (int e = 0; e < 2; ++e) {
-    const Walk& walk = bred.walks[static_cast<std::size_t>(e)];
-    if (!settings_.keep[e] && own[genes()[e].first_byte] != walk.settled) retyped_effects.push_back(e);
+Makings Session::makings() const {
+  Makings makings{.models = settings_.models, .model = &belief_, .reach = belief_.reach()};
+  if (makings.models.empty()) makings.models.push_back(settings_.model);
+  for (int program : makings.models) makings.centres.push_back(copy_of(in_bank_[program]));
+  return makings;
+}
+
+// A generation of planned candidates, with the model as it stands after them.
+Session::Generation Session::generation_of(std::string source, bool first, std::vector<Candidate> planned) {
+  Generation generation{.number = next_number_++, .first = first, .source = std::move(source), .best = best_};
+  for (std::size_t slot = 0; slot < planned.size(); ++slot) {
+    generation.candidates.push_back(planned[slot].program);
+    generation.origins.push_back(planned[slot].origin);
+    if (planned[slot].alike) generation.alike.push_back(settings_.first + static_cast<int>(slot));
   }
-  const bool retyping =
-      !first && strength_ <= kRetypeStrength && !retyped_effects.empty() && settings_.sources.empty();
-  // The slots of each kind but the ladder's, in turn, from what the ladder leaves.
-  int left = count - (first ? 0 : 1) - std::max(1, count / kLadderShare);
-  auto take = [&left](int wanted) {
-    const int slots = std::clamp(wanted, 0, std::max(left, 0));
-    left -= slots;
-    return slots;
-  };
-  const int merges = take(pair && bred.base ? 1 : 0);
-  const int blends = take(pair ? 1 : 0);
-  const int crosses = take(pair ? std::min(fine ? kFineCrossSlots : kCrossSlots, (count - 1) / 3) : 0);
-  const int seconds = take(pair && !fine && count >= 8 ? 1 : 0);
-  const int retypes = take(retyping ? kRetypeSlots : 0);
-  const std::span<const int> ladder = first  ? std::span<const int>(kFirstLadder)
-                                      : fine ? std::span<const int>(kFineLadder)
-                                             : std::span<const int>(kLadder);
-  const int others =
-      first ? held : 1 + merges + blends + crosses + seconds + retypes;  // the slots before the ladder's
-  const std::string mate = picks >= 2 ? generation.parents[1].label : "";
-  // A merge of the picks' changes over the base, or a nudge of it.
-  auto merge_of_picks = [&](Origin::Kind kind, Origin& origin) {
-    origin.kind = kind;
-    origin.mate = 1;
-    origin.third = bred.merges_third;
-    origin.parents = generation.parents.front().label + "+" + mate +
-                     (bred.merges_third ? "+" + generation.parents[2].label : std::string());
-    origin.base = bred.base->label;
-  };
-  for (int slot = 0; slot < count; ++slot) {
-    Origin origin{Origin::Kind::Mutation, generation.parents.front().label};
-    const int at = slot - 1;  // the place among the slots after the first
-    if (first) {
-      origin.parent = (slot < held ? slot : slot - held) % picks;
-      origin.parents = generation.parents[static_cast<std::size_t>(origin.parent)].label;
-    }
-    if (slot < held) {
-      origin.kind = Origin::Kind::Unchanged;
-    } else if (!first && slot == 0) {
-      origin.kind = Origin::Kind::Unchanged;
-    } else if (!first && at < merges) {
-      merge_of_picks(Origin::Kind::Merge, origin);
-    } else if (!first && at < merges + blends) {
-      origin.kind = Origin::Kind::Blend;
-      origin.mate = 1;
-      origin.parents += "+" + mate;
-    } else if (!first && at < merges + blends + crosses) {
-      origin.kind = Origin::Kind::Cross;
-      origin.mate = 1 + (at - merges - blends) % (picks - 1);
-      origin.parents += "x" + generation.parents[static_cast<std::size_t>(origin.mate)].label;
-      origin.strength = rung_strength(kCrossRung);
-    } else if (!first && at < merges + blends + crosses + seconds) {
-      origin.parent = 1;
-      origin.parents = mate;
-      origin.strength = strength_;
-    } else if (!first && at < others - 1) {
-      const int turn = at - (others - 1 - retypes);
-      origin.kind = Origin::Kind::Retype;
-      origin.effect = retyped_effects[static_cast<std::size_t>(turn) % retyped_effects.size()];
-      retype(generation, origin, generation.bred.walks[static_cast<std::size_t>(origin.effect)]);
-    } else {
-      // The ladder's rungs in blocks of neighbouring slots, lowest first.
-      const std::size_t rung =
-          static_cast<std::size_t>(slot - others) * ladder.size() / static_cast<std::size_t>(count - others);
-      origin.strength = rung_strength(ladder[rung]);
-      if (fine && bred.base) merge_of_picks(Origin::Kind::NudgedMerge, origin);
-    }
-    generation.candidates.push_back(draw(generation, static_cast<std::size_t>(slot), origin));
-    generation.origins.push_back(origin);
-  }
+  generation.model = belief_.snapshot();
   return generation;
 }
 
-int Session::rung_strength(int percent) const {
-  return std::clamp((strength_ * percent + 50) / 100, 1, kMaxStrength);
+Session::Generation Session::first_generation(std::string source) {
+  Engine engine = seeds_;
+  seeds_.next();
+  return generation_of(std::move(source), true, plan_first(makings(), count(), engine));
 }
 
-// The next W after a pick: halfway (on the ladder's scale of ratios) from W
-// to the first pick's strength, since one pick of a nudge that came nearer
-// says its size of step was good this once; W shrinks after the parent
-// unchanged; a cross, merge, blend or retype, or a program outside the
-// candidates, leaves it.
-void Session::adapt(int first_pick) {
-  const std::optional<Origin> picked = origin_of(first_pick);
-  if (!picked) return;
-  const Origin& origin = *picked;
-  if (origin.kind == Origin::Kind::Unchanged && !current().bred.holds_parents)
-    strength_ = std::max(1, strength_ * kShrink / 100);
-  else if (origin.kind == Origin::Kind::Mutation || origin.kind == Origin::Kind::NudgedMerge)
-    strength_ =
-        std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(strength_) * origin.strength))),
-                   1, kMaxStrength);
+// The next generation: the best so far first, the likeliest, then draws.
+Session::Generation Session::next_generation(std::string source) {
+  Engine engine = seeds_;
+  seeds_.next();
+  return generation_of(std::move(source), false, plan_next(makings(), best_.program, best_.from, count(), engine));
 }
 
-// A retype's type and settings, the next on its effect's walk: the types
-// the generator draws but the first parent's own, in turn, so that
-// generation by generation the retypes go on to types not heard yet, each
-// walk through them at the next settings.
-void Session::retype(const Generation& generation, Origin& origin, Walk& walk) const {
-  const int own = generation.parents.front().program[genes()[origin.effect].first_byte];
-  std::vector<int> types;
-  for (int t = 0; t < kEffectTypes; ++t)
-    if (!is_model_only_type(t) && t != own) types.push_back(t);
-  const std::size_t at = static_cast<std::size_t>(walk.tried++);
-  origin.type = types[at % types.size()];
-  origin.settings = kWalkSettings[(at / types.size()) % std::size(kWalkSettings)];
-}
-
-Program Session::draw(Generation& generation, std::size_t slot, Origin& origin) {
-  const std::vector<Parent>& parents = generation.parents;
-  if (origin.kind == Origin::Kind::Unchanged) {
-    const Program& held = parents[static_cast<std::size_t>(origin.parent)].program;
-    if (!differs_from_earlier(generation, slot, held)) generation.alike.push_back(settings_.first + static_cast<int>(slot));
-    return held;
+// What a generation's answer tells the model: the candidates heard, with
+// any program picked from outside them, the picks best first and the drops.
+Ranking Session::ranking_of(const std::vector<int>& picked) const {
+  const Generation& now = current();
+  Ranking ranking;
+  for (const Program& candidate : now.candidates) ranking.heard.push_back(sound_of(candidate));
+  for (int program : picked) {
+    if (is_candidate(program)) {
+      ranking.picks.push_back(program - settings_.first);
+      continue;
+    }
+    ranking.picks.push_back(static_cast<int>(ranking.heard.size()));
+    ranking.heard.push_back(sound_of(bank_[program]));
   }
-  const int target = settings_.first + static_cast<int>(slot);
-  const Program& parent = parents[static_cast<std::size_t>(origin.parent)].program;
-  // The children that nothing draws: made once; when one sounds as
-  // another, the slot takes a nudge of the first parent at W instead.
-  Crossing merging{Crossing::Kind::Merge};
-  if (generation.bred.base) merging.base = generation.bred.base->program;
-  if (generation.bred.merges_third) merging.third = parents[2].program;
-  if (origin.kind == Origin::Kind::Merge) {
-    const Program child = cross(parent, parents[1].program, Steering{0, settings_.keep}, 0, target, merging);
-    if (differs(generation, slot, child)) return child;
-  }
-  if (origin.kind == Origin::Kind::Blend) {
-    const Program child = blended(parent, parents[static_cast<std::size_t>(origin.mate)].program, settings_.keep);
-    if (differs(generation, slot, child)) return child;
-  }
-  if (origin.kind == Origin::Kind::Retype) {
-    GeneSet keep = settings_.keep;
-    keep.set(static_cast<std::size_t>(1 - origin.effect));
-    const Program child = retyped(parent, origin.type, keep, origin.settings);
-    if (differs(generation, slot, child)) return child;
-  }
-  if (origin.kind != Origin::Kind::Mutation && origin.kind != Origin::Kind::Cross &&
-      origin.kind != Origin::Kind::NudgedMerge) {
-    origin = Origin{Origin::Kind::Mutation, parents.front().label};
-    origin.strength = strength_;
-  }
-  Program child{};
-  for (int tries = 0; tries < kMaxDraws; ++tries) {
-    if (tries > 0 && tries % kDrawsPerStrength == 0) origin.strength = std::min(kMaxStrength, 2 * origin.strength);
-    Steering steering{origin.strength, settings_.keep, false, true};
-    steering.sources = settings_.sources;
-    origin.seed = static_cast<int>(seeds_.below(kLastDrawSeed + 1));
-    if (origin.kind == Origin::Kind::Cross)
-      child = cross(parent, parents[static_cast<std::size_t>(origin.mate)].program, steering, origin.seed,
-                    target);
-    else if (origin.kind == Origin::Kind::NudgedMerge)
-      child = cross(parent, parents[1].program, steering, origin.seed, target, merging);
-    else
-      child = mutation(parent, steering, origin.seed, target);
-    if (differs(generation, slot, child)) return child;
-  }
-  generation.alike.push_back(settings_.first + static_cast<int>(slot));
-  return child;
-}
-
-// Whether a candidate sounds unlike the model, its parents and the
-// candidates before it: the names are left out, since each candidate is
-// named for its slot.
-bool Session::differs(const Generation& generation, std::size_t slot, const Program& candidate) const {
-  const auto same_sound = [&](const Program& other) {
-    return std::equal(candidate.begin() + kNameBytes, candidate.end(), other.begin() + kNameBytes);
-  };
-  if (same_sound(model_)) return false;
-  for (const Parent& parent : generation.parents)
-    if (same_sound(parent.program)) return false;
-  return differs_from_earlier(generation, slot, candidate);
-}
-
-// Whether a candidate sounds unlike the candidates before it.
-bool Session::differs_from_earlier(const Generation& generation, std::size_t slot, const Program& candidate) const {
-  for (std::size_t earlier = 0; earlier < slot && earlier < generation.candidates.size(); ++earlier)
-    if (std::equal(candidate.begin() + kNameBytes, candidate.end(), generation.candidates[earlier].begin() + kNameBytes))
-      return false;
-  return true;
+  for (int program : now.dropped) ranking.dropped.push_back(program - settings_.first);
+  return ranking;
 }
 
 void Session::rebuild_bank() {
@@ -479,7 +264,7 @@ std::string Session::generation_line() const {
   std::size_t from = 0;
   while (from < origins.size()) {
     std::size_t to = from;
-    while (to + 1 < origins.size() && same_origin(origins[to + 1], origins[from])) ++to;
+    while (to + 1 < origins.size() && origin_text(origins[to + 1]) == origin_text(origins[from])) ++to;
     line += (from == 0 ? " " : "; ") +
             range_text(settings_.first + static_cast<int>(from), settings_.first + static_cast<int>(to)) +
             " " + origin_text(origins[from]);
@@ -498,21 +283,16 @@ Actions Session::start() {
                            " are replaced by candidates; " + settings_.in +
                            " keeps the originals ('restore' sends them back)."));
   if (settings_.models.empty()) {
-    std::vector<Parent> parents{{std::to_string(settings_.model), model_}};
-    show_next(breed(next_number_++, true, std::move(parents), "the model " + std::to_string(settings_.model), {}));
+    show_next(first_generation("the model " + std::to_string(settings_.model)));
     return show_generation(std::move(actions));
   }
   // Generation 1 holds the models themselves, as many as there are slots.
-  const std::size_t count = static_cast<std::size_t>(settings_.last - settings_.first + 1);
-  std::vector<int> models = settings_.models;
-  if (models.size() > count) {
-    actions.push_back(warn("--models names " + std::to_string(models.size()) + " programs: generation 1 holds the first " +
-                           std::to_string(count) + ", up to program " + std::to_string(models[count - 1]) + "."));
-    models.resize(count);
-  }
-  std::vector<Parent> parents;
-  for (int model : models) parents.push_back({std::to_string(model), copy_of(in_bank_[model])});
-  show_next(breed(next_number_++, true, std::move(parents), "the models " + listed(models), Breeding{true}));
+  const std::size_t slots = static_cast<std::size_t>(count());
+  if (settings_.models.size() > slots)
+    actions.push_back(warn("--models names " + std::to_string(settings_.models.size()) +
+                           " programs: generation 1 holds the first " + std::to_string(slots) + ", up to program " +
+                           std::to_string(settings_.models[slots - 1]) + "."));
+  show_next(first_generation("the models " + listed(settings_.models)));
   return show_generation(std::move(actions));
 }
 
@@ -568,13 +348,10 @@ Actions Session::bad(const std::string& what) {
   return actions;
 }
 
-std::optional<int> Session::number(std::string_view word, int low, int high, const char* what,
-                                   std::string& error) const {
-  const std::optional<int> value = parse_number(word, low, high);
-  if (!value)
-    error = std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) +
-            " to " + std::to_string(high);
-  return value;
+Result<int> Session::number(std::string_view word, int low, int high, const char* what) const {
+  if (const std::optional<int> value = parse_number(word, low, high)) return *value;
+  return usage_fault(std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) +
+                     " to " + std::to_string(high));
 }
 
 Actions Session::play(const Words& words) {
@@ -583,9 +360,8 @@ Actions Session::play(const Words& words) {
     for (int p = settings_.first; p <= settings_.last; ++p)
       if (!current().is_dropped(p)) programs.push_back(p);
   } else {
-    std::string error;
-    const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
-    if (!program) return bad(error);
+    const Result<int> program = number(words.front(), 0, kPrograms - 1, "program");
+    if (!program) return bad(program.error());
     programs.push_back(*program);
   }
   return play_in_turn(programs, programs.size() > 1 ? kPlayAllPause : 0);
@@ -597,9 +373,8 @@ Actions Session::compare(const Words& words) {
   std::vector<int> programs;
   if (words.size() == 1) programs.push_back(settings_.first);
   for (std::string_view word : words) {
-    std::string error;
-    const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
-    if (!program) return bad(error);
+    const Result<int> program = number(word, 0, kPrograms - 1, "program");
+    if (!program) return bad(program.error());
     programs.push_back(*program);
   }
   return play_in_turn(programs, kPlayAllPause);
@@ -632,71 +407,39 @@ Actions Session::pick(const Words& words) {
   if (words.empty()) return pick_rest();
   std::vector<int> picked;
   for (std::string_view word : words) {
-    std::string error;
-    const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
-    if (!program) return bad(error);
+    const Result<int> program = number(word, 0, kPrograms - 1, "program");
+    if (!program) return bad(program.error());
     if (std::find(picked.begin(), picked.end(), *program) != picked.end())
       return bad("program " + std::to_string(*program) + " is picked twice");
     if (current().is_dropped(*program))
       return bad(std::to_string(*program) + " was dropped from generation " + std::to_string(current().number));
     picked.push_back(*program);
   }
-  Breeding breeding;
-  breeding.walks = current().bred.walks;
-  const std::optional<Origin> first_origin = origin_of(picked.front());
-  if (first_origin && first_origin->kind == Origin::Kind::Retype)
-    breeding.walks[static_cast<std::size_t>(first_origin->effect)].settled = first_origin->type;
-  adapt(picked.front());
-  breeding.base = merge_base(picked);
-  breeding.merges_third = breeding.base && picked.size() > 2 && varies_base(picked[2]);
-  std::vector<Parent> parents;
+  belief_.add(ranking_of(picked));
+  const int first = picked.front();
+  best_ = {copy_of(bank_[first]), std::to_string(first) + " of generation " + std::to_string(current().number)};
   std::string source = "generation " + std::to_string(current().number) + "'s";
-  for (int program : picked) {
-    parents.push_back({std::to_string(program), copy_of(bank_[program])});
-    source += (parents.size() == 1 ? " " : ", ") + label(program);
-  }
-  show_next(breed(next_number_++, false, std::move(parents), source, std::move(breeding)));
+  for (std::size_t at = 0; at < picked.size(); ++at) source += (at == 0 ? " " : ", ") + label(picked[at]);
+  show_next(next_generation(source));
   return show_generation({});
 }
 
-// The program whose changes the first two picks join in a merge: the
-// first parent of the generation shown, held unchanged in its slot A, when
-// both picks are nudges or other children of it heard nearer than A. Both
-// then vary A and each came nearer, so what each changed joins the other's
-// (and a third pick's, when it varies A too).
-std::optional<Session::Parent> Session::merge_base(const std::vector<int>& picked) const {
-  const Generation& now = current();
-  if (now.first || picked.size() < 2 || !varies_base(picked[0]) || !varies_base(picked[1])) return std::nullopt;
-  return Parent{std::to_string(settings_.first), now.parents.front().program};
-}
-
-// Where a candidate came from; nothing for a program outside the candidates.
-std::optional<Origin> Session::origin_of(int program) const {
-  if (!is_candidate(program)) return std::nullopt;
-  return current().origins[static_cast<std::size_t>(program - settings_.first)];
-}
-
-// Whether a pick is a candidate other than A, which holds the parent the
-// candidates vary.
-bool Session::varies_base(int picked) const {
-  return is_candidate(picked) && picked != settings_.first;
-}
-
-// After drops: the next generation from every candidate not dropped, each
-// in turn, as from several models; no best is known, so W stays.
+// After drops: the next generation from what the drops say; the best so
+// far stays, unless it was dropped.
 Actions Session::pick_rest() {
   const Generation& now = current();
   if (now.dropped.empty())
-    return bad("usage: pick P1 [P2 [P3]] ('pick' alone breeds from the candidates left after 'drop')");
-  std::vector<Parent> parents;
-  for (int p = settings_.first; p <= settings_.last; ++p)
-    if (!now.is_dropped(p)) parents.push_back({std::to_string(p), copy_of(bank_[p])});
+    return bad("usage: pick P1 [P2 [P3 [P4 [P5]]]] ('pick' alone breeds from the candidates left after 'drop')");
+  belief_.add(ranking_of({}));
   std::vector<int> dropped = now.dropped;
   std::sort(dropped.begin(), dropped.end());
   const std::string source = "generation " + std::to_string(now.number) + " without " + listed(dropped);
-  Breeding breeding;
-  breeding.walks = now.bred.walks;
-  show_next(breed(next_number_++, true, std::move(parents), source, std::move(breeding)));
+  if (now.number == 1 || now.is_dropped(settings_.first)) {
+    const Sound likeliest = belief_.likeliest();
+    best_ = {program_of(likeliest, makings().centres[static_cast<std::size_t>(likeliest.centre)]),
+             "the likeliest of generation " + std::to_string(now.number)};
+  }
+  show_next(next_generation(source));
   return show_generation({});
 }
 
@@ -704,9 +447,8 @@ Actions Session::pick_rest() {
 Actions Session::drop(const Words& words) {
   std::vector<int> dropping = current().dropped;
   for (std::string_view word : words) {
-    std::string error;
-    const std::optional<int> program = number(word, 0, kPrograms - 1, "program", error);
-    if (!program) return bad(error);
+    const Result<int> program = number(word, 0, kPrograms - 1, "program");
+    if (!program) return bad(program.error());
     if (!is_candidate(*program))
       return bad(std::to_string(*program) + " is not a candidate: they are programs " +
                  std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
@@ -721,9 +463,10 @@ Actions Session::drop(const Words& words) {
   return {say("dropped " + listed(dropping) + ": 'pick' alone breeds from the " + std::to_string(rest) + " left")};
 }
 
+// A new generation from the same answers: the model fitted further, new draws.
 Actions Session::again(const Words&) {
-  const Generation& now = current();
-  show_next(breed(next_number_++, now.first, now.parents, now.source, now.bred));
+  belief_.refit();
+  show_next(current().first ? first_generation(current().source) : next_generation(current().source));
   return show_generation({});
 }
 
@@ -734,7 +477,8 @@ Actions Session::back(const Words&) {
     return bad("generation " + std::to_string(current().number) + " is the oldest kept: 'back' goes " +
                std::to_string(kBackDepth) + " generations back at most");
   shown_.pop_back();
-  strength_ = current().strength;
+  belief_.restore(current().model);
+  best_ = current().best;
   return show_generation({say("back to generation " + std::to_string(current().number))});
 }
 
@@ -744,24 +488,31 @@ void Session::show_next(Generation generation) {
   if (shown_.size() > kBackDepth + 1) shown_.erase(shown_.begin());
 }
 
-// Each candidate named as the one program of generate --nudge or cross
-// --nudge with --names numbered names it: its parent's first seven
-// characters (a cross's first parent's), a blank and its program. Only the
-// name bytes change, so a candidate is still that run's program.
+// Each candidate named as generate --names numbered names its programs:
+// the first seven characters of the model it is near, a blank and its
+// program. Only the name bytes change.
 void Session::name_candidates(Generation& generation) const {
   if (!settings_.numbered) return;
+  const Makings made = makings();
   for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot) {
-    const Program& parent = generation.parents[static_cast<std::size_t>(generation.origins[slot].parent)].program;
-    give_numbered_name(generation.candidates[slot], parent, settings_.first + static_cast<int>(slot));
+    const Sound sound = sound_of(generation.candidates[slot]);
+    std::size_t centre = 0;
+    for (std::size_t c = 0; c < made.centres.size(); ++c)
+      if (std::equal(made.centres[c].begin() + kNameBytes, made.centres[c].end(),
+                     generation.candidates[slot].begin() + kNameBytes) ||
+          program_of(sound, made.centres[c]) == generation.candidates[slot])
+        centre = c;
+    give_numbered_name(generation.candidates[slot], made.centres[centre], settings_.first + static_cast<int>(slot));
   }
 }
 
+// The draws reach W / 50 as far from the likeliest sound as they did.
 Actions Session::strength(const Words& words) {
-  std::string error;
-  const std::optional<int> value = number(words.front(), 1, kMaxStrength, "strength", error);
-  if (!value) return bad(error);
-  strength_ = *value;
-  return {say("strength " + std::to_string(strength_) + " from the next generation on")};
+  const Result<int> value = number(words.front(), 1, kMaxStrength, "strength");
+  if (!value) return bad(value.error());
+  belief_.widen(static_cast<double>(*value) / kDefaultStrength);
+  return {say("strength " + std::to_string(*value) + ": the draws reach " + reach_text() +
+              " as far as at first, from the next generation on")};
 }
 
 Actions Session::list(const Words&) {
@@ -770,21 +521,18 @@ Actions Session::list(const Words&) {
   actions.push_back(say("generation " + std::to_string(generation.number) + " from " + generation.source));
   for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot) {
     const int program = settings_.first + static_cast<int>(slot);
-    const Origin& origin = generation.origins[slot];
-    const std::string seed = origin.seed < 0 ? "" : " (seed " + std::to_string(origin.seed) + ")";
     const char* dropped = generation.is_dropped(program) ? "  dropped" : "";
-    actions.push_back(say(describe(program) + "  " + origin_text(origin) + seed + dropped));
+    actions.push_back(say(describe(program) + "  " + origin_text(generation.origins[slot]) + dropped));
   }
   for (const auto& [at, kept] : kept_) actions.push_back(say(describe(at) + "  kept: " + kept.from));
   return actions;
 }
 
 Actions Session::keep(const Words& words) {
-  std::string error;
-  const std::optional<int> from = number(words[0], 0, kPrograms - 1, "program", error);
-  if (!from) return bad(error);
-  const std::optional<int> at = number(words[1], 0, kPrograms - 1, "program", error);
-  if (!at) return bad(error);
+  const Result<int> from = number(words[0], 0, kPrograms - 1, "program");
+  if (!from) return bad(from.error());
+  const Result<int> at = number(words[1], 0, kPrograms - 1, "program");
+  if (!at) return bad(at.error());
   if (!is_candidate(*from))
     return bad(std::to_string(*from) + " is not a candidate: they are programs " +
                std::to_string(settings_.first) + " to " + std::to_string(settings_.last));
@@ -870,9 +618,8 @@ Actions Session::write(const Words& words, SaveKind kind) {
 }
 
 Actions Session::show(const Words& words) {
-  std::string error;
-  const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
-  if (!program) return bad(error);
+  const Result<int> program = number(words.front(), 0, kPrograms - 1, "program");
+  if (!program) return bad(program.error());
   Actions actions;
   for (std::string& text : show_lines(*program, bank_[*program]))
     actions.push_back(say_as_is(std::move(text)));
@@ -880,9 +627,8 @@ Actions Session::show(const Words& words) {
 }
 
 Actions Session::diff(const Words& words) {
-  std::string error;
-  const std::optional<int> program = number(words.front(), 0, kPrograms - 1, "program", error);
-  if (!program) return bad(error);
+  const Result<int> program = number(words.front(), 0, kPrograms - 1, "program");
+  if (!program) return bad(program.error());
   Actions actions;
   for (std::string& text : diff_value_lines(*program, model_, bank_[*program]))
     actions.push_back(say_as_is(std::move(text)));

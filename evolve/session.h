@@ -18,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "evolve/breed.h"
+#include "evolve/model.h"
+#include "evolve/plan.h"
+#include "timbrale/fault.h"
 #include "timbrale/bank.h"
 #include "timbrale/genes.h"
 #include "timbrale/variation.h"
@@ -29,7 +31,7 @@ using Image = std::vector<std::uint8_t>;  // a whole dump, kDumpBytes long
 
 constexpr int kDefaultFirst = 84;
 constexpr int kDefaultLast = 99;
-constexpr int kDefaultStrength = 50;  // where the climb starts: W, nudges of 12 to 100
+constexpr int kDefaultStrength = 50;  // how far from the model generation 1 and the prior reach
 constexpr int kDefaultVelocity = 100;
 constexpr int kDefaultLength = 1000;  // milliseconds
 constexpr int kPlayAllPause = 500;    // milliseconds of silence between candidates in `play all`
@@ -95,33 +97,9 @@ struct Action {
 };
 using Actions = std::vector<Action>;
 
-// Where a candidate came from.
-struct Origin {
-  // Unchanged: a parent as it was; Mutation: a nudge of it at the strength
-  // (generate --nudge); Cross: a cross of two parents, nudged (cross
-  // --nudge); Merge: the second parent's changes from `base` joined to the
-  // first's, and the third's with a third (cross --merge, --third); a
-  // nudged merge, that merge nudged at the strength (cross --merge
-  // --nudge); Blend: halfway between the two (cross --blend); Retype: the
-  // first parent with one effect of another type at plain settings
-  // (generate --retype, --settings).
-  enum class Kind { Unchanged, Mutation, Cross, Merge, NudgedMerge, Blend, Retype };
-  Kind kind = Kind::Mutation;
-  std::string parents;  // "86", "86x90", "86+90", "86+90+91", "model 3"
-  int parent = 0;       // the parent's place among the picks (0 for the first)
-  int mate = -1;        // a cross's, merge's or blend's other parent's place
-  bool third = false;   // a merge's: the third parent's changes join too
-  std::string base{};   // a merge's: the program the parents vary, "84"
-  int effect = -1;      // a retype's effect gene (0 or 1), its new type and where its parameters are
-  int type = -1;
-  RetypeSettings settings = RetypeSettings::Middle;
-  int strength = 0;
-  int seed = -1;  // the draw's seed, as generate's or cross's --seed; -1 when unchanged
-};
-
 // Why settings cannot make a session (the range, the model among the
-// candidates, every gene kept); empty when they can.
-std::string check(const Settings& settings);
+// candidates, every gene kept).
+Status check(const Settings& settings);
 
 // How a write of the bank went, as the face saw it.
 enum class Written { Done, Exists, Failed };
@@ -154,38 +132,21 @@ class Session {
   Image image() const;
 
  private:
-  struct Parent {
-    std::string label;  // "86", "model 3", "10"
-    Program program;
-  };
-  // How far an effect's retypes have walked through the types, and the type
-  // a picked retype gave it: while the first parent keeps that type, the
-  // retypes leave the effect, since a retype picked first was heard nearer.
-  struct Walk {
-    int tried = 0;
-    int settled = -1;
-  };
-  // What a generation is bred with besides its parents.
-  struct Breeding {
-    bool holds_parents = false;  // its first slots hold the parents themselves (generation 1 of --models)
-    // What the first two parents both vary, when both are candidates heard
-    // nearer than it: their changes from it can be joined (a merge), and
-    // the third's when it is such a candidate too.
-    std::optional<Parent> base{};
-    bool merges_third = false;
-    std::array<Walk, 2> walks{};  // each effect's walk through the types
+  // The best so far: the first pick of the last answer, as it was heard.
+  struct Best {
+    Program program{};
+    std::string from;  // "86 of generation 2"
   };
   struct Generation {
     int number = 0;
-    bool first = false;  // bred from the model alone: no slot holds a parent unchanged
-    int strength = 0;    // W as it was bred
-    std::vector<Parent> parents;
-    std::string source;  // where the parents came from, for the generation's line
-    std::vector<Program> candidates;
-    std::vector<Origin> origins;
-    std::vector<int> alike;  // programs drawn in vain: equal to the model, a parent or another candidate
-    std::vector<int> dropped;  // candidates left out of the next generation's parents
-    Breeding bred;  // how it was bred, its walks as they stand after its retypes
+    bool first = false;  // drawn from the prior, before any answer
+    std::string source;  // what it was bred from, for the generation's line
+    std::vector<Program> candidates{};
+    std::vector<Origin> origins{};
+    std::vector<int> alike{};    // programs drawn in vain: equal to the model or another candidate
+    std::vector<int> dropped{};  // candidates heard farthest of all
+    Best best{};                 // the best so far it was bred with
+    Model::Snapshot model{};     // the model as it stood once the generation was drawn
     bool is_dropped(int program) const {
       return std::find(dropped.begin(), dropped.end(), program) != dropped.end();
     }
@@ -238,18 +199,13 @@ class Session {
   Actions play_in_turn(const std::vector<int>& programs, int pause);
   Image kept_image() const;
   std::string kept_list() const;
-  Generation breed(int number, bool first, std::vector<Parent> parents, std::string source,
-                   Breeding breeding);
+  Makings makings() const;
+  Generation generation_of(std::string source, bool first, std::vector<Candidate> planned);
+  Generation first_generation(std::string source);
+  Generation next_generation(std::string source);
+  Ranking ranking_of(const std::vector<int>& picked) const;
+  std::string reach_text() const;
   bool is_model(int program) const;
-  std::optional<Parent> merge_base(const std::vector<int>& picked) const;
-  bool varies_base(int picked) const;
-  std::optional<Origin> origin_of(int program) const;
-  void retype(const Generation& generation, Origin& origin, Walk& walk) const;
-  Program draw(Generation& generation, std::size_t slot, Origin& origin);
-  int rung_strength(int percent) const;
-  void adapt(int first_pick);
-  bool differs(const Generation& generation, std::size_t slot, const Program& candidate) const;
-  bool differs_from_earlier(const Generation& generation, std::size_t slot, const Program& candidate) const;
   Actions show_generation(Actions actions);
   void rebuild_bank();
   std::string generation_line() const;
@@ -259,8 +215,8 @@ class Session {
   std::string played_text(int program) const;
   std::vector<std::string> unsaved() const;
   Actions bad(const std::string& what);
-  std::optional<int> number(std::string_view word, int low, int high, const char* what,
-                            std::string& error) const;
+  Result<int> number(std::string_view word, int low, int high, const char* what) const;
+  int count() const { return settings_.last - settings_.first + 1; }
   bool is_candidate(int program) const { return program >= settings_.first && program <= settings_.last; }
   const Generation& current() const { return shown_.back(); }
 
@@ -269,8 +225,9 @@ class Session {
   Bank in_bank_;
   Program model_;
   Bank bank_;
-  Engine seeds_;  // the session's seed chain: every draw's seed comes from it
-  int strength_;
+  Engine seeds_;  // the session's seed chain: every plan's draws come from it
+  Model belief_;  // what the answers tell of the sound wanted
+  Best best_;
   int next_number_ = 1;
   int line_number_ = 0;
   std::vector<Generation> shown_;  // the generations shown, the current last; back drops it

@@ -1,0 +1,799 @@
+#include "evolve/model.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <cstdlib>
+#include <cstdio>
+
+#include "timbrale/distance.h"
+
+namespace evolve {
+
+namespace {
+
+int env_int(const char* name, int fallback) { const char* v = std::getenv(name); return v ? std::atoi(v) : fallback; }
+
+// The grids the prior's scale and chances are learned on, and the noise's.
+constexpr double kScales[] = {1, 2, 3, 5, 8, 12, 18, 27, 40};          // a tone's near spread, in steps
+constexpr double kChances[] = {0.01, 0.03, 0.07, 0.15, 0.3, 0.5, 0.75};  // a tone far from the centre
+constexpr double kEffectChances[] = {0.03, 0.1, 0.25, 0.5, 0.8};        // an effect of any type
+constexpr double kNoiseScales[] = {0.02, 0.05, 0.1, 0.2, 0.4};
+constexpr double kNoiseRandom[] = {0.02, 0.1, 0.3};
+constexpr int kNoises = static_cast<int>(std::size(kNoiseScales) * std::size(kNoiseRandom));
+constexpr int kFirstNoise = 2 * static_cast<int>(std::size(kNoiseRandom)) + 1;  // 0.1 and 0.1
+// How firmly the prior's scale and chances keep near what the strength
+// says: the spread of their logarithm.
+const double kHyperSpread = env_int("EV_HYPER", 70) / 100.0;
+const int kChains = env_int("EV_CHAINS", 4);
+const int kSweeps = env_int("EV_SWEEPS", 6);  // a fit's sweeps of each chain
+// A distance heard: log(distance + kHeardFloor), so that sounds alike are
+// told apart by steps, not by ratios of nothing.
+constexpr double kHeardFloor = 1.0;
+// The far part of an effect's proposal: half the prior, half the effects
+// heard, each parameter kept with kKeepChance or one step off.
+constexpr double kKeepChance = 0.5;
+
+// log and exp by the same few IEEE operations on every machine, exact to
+// about 1e-8: the likelihood takes them for every candidate heard at every
+// step of the chains.
+double fast_log(double x) {  // x > 0
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;  // the mantissa, in [1, 2)
+  double m = std::bit_cast<double>(bits);
+  if (m > 1.4142135623730951) {
+    m *= 0.5;
+    ++exponent;
+  }
+  const double t = (m - 1) / (m + 1);
+  const double t2 = t * t;
+  const double series = t * (2 + t2 * (2.0 / 3 + t2 * (2.0 / 5 + t2 * (2.0 / 7 + t2 * (2.0 / 9)))));
+  return exponent * 0.6931471805599453 + series;
+}
+
+double fast_exp(double y) {  // y <= 0
+  if (y < -700) return 0;
+  const double k = std::nearbyint(y * 1.4426950408889634);
+  const double f = y - k * 0.6931471805599453;  // |f| <= ln 2 / 2
+  const double p =
+      1 + f * (1 + f * (0.5 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 + f * (1.0 / 5040)))))));
+  const std::uint64_t scale = static_cast<std::uint64_t>(static_cast<std::int64_t>(k) + 1023) << 52;
+  return p * std::bit_cast<double>(scale);
+}
+
+double uniform(Engine& engine) {
+  return static_cast<double>(engine.next() >> 11) * 0x1.0p-53;
+}
+
+int below(Engine& engine, int n) {
+  return static_cast<int>(engine.below(static_cast<std::uint32_t>(n)));
+}
+
+double log_sum(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b == -std::numeric_limits<double>::infinity()) return a;
+  return a + std::log1p(std::exp(b - a));
+}
+
+const Gene& effect_gene(int effect) {
+  return genes()[static_cast<std::size_t>(effect)];
+}
+
+// The values 0 to n - 1 that parameter k of an effect of type `type` takes; 0 when it takes none.
+int parameter_values(int effect, int type, int k) {
+  return effect_parameter_values(type, effect_gene(effect).parameters + k);
+}
+
+// How much a step of one parameter counts under a type: as distance.h
+// scales them, so that two random parameter sets are kTypeDistance apart.
+struct TypeScales {
+  std::array<std::array<double, kEffectTypes>, kEffects> scale{};
+  TypeScales() {
+    for (int e = 0; e < kEffects; ++e)
+      for (int t = 0; t < kEffectTypes; ++t) {
+        double random_sum = 0;
+        for (int k = 0; k < kEffectParameters; ++k) {
+          const double n = parameter_values(e, t, k);
+          if (n > 0) random_sum += (n * n - 1.0) / (3.0 * n);
+        }
+        scale[static_cast<std::size_t>(e)][static_cast<std::size_t>(t)] =
+            random_sum > 0 ? kTypeDistance / random_sum : 0.0;
+      }
+  }
+};
+
+const TypeScales& type_scales() {
+  static const TypeScales scales;
+  return scales;
+}
+
+// log of a discrete Laplace law on 0 to n - 1 around m with the scale:
+// exp(-|v - m| / scale) over its sum.
+double log_laplace(int v, int m, double scale, int n) {
+  const double r = std::exp(-1.0 / scale);
+  const int below_m = m, above_m = n - 1 - m;
+  const double sum = (1 - std::pow(r, below_m + 1)) / (1 - r) + r * (1 - std::pow(r, above_m)) / (1 - r);
+  return -std::abs(v - m) / scale - std::log(sum);
+}
+
+// A value near m by that law, or anywhere with the chance far.
+int draw_near(int m, double scale, double far, int n, Engine& engine) {
+  if (uniform(engine) < far) return below(engine, n);
+  double weights[128];  // a parameter takes up to 127 values, a tone 100
+  n = std::min(n, 128);
+  double total = 0;
+  for (int v = 0; v < n; ++v) total += weights[v] = std::exp(-std::abs(v - m) / scale);
+  double at = uniform(engine) * total;
+  for (int v = 0; v < n; ++v) {
+    at -= weights[v];
+    if (at <= 0) return v;
+  }
+  return n - 1;
+}
+
+// log of the near-or-far law of one value.
+double log_near(int v, int m, double scale, double far, int n) {
+  return log_sum(std::log1p(-far) + log_laplace(v, m, scale, n), std::log(far / n));
+}
+
+// The chance that a parameter of a kept value h is heard at v: kept, or
+// one step off.
+double kernel(int v, int h, int n) {
+  if (v == h) return kKeepChance + (h == 0 ? (1 - kKeepChance) / 2 : 0) + (h == n - 1 ? (1 - kKeepChance) / 2 : 0);
+  return std::abs(v - h) == 1 ? (1 - kKeepChance) / 2 : 0.0;
+}
+
+int jittered(int h, int n, Engine& engine) {
+  const double u = uniform(engine);
+  if (u < kKeepChance) return h;
+  const int v = u < kKeepChance + (1 - kKeepChance) / 2 ? h - 1 : h + 1;
+  return std::clamp(v, 0, n - 1);
+}
+
+double hyper_log_prior(double value, double centre) {
+  const double x = std::log(value / centre) / kHyperSpread;
+  return -0.5 * x * x;
+}
+
+template <std::size_t N>
+int nearest_index(const double (&grid)[N], double value) {
+  int best = 0;
+  for (int i = 1; i < static_cast<int>(N); ++i)
+    if (std::abs(std::log(grid[i] / value)) < std::abs(std::log(grid[best] / value))) best = i;
+  return best;
+}
+
+// Draws an index with weights exp(log_weight), on the engine.
+int draw_index(const std::vector<double>& log_weight, Engine& engine) {
+  const double top = *std::max_element(log_weight.begin(), log_weight.end());
+  double total = 0;
+  for (double w : log_weight) total += std::exp(w - top);
+  double at = uniform(engine) * total;
+  for (std::size_t i = 0; i < log_weight.size(); ++i) {
+    at -= std::exp(log_weight[i] - top);
+    if (at <= 0) return static_cast<int>(i);
+  }
+  return static_cast<int>(log_weight.size()) - 1;
+}
+
+Noise noise_at(int index) {
+  const int randoms = static_cast<int>(std::size(kNoiseRandom));
+  return {kNoiseScales[index / randoms], kNoiseRandom[index % randoms]};
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ sounds
+
+Sound sound_of(ProgramView program) {
+  Sound sound;
+  for (int e = 0; e < kEffects; ++e) {
+    const Gene& gene = effect_gene(e);
+    const int type = std::clamp<int>(program[gene.first_byte], 0, kEffectTypes - 1);
+    sound.type[static_cast<std::size_t>(e)] = static_cast<std::uint8_t>(type);
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int n = parameter_values(e, type, k);
+      if (n > 0)
+        sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(std::clamp<int>(program[gene.parameters + k], 0, n - 1));
+    }
+  }
+  for (int t = 0; t < kTones; ++t)
+    sound.tone[static_cast<std::size_t>(t)] =
+        static_cast<std::uint8_t>(std::clamp<int>(program[genes()[static_cast<std::size_t>(t + kEffects)].first_byte], 0, kToneValues - 1));
+  return sound;
+}
+
+Program program_of(const Sound& sound, ProgramView base) {
+  Program program = copy_of(base);
+  for (int e = 0; e < kEffects; ++e) {
+    const Gene& gene = effect_gene(e);
+    const int type = sound.type[static_cast<std::size_t>(e)];
+    program[gene.first_byte] = static_cast<std::int8_t>(type);
+    for (int k = 0; k < kEffectParameters; ++k)
+      if (parameter_values(e, type, k) > 0)
+        program[gene.parameters + k] =
+            static_cast<std::int8_t>(sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)]);
+  }
+  for (int t = 0; t < kTones; ++t)
+    program[genes()[static_cast<std::size_t>(t + kEffects)].first_byte] =
+        static_cast<std::int8_t>(sound.tone[static_cast<std::size_t>(t)]);
+  return program;
+}
+
+bool same_genes(const Sound& a, const Sound& b) {
+  return a.type == b.type && a.parameters == b.parameters && a.tone == b.tone;
+}
+
+double gene_cost(const Sound& a, const Sound& b, int gene) {
+  if (gene >= kEffects) {
+    const std::size_t t = static_cast<std::size_t>(gene - kEffects);
+    return std::abs(a.tone[t] - b.tone[t]);
+  }
+  const std::size_t e = static_cast<std::size_t>(gene);
+  const int type = a.type[e];
+  if (type != b.type[e]) return kTypeDistance;
+  int sum = 0;
+  for (std::size_t k = 0; k < kEffectParameters; ++k) sum += std::abs(a.parameters[e][k] - b.parameters[e][k]);
+  return sum * type_scales().scale[e][static_cast<std::size_t>(type)];
+}
+
+double distance(const Sound& a, const Sound& b) {
+  double sum = 0;
+  for (int g = 0; g < kGenes; ++g) sum += gene_cost(a, b, g);
+  return sum;
+}
+
+// ------------------------------------------------------------ the model
+
+Model::Model(const ModelSettings& settings)
+    : settings_(settings), engine_(settings.seed), noise_score_(kNoises, 0.0), noise_(kFirstNoise) {
+  for (int t = 0; t < kEffectTypes; ++t)
+    if (!is_model_only_type(t)) types_.push_back(t);
+  for (const Sound& centre : settings_.centres)
+    for (std::uint8_t t : centre.type)
+      if (std::find(types_.begin(), types_.end(), t) == types_.end()) types_.push_back(t);
+  std::sort(types_.begin(), types_.end());
+  for (int c = 0; c < kChains; ++c) {
+    State state;
+    state.scale = nearest_index(kScales, tone_scale(state));
+    state.chance = nearest_index(kChances, settings_.strength / 500.0);
+    state.effect_chance = nearest_index(kEffectChances, settings_.strength / 170.0);
+    state.sound = c == 0 ? settings_.centres.front() : prior_draw(state, engine_);
+    chains_.push_back(std::move(state));
+  }
+  fit(kSweeps);
+}
+
+// The tone scale the strength and the reach set the prior's around.
+double Model::tone_scale(const State&) const {
+  return std::max(1.0, settings_.strength / 8.0 * reach_);
+}
+
+const Sound& Model::centre_of(const Sound& sound) const {
+  return settings_.centres[static_cast<std::size_t>(sound.centre)];
+}
+
+void Model::draw_tone(Sound& sound, int tone, const State& state, Engine& engine) const {
+  const std::size_t t = static_cast<std::size_t>(tone);
+  sound.tone[t] = static_cast<std::uint8_t>(
+      draw_near(centre_of(sound).tone[t], kScales[state.scale], kChances[state.chance], kToneValues, engine));
+}
+
+// An effect from the prior: near the centre's, or with its chance one of
+// any type (or, with sources, half the time one of theirs, kept or a step off).
+void Model::draw_effect(Sound& sound, int effect, const State& state, Engine& engine) const {
+  const std::size_t e = static_cast<std::size_t>(effect);
+  const Sound& centre = centre_of(sound);
+  auto& parameters = sound.parameters[e];
+  parameters = {};
+  if (uniform(engine) >= kEffectChances[state.effect_chance]) {
+    const int type = centre.type[e];
+    sound.type[e] = static_cast<std::uint8_t>(type);
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int n = parameter_values(effect, type, k);
+      if (n > 0)
+        parameters[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(
+            draw_near(centre.parameters[e][static_cast<std::size_t>(k)], std::max(0.5, kScales[state.scale] * n / 100.0),
+                      kChances[state.chance], n, engine));
+    }
+    return;
+  }
+  if (!settings_.sources.empty() && uniform(engine) < 0.5) {
+    const Sound& source = settings_.sources[static_cast<std::size_t>(below(engine, static_cast<int>(settings_.sources.size())))];
+    const int type = source.type[e];
+    sound.type[e] = static_cast<std::uint8_t>(type);
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int n = parameter_values(effect, type, k);
+      if (n > 0)
+        parameters[static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(jittered(source.parameters[e][static_cast<std::size_t>(k)], n, engine));
+    }
+    return;
+  }
+  const int type = types_[static_cast<std::size_t>(below(engine, static_cast<int>(types_.size())))];
+  sound.type[e] = static_cast<std::uint8_t>(type);
+  for (int k = 0; k < kEffectParameters; ++k) {
+    const int n = parameter_values(effect, type, k);
+    if (n > 0) parameters[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(below(engine, n));
+  }
+}
+
+Sound Model::prior_draw(const State& state, Engine& engine) const {
+  Sound sound = settings_.centres.front();
+  sound.centre = below(engine, static_cast<int>(settings_.centres.size()));
+  const Sound& centre = centre_of(sound);
+  for (int g = 0; g < kGenes; ++g) {
+    if (!free(g)) continue;
+    if (g < kEffects) {
+      draw_effect(sound, g, state, engine);
+    } else {
+      sound.tone[static_cast<std::size_t>(g - kEffects)] = centre.tone[static_cast<std::size_t>(g - kEffects)];
+      draw_tone(sound, g - kEffects, state, engine);
+    }
+  }
+  return sound;
+}
+
+double Model::log_tone_prior(int value, int centre, const State& state) const {
+  return log_near(value, centre, kScales[state.scale], kChances[state.chance], kToneValues);
+}
+
+double Model::log_effect_prior(const Sound& sound, int effect, const State& state) const {
+  const std::size_t e = static_cast<std::size_t>(effect);
+  const Sound& centre = centre_of(sound);
+  const int type = sound.type[e];
+  const double far_chance = kEffectChances[state.effect_chance];
+  // Any type, its parameters anywhere.
+  double log_far = -std::log(static_cast<double>(types_.size()));
+  for (int k = 0; k < kEffectParameters; ++k) {
+    const int n = parameter_values(effect, type, k);
+    if (n > 0) log_far -= std::log(static_cast<double>(n));
+  }
+  if (!settings_.sources.empty()) {
+    double sum = 0;
+    for (const Sound& source : settings_.sources) {
+      if (source.type[e] != type) continue;
+      double chance = 1;
+      for (int k = 0; k < kEffectParameters && chance > 0; ++k) {
+        const int n = parameter_values(effect, type, k);
+        if (n > 0)
+          chance *= kernel(sound.parameters[e][static_cast<std::size_t>(k)], source.parameters[e][static_cast<std::size_t>(k)], n);
+      }
+      sum += chance;
+    }
+    const double from_sources = sum / static_cast<double>(settings_.sources.size());
+    log_far = std::log(0.5 * std::exp(log_far) + 0.5 * from_sources);
+  }
+  double log_p = std::log(far_chance) + log_far;
+  if (type == centre.type[e]) {
+    double log_near_sum = std::log1p(-far_chance);
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int n = parameter_values(effect, type, k);
+      if (n > 0)
+        log_near_sum += log_near(sound.parameters[e][static_cast<std::size_t>(k)], centre.parameters[e][static_cast<std::size_t>(k)],
+                                 std::max(0.5, kScales[state.scale] * n / 100.0), kChances[state.chance], n);
+    }
+    log_p = log_sum(log_p, log_near_sum);
+  }
+  return log_p;
+}
+
+double Model::log_prior(const State& state, const Sound& sound, int gene) const {
+  if (gene < kEffects) return log_effect_prior(sound, gene, state);
+  const std::size_t t = static_cast<std::size_t>(gene - kEffects);
+  return log_tone_prior(sound.tone[t], centre_of(sound).tone[t], state);
+}
+
+// The far proposal of an effect: half the prior, half an effect heard (kept or a step off).
+double Model::log_proposal(const Sound& sound, int effect, const State& state) const {
+  const std::size_t e = static_cast<std::size_t>(effect);
+  const int type = sound.type[e];
+  double sum = 0;
+  for (const Sound& heard : heard_) {
+    if (heard.type[e] != type) continue;
+    double chance = 1;
+    for (int k = 0; k < kEffectParameters && chance > 0; ++k) {
+      const int n = parameter_values(effect, type, k);
+      if (n > 0)
+        chance *= kernel(sound.parameters[e][static_cast<std::size_t>(k)], heard.parameters[e][static_cast<std::size_t>(k)], n);
+    }
+    sum += chance;
+  }
+  const double prior = std::exp(log_effect_prior(sound, effect, state));
+  if (heard_.empty()) return std::log(prior);
+  return std::log(0.5 * prior + 0.5 * sum / static_cast<double>(heard_.size()));
+}
+
+// ------------------------------------------------------------ likelihood
+
+// The log-likelihood of an answer from how near each of its candidates is
+// heard: -log(distance + kHeardFloor) / scale, first to last.
+double Model::log_answer(const Answer& answer, const double* heard, const Noise& noise) const {
+  const std::size_t n = answer.count;
+  bool gone[kPrograms] = {};
+  double top = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i) top = std::max(top, heard[i]);
+  double weight[kPrograms];
+  for (std::size_t i = 0; i < n; ++i) weight[i] = fast_exp(heard[i] - top);
+  for (int d : answer.dropped) gone[d] = true;
+  auto sum_left = [&] {
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!gone[i]) sum += weight[i];
+    return sum;
+  };
+  double log_p = 0;
+  int left = static_cast<int>(n - answer.dropped.size());
+  double sum = sum_left();
+  for (int pick : answer.picks) {
+    log_p += std::log((1 - noise.random) * weight[pick] / sum + noise.random / left);
+    gone[pick] = true;
+    --left;
+    const double rest = sum - weight[pick];
+    // Taken away from a sum it ruled, the rest is summed anew.
+    sum = rest > 1e-6 * sum ? rest : sum_left();
+  }
+  // Each dropped candidate heard farthest of those not dropped before it.
+  if (!answer.dropped.empty()) {
+    double bottom = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) bottom = std::min(bottom, heard[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      weight[i] = fast_exp(bottom - heard[i]);
+      gone[i] = false;
+    }
+    left = static_cast<int>(n);
+    for (int d : answer.dropped) {
+      log_p += std::log((1 - noise.random) * weight[d] / sum_left() + noise.random / left);
+      gone[d] = true;
+      --left;
+    }
+  }
+  return log_p;
+}
+
+double Model::log_answer(const Answer& answer, const std::vector<double>& distance, const Noise& noise) const {
+  double heard[kPrograms];
+  for (std::size_t i = 0; i < answer.count; ++i)
+    heard[i] = -fast_log(distance[answer.first + i] + kHeardFloor) / noise.scale;
+  return log_answer(answer, heard, noise);
+}
+
+double Model::log_likelihood(const std::vector<double>& distance, const Noise& noise) const {
+  thread_local std::vector<double> heard;
+  heard.resize(distance.size());
+  const double sharpness = 1.0 / noise.scale;
+  for (std::size_t i = 0; i < distance.size(); ++i) heard[i] = -fast_log(distance[i] + kHeardFloor) * sharpness;
+  double sum = 0;
+  for (const Answer& answer : rankings_) sum += log_answer(answer, heard.data() + answer.first, noise);
+  return sum;
+}
+
+void Model::distances_of(State& state) const {
+  state.distance.resize(heard_.size());
+  for (std::size_t i = 0; i < heard_.size(); ++i) state.distance[i] = distance(state.sound, heard_[i]);
+  state.log_likelihood = log_likelihood(state.distance, noise_at(chain_noise(state)));
+}
+
+int Model::chain_noise(const State& state) const {
+  return env_int("EV_SCORE", 0) == 5 ? state.noise : noise_;
+}
+
+// ------------------------------------------------------------ the chains
+
+bool Model::try_move(State& state, const Sound& proposal, int gene, double log_ratio) {
+  std::vector<double> moved(state.distance.size());
+  for (std::size_t i = 0; i < heard_.size(); ++i)
+    moved[i] = state.distance[i] - gene_cost(state.sound, heard_[i], gene) + gene_cost(proposal, heard_[i], gene);
+  const double after = log_likelihood(moved, noise_at(chain_noise(state)));
+  if (std::log(uniform(engine_)) >= after - state.log_likelihood + log_ratio) return false;
+  state.sound = proposal;
+  state.distance = std::move(moved);
+  state.log_likelihood = after;
+  return true;
+}
+
+void Model::sweep_tone(State& state, int tone) {
+  const int gene = tone + kEffects;
+  const std::size_t t = static_cast<std::size_t>(tone);
+  const int now = state.sound.tone[t];
+  const int centre = centre_of(state.sound).tone[t];
+  // A step either way, within the scale.
+  {
+    const int reach = std::max(1, static_cast<int>(std::lround(kScales[state.scale])));
+    const int step = (1 + below(engine_, reach)) * (uniform(engine_) < 0.5 ? -1 : 1);
+    const int to = now + step;
+    if (to >= 0 && to < kToneValues) {
+      Sound proposal = state.sound;
+      proposal.tone[t] = static_cast<std::uint8_t>(to);
+      try_move(state, proposal, gene, log_tone_prior(to, centre, state) - log_tone_prior(now, centre, state));
+    }
+  }
+  // A value from the prior.
+  {
+    Sound proposal = state.sound;
+    draw_tone(proposal, tone, state, engine_);
+    if (proposal.tone[t] != state.sound.tone[t]) try_move(state, proposal, gene, 0.0);
+  }
+  // A value heard in a candidate.
+  if (!heard_.empty()) {
+    const int from = state.sound.tone[t];
+    const int to = heard_[static_cast<std::size_t>(below(engine_, static_cast<int>(heard_.size())))].tone[t];
+    if (to != from) {
+      auto log_q = [&](int v) {
+        const auto count = std::count_if(heard_.begin(), heard_.end(), [&](const Sound& h) { return h.tone[t] == v; });
+        return std::log(static_cast<double>(count) / static_cast<double>(heard_.size()));
+      };
+      const double q_from = log_q(from);
+      if (q_from > -std::numeric_limits<double>::infinity()) {
+        Sound proposal = state.sound;
+        proposal.tone[t] = static_cast<std::uint8_t>(to);
+        try_move(state, proposal, gene,
+                 log_tone_prior(to, centre, state) - log_tone_prior(from, centre, state) + q_from - log_q(to));
+      }
+    }
+  }
+}
+
+void Model::sweep_effect(State& state, int effect) {
+  const std::size_t e = static_cast<std::size_t>(effect);
+  // A far proposal: the prior's or a heard one's, type and parameters.
+  {
+    Sound proposal = state.sound;
+    if (heard_.empty() || uniform(engine_) < 0.5) {
+      draw_effect(proposal, effect, state, engine_);
+    } else {
+      const Sound& heard = heard_[static_cast<std::size_t>(below(engine_, static_cast<int>(heard_.size())))];
+      const int type = heard.type[e];
+      proposal.type[e] = static_cast<std::uint8_t>(type);
+      proposal.parameters[e] = {};
+      for (int k = 0; k < kEffectParameters; ++k) {
+        const int n = parameter_values(effect, type, k);
+        if (n > 0)
+          proposal.parameters[e][static_cast<std::size_t>(k)] =
+              static_cast<std::uint8_t>(jittered(heard.parameters[e][static_cast<std::size_t>(k)], n, engine_));
+      }
+    }
+    if (!same_genes(proposal, state.sound))
+      try_move(state, proposal, effect,
+               log_effect_prior(proposal, effect, state) - log_effect_prior(state.sound, effect, state) +
+                   log_proposal(state.sound, effect, state) - log_proposal(proposal, effect, state));
+  }
+  // Steps of the parameters the type draws.
+  const int type = state.sound.type[e];
+  std::vector<int> drawn;
+  for (int k = 0; k < kEffectParameters; ++k)
+    if (parameter_values(effect, type, k) > 0) drawn.push_back(k);
+  for (int turn = 0; turn < 2 && !drawn.empty(); ++turn) {
+    const int k = drawn[static_cast<std::size_t>(below(engine_, static_cast<int>(drawn.size())))];
+    const int n = parameter_values(effect, type, k);
+    const int reach = std::max(1, static_cast<int>(std::lround(kScales[state.scale] * n / 100.0)));
+    const int to = state.sound.parameters[e][static_cast<std::size_t>(k)] + (1 + below(engine_, reach)) * (uniform(engine_) < 0.5 ? -1 : 1);
+    if (to < 0 || to >= n) continue;
+    Sound proposal = state.sound;
+    proposal.parameters[e][static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(to);
+    try_move(state, proposal, effect, log_effect_prior(proposal, effect, state) - log_effect_prior(state.sound, effect, state));
+  }
+}
+
+// The prior's scale and chances, and the centre, each drawn given the sound.
+void Model::sweep_prior(State& state) {
+  const double scale_centre = tone_scale(state);
+  const double chance_centre = settings_.strength / 500.0 * reach_;
+  const double effect_centre = std::min(0.8, settings_.strength / 170.0 * reach_);
+  auto genes_prior = [&](const State& s, bool tones, bool effects) {
+    double sum = 0;
+    for (int g = 0; g < kGenes; ++g)
+      if (free(g) && ((g < kEffects && effects) || (g >= kEffects && tones))) sum += log_prior(s, s.sound, g);
+    return sum;
+  };
+  State trial = state;
+  std::vector<double> weights;
+  for (std::size_t i = 0; i < std::size(kScales); ++i) {
+    trial.scale = static_cast<int>(i);
+    weights.push_back(hyper_log_prior(kScales[i], scale_centre) + genes_prior(trial, true, true));
+  }
+  state.scale = trial.scale = draw_index(weights, engine_);
+  weights.clear();
+  for (std::size_t i = 0; i < std::size(kChances); ++i) {
+    trial.chance = static_cast<int>(i);
+    weights.push_back(hyper_log_prior(kChances[i], chance_centre) + genes_prior(trial, true, true));
+  }
+  state.chance = trial.chance = draw_index(weights, engine_);
+  weights.clear();
+  for (std::size_t i = 0; i < std::size(kEffectChances); ++i) {
+    trial.effect_chance = static_cast<int>(i);
+    weights.push_back(hyper_log_prior(kEffectChances[i], effect_centre) + genes_prior(trial, false, true));
+  }
+  state.effect_chance = trial.effect_chance = draw_index(weights, engine_);
+  if (settings_.centres.size() > 1) {
+    weights.clear();
+    for (std::size_t c = 0; c < settings_.centres.size(); ++c) {
+      trial.sound.centre = static_cast<int>(c);
+      weights.push_back(genes_prior(trial, true, true));
+    }
+    state.sound.centre = draw_index(weights, engine_);
+  }
+}
+
+void Model::sweep(State& state) {
+  for (int g = 0; g < kGenes; ++g) {
+    if (!free(g)) continue;
+    if (g < kEffects)
+      sweep_effect(state, g);
+    else
+      sweep_tone(state, g - kEffects);
+  }
+  sweep_prior(state);
+  if (env_int("EV_SCORE", 0) == 5 && !rankings_.empty()) {
+    std::vector<double> weights;
+    for (int k = 0; k < kNoises; ++k) weights.push_back(log_likelihood(state.distance, noise_at(k)));
+    state.noise = draw_index(weights, engine_);
+    state.log_likelihood = weights[static_cast<std::size_t>(state.noise)];
+  }
+}
+
+void Model::fit(int sweeps) {
+  // As many sweeps as the budget pays for: many while few candidates have
+  // been heard, fewer later.
+  const double heard = static_cast<double>(heard_.size() + 16);
+  const int budget = env_int("EV_BUDGET", 0);
+  if (budget > 0) sweeps = std::clamp(static_cast<int>(budget / heard / kChains), sweeps, 400);
+  draws_.clear();
+  const int kept = std::max(1, sweeps / 2);
+  const int every = std::max(1, kept / 8);
+  for (int s = 0; s < sweeps; ++s)
+    for (State& state : chains_) {
+      sweep(state);
+      if (s >= sweeps - kept && (sweeps - 1 - s) % every == 0) draws_.push_back(state.sound);
+    }
+}
+
+void Model::add(Ranking ranking) {
+  Answer answer{heard_.size(), ranking.heard.size(), ranking.picks, ranking.dropped};
+  heard_.insert(heard_.end(), ranking.heard.begin(), ranking.heard.end());
+  // How well each noise predicted this answer, over the draws as they stood.
+  std::vector<double> score(kNoises, -std::numeric_limits<double>::infinity());
+  std::vector<double> distance(heard_.size());
+  if (env_int("EV_SCORE", 0) == 4) {
+    // The draws were fitted at the noise in use; weighted by how much
+    // likelier each noise finds the answers before, they stand for the
+    // draws that noise would have fitted.
+    std::vector<double> norm(kNoises, -std::numeric_limits<double>::infinity());
+    for (const Sound& draw : draws_) {
+      for (std::size_t i = 0; i < heard_.size(); ++i) distance[i] = evolve::distance(draw, heard_[i]);
+      const double in_use = log_likelihood(distance, noise_at(noise_));
+      for (int k = 0; k < kNoises; ++k) {
+        const double before = log_likelihood(distance, noise_at(k)) - in_use;
+        const std::size_t ki = static_cast<std::size_t>(k);
+        norm[ki] = log_sum(norm[ki], before);
+        score[ki] = log_sum(score[ki], before + log_answer(answer, distance, noise_at(k)));
+      }
+    }
+    for (int k = 0; k < kNoises; ++k) score[static_cast<std::size_t>(k)] -= norm[static_cast<std::size_t>(k)];
+  } else {
+  std::vector<Sound> judges = draws_;
+  if (env_int("EV_SCORE", 0) == 3) judges = {likeliest()};
+  for (const Sound& draw : judges) {
+    for (std::size_t i = 0; i < answer.count; ++i)
+      distance[answer.first + i] = evolve::distance(draw, heard_[answer.first + i]);
+    for (int k = 0; k < kNoises; ++k) {
+      const double l = log_answer(answer, distance, noise_at(k));
+      double& sc = score[static_cast<std::size_t>(k)];
+      const int how = env_int("EV_SCORE", 0);
+      sc = how == 0 ? log_sum(sc, l) : how == 1 ? std::max(sc, l) : (sc == -std::numeric_limits<double>::infinity() ? l : sc + l);
+    }
+  }
+  }
+  for (int k = 0; k < kNoises; ++k) noise_score_[static_cast<std::size_t>(k)] += score[static_cast<std::size_t>(k)];
+  noise_ = static_cast<int>(std::max_element(noise_score_.begin(), noise_score_.end()) - noise_score_.begin());
+  if (env_int("EV_NOISE", -1) >= 0) noise_ = env_int("EV_NOISE", -1);
+  if (env_int("EV_SHARP", 0) && noise_ >= static_cast<int>(std::size(kNoiseRandom))) noise_ -= static_cast<int>(std::size(kNoiseRandom));
+  rankings_.push_back(std::move(answer));
+  if (env_int("EV_DEBUG", 0)) {
+    const Noise n = noise_at(noise_);
+    std::fprintf(stderr, "gen %zu noise %.2f %.2f scale %g chance %g eff %g\n", rankings_.size(), n.scale, n.random,
+                 kScales[chains_[0].scale], kChances[chains_[0].chance], kEffectChances[chains_[0].effect_chance]);
+  }
+  for (State& state : chains_) distances_of(state);
+  fit(kSweeps);
+}
+
+void Model::refit() {
+  fit(kSweeps);
+}
+
+Model::Snapshot Model::snapshot() const {
+  Snapshot snapshot{rankings_.size(), chains_, draws_, noise_score_, noise_, reach_, engine_};
+  for (State& state : snapshot.chains) state.distance.clear();
+  return snapshot;
+}
+
+void Model::restore(const Snapshot& snapshot) {
+  rankings_.resize(snapshot.rankings);
+  heard_.resize(rankings_.empty() ? 0 : rankings_.back().first + rankings_.back().count);
+  chains_ = snapshot.chains;
+  for (State& state : chains_) distances_of(state);
+  draws_ = snapshot.draws;
+  noise_score_ = snapshot.noise_score;
+  noise_ = snapshot.noise;
+  reach_ = snapshot.reach;
+  engine_ = snapshot.engine;
+}
+
+// ------------------------------------------------------------ what it says
+
+Sound Model::likeliest() const {
+  Sound best = draws_.front();
+  std::vector<int> values;
+  for (int t = 0; t < kTones; ++t) {
+    values.clear();
+    for (const Sound& draw : draws_) values.push_back(draw.tone[static_cast<std::size_t>(t)]);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2), values.end());
+    best.tone[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(values[(values.size() - 1) / 2]);
+  }
+  for (int e = 0; e < kEffects; ++e) {
+    const std::size_t ei = static_cast<std::size_t>(e);
+    double least = std::numeric_limits<double>::infinity();
+    for (int type : types_) {
+      Sound trial = best;
+      trial.type[ei] = static_cast<std::uint8_t>(type);
+      trial.parameters[ei] = {};
+      bool any = false;
+      for (int k = 0; k < kEffectParameters; ++k) {
+        values.clear();
+        for (const Sound& draw : draws_)
+          if (draw.type[ei] == type) values.push_back(draw.parameters[ei][static_cast<std::size_t>(k)]);
+        if (values.empty()) break;
+        any = true;
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2), values.end());
+        trial.parameters[ei][static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(values[(values.size() - 1) / 2]);
+      }
+      if (!any) continue;
+      double cost = 0;
+      for (const Sound& draw : draws_) cost += gene_cost(trial, draw, e);
+      if (cost < least) {
+        least = cost;
+        best.type[ei] = trial.type[ei];
+        best.parameters[ei] = trial.parameters[ei];
+      }
+    }
+  }
+  std::vector<int> centres(settings_.centres.size(), 0);
+  for (const Sound& draw : draws_) ++centres[static_cast<std::size_t>(draw.centre)];
+  best.centre = static_cast<int>(std::max_element(centres.begin(), centres.end()) - centres.begin());
+  return best;
+}
+
+const Sound& Model::draw(Engine& engine) const {
+  return draws_[static_cast<std::size_t>(below(engine, static_cast<int>(draws_.size())))];
+}
+
+void Model::redraw(Sound& sound, int gene, Engine& engine) const {
+  const State& state = chains_.front();
+  if (gene < kEffects)
+    draw_effect(sound, gene, state, engine);
+  else
+    draw_tone(sound, gene - kEffects, state, engine);
+}
+
+double Model::spread() const {
+  const Sound best = likeliest();
+  std::vector<double> far;
+  for (const Sound& draw : draws_) far.push_back(distance(draw, best));
+  std::nth_element(far.begin(), far.begin() + static_cast<std::ptrdiff_t>(far.size() / 2), far.end());
+  return far[far.size() / 2];
+}
+
+void Model::widen(double factor) {
+  reach_ = std::clamp(reach_ * factor, 0.05, 20.0);
+}
+
+Noise Model::noise() const {
+  return noise_at(noise_);
+}
+
+}  // namespace evolve

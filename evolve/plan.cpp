@@ -1,0 +1,160 @@
+#include "evolve/plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <cstdlib>
+
+namespace evolve {
+
+namespace {
+
+// The shares of the drawn candidates, in blocks of neighbouring slots: each
+// gene from a draw with the chance 1, 1/2, 1/4 or 1/8, the rest the
+// likeliest's (or the model's), so that a generation holds sounds all over
+// what the model holds likely and sounds a few genes from its best guess.
+constexpr int kShares[] = {1, 2, 4, 8};
+// Draws of one candidate before one equal to another is kept and said.
+constexpr int kMaxDraws = 200;
+
+bool same_sound(const Program& a, const Program& b) {
+  return std::equal(a.begin() + kNameBytes, a.end(), b.begin() + kNameBytes);
+}
+
+// Whether program differs from the models and the candidates planned so far.
+bool differs(const Program& program, const Makings& makings, const std::vector<Candidate>& planned) {
+  for (const Program& centre : makings.centres)
+    if (same_sound(program, centre)) return false;
+  return std::none_of(planned.begin(), planned.end(),
+                      [&](const Candidate& c) { return same_sound(program, c.program); });
+}
+
+int share_of(int at, int slots) {
+  return kShares[static_cast<std::size_t>(at) * std::size(kShares) / static_cast<std::size_t>(std::max(1, slots))];
+}
+
+bool chance(Engine& engine, int share) {
+  return share <= 1 || engine.below(static_cast<std::uint32_t>(share)) == 0;
+}
+
+// base with each free gene taken from drawn with the chance 1 / share, a
+// tone reaching as far from base's value as the reach says.
+Sound mixed(const Sound& base, const Sound& drawn, const Model& model, int share, double reach, Engine& engine) {
+  Sound sound = base;
+  sound.centre = drawn.centre;
+  for (int g = 0; g < kGenes; ++g) {
+    if (!model.free(g) || !chance(engine, share)) continue;
+    if (g < kEffects) {
+      const std::size_t e = static_cast<std::size_t>(g);
+      sound.type[e] = drawn.type[e];
+      sound.parameters[e] = drawn.parameters[e];
+      continue;
+    }
+    const std::size_t t = static_cast<std::size_t>(g - kEffects);
+    const double to = base.tone[t] + reach * (drawn.tone[t] - base.tone[t]);
+    sound.tone[t] = static_cast<std::uint8_t>(std::clamp<long>(std::lround(to), 0, kToneValues - 1));
+  }
+  return sound;
+}
+
+// One free gene of sound anew from the prior: the last resort of a
+// candidate that would equal another.
+void redraw_one(Sound& sound, const Model& model, Engine& engine) {
+  std::vector<int> free;
+  for (int g = 0; g < kGenes; ++g)
+    if (model.free(g)) free.push_back(g);
+  if (free.empty()) return;
+  model.redraw(sound, free[engine.below(static_cast<std::uint32_t>(free.size()))], engine);
+}
+
+// Plans a candidate: made by make until it differs, then by further genes
+// from the prior; said alike when nothing differs.
+template <class Make>
+void plan(Origin origin, Make make, const Makings& makings, std::vector<Candidate>& planned, Engine& engine) {
+  Sound sound = make();
+  for (int tries = 0; tries < kMaxDraws; ++tries) {
+    const Program program = program_of(sound, makings.centres[static_cast<std::size_t>(sound.centre)]);
+    if (differs(program, makings, planned)) {
+      planned.push_back({origin, program});
+      return;
+    }
+    sound = tries < kMaxDraws / 2 ? make() : sound;
+    if (tries >= kMaxDraws / 4) redraw_one(sound, *makings.model, engine);
+  }
+  planned.push_back({origin, program_of(sound, makings.centres[static_cast<std::size_t>(sound.centre)]), true});
+}
+
+}  // namespace
+
+std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& engine) {
+  std::vector<Candidate> planned;
+  const Model& model = *makings.model;
+  const int models = static_cast<int>(makings.models.size());
+  const int held = models > 1 ? std::min(models, count) : 0;
+  for (int slot = 0; slot < held; ++slot) {
+    const Program& itself = makings.centres[static_cast<std::size_t>(slot)];
+    planned.push_back({{.kind = Origin::Kind::Model, .model = makings.models[static_cast<std::size_t>(slot)]},
+                       itself, !differs(itself, {.centres = {}}, planned)});
+  }
+  for (int slot = held; slot < count; ++slot) {
+    const int centre = (slot - held) % models;
+    const int share = share_of((slot - held) / models * models, count - held);
+    const Origin origin{.kind = Origin::Kind::NearModel, .share = share,
+                        .model = makings.models[static_cast<std::size_t>(centre)]};
+    plan(origin, [&] {
+      Sound sound = sound_of(makings.centres[static_cast<std::size_t>(centre)]);
+      sound.centre = centre;
+      const Sound near = sound;
+      for (int g = 0; g < kGenes; ++g)
+        if (model.free(g) && chance(engine, share)) model.redraw(sound, g, engine);
+      if (same_genes(sound, near)) redraw_one(sound, model, engine);
+      return sound;
+    }, makings, planned, engine);
+  }
+  return planned;
+}
+
+std::vector<Candidate> plan_next(const Makings& makings, const Program& best, const std::string& from, int count,
+                                 Engine& engine) {
+  std::vector<Candidate> planned;
+  const Model& model = *makings.model;
+  const char* env = std::getenv("EV_REACH");
+  const double reach = makings.reach * (env ? std::atoi(env) / 100.0 : 1.0);
+  planned.push_back({{.kind = Origin::Kind::Best, .from = from}, best});
+  const Sound likeliest = model.likeliest();
+  if (count > 1)
+    plan({.kind = Origin::Kind::Likeliest}, [&] { return likeliest; }, makings, planned, engine);
+  for (int slot = 2; slot < count; ++slot) {
+    const int share = share_of(slot - 2, count - 2);
+    plan({.kind = Origin::Kind::Drawn, .share = share},
+         [&] { return mixed(likeliest, model.draw(engine), model, share, reach, engine); }, makings, planned,
+         engine);
+  }
+  return planned;
+}
+
+std::string origin_text(const Origin& origin) {
+  auto genes = [](int share) -> std::string {
+    switch (share) {
+      case 1: return "all its genes drawn";
+      case 2: return "half its genes drawn";
+      case 4: return "a quarter of its genes drawn";
+      default: return "an eighth of its genes drawn";
+    }
+  };
+  switch (origin.kind) {
+    case Origin::Kind::Model:
+      return "model " + std::to_string(origin.model) + " itself";
+    case Origin::Kind::NearModel:
+      return "near model " + std::to_string(origin.model) + ", " + genes(origin.share);
+    case Origin::Kind::Best:
+      return "the best so far (" + origin.from + ")";
+    case Origin::Kind::Likeliest:
+      return "the likeliest sound";
+    case Origin::Kind::Drawn:
+      return "a likely sound, " + genes(origin.share);
+  }
+  return "";
+}
+
+}  // namespace evolve

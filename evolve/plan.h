@@ -1,0 +1,59 @@
+// The plan of a generation: which candidates, made from what. Generation 1
+// is drawn near the model (or holds the models, then sounds drawn near
+// each); after an answer, the first slot holds the best so far, the second
+// the likeliest sound, and the rest sounds drawn from the model, some whole,
+// some taking only a share of their genes from a draw and the rest from the
+// likeliest. Every candidate differs from the models and from the others.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "evolve/model.h"
+#include "timbrale/bank.h"
+
+namespace evolve {
+
+struct Origin {
+  enum class Kind {
+    Model,      // a model itself (generation 1 of --models)
+    NearModel,  // drawn near a model, a share of its genes
+    Best,       // the best so far, as it was heard
+    Likeliest,  // the sound the model finds likeliest
+    Drawn,      // the likeliest with a share of its genes from a draw of the model
+  };
+  Kind kind = Kind::Drawn;
+  int share = 1;   // NearModel, Drawn: each free gene drawn with the chance 1 / share
+  int model = -1;  // Model, NearModel: the model's program
+  std::string from{};  // Best: "86 of generation 2"
+};
+
+// A slot of the plan.
+struct Candidate {
+  Origin origin;
+  Program program;
+  bool alike = false;  // no different one could be drawn: it equals the model or another
+};
+
+// What a plan is made from.
+struct Makings {
+  std::vector<int> models{};       // the model's program, or the models'
+  std::vector<Program> centres{};  // their programs, in that order
+  const Model* model = nullptr;
+  double reach = 1;                // how far the draws reach from the likeliest: 1 as drawn
+};
+
+// Generation 1: with one model, `count` sounds drawn near it; with several,
+// first the models themselves (as many as there are slots), then sounds
+// near each in turn.
+std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& engine);
+// A generation after an answer: the best so far first (`best`, from
+// "86 of generation 2"), then the likeliest, then draws.
+std::vector<Candidate> plan_next(const Makings& makings, const Program& best, const std::string& from, int count,
+                                 Engine& engine);
+
+// "the best so far", "the likeliest sound", "a likely sound, half its
+// genes": how a candidate was made, in words.
+std::string origin_text(const Origin& origin);
+
+}  // namespace evolve
