@@ -404,9 +404,7 @@ std::vector<Row> family_rows(const Bank& bank, const evolve::Image& image, int g
                                    {"models+draw", true, true}};
   std::vector<Row> rows;
   for (const char* who : {"exact", "noise15"}) {
-    const ListenerKind* kind =
-        &*std::find_if(listener_kinds().begin(), listener_kinds().end(),
-                       [&](const ListenerKind& k) { return std::string_view(k.name) == who; });
+    const ListenerKind* kind = &listener_kind(who);
     for (const Variant& v : kVariants)
       rows.push_back(
           {v.name, kind, -1, [&bank, &image, generations, sources, v](const Trial& t, Listener& l) {
@@ -464,7 +462,7 @@ void print_legend(const Options& options) {
 // model with every tone drawn anew: it should find them all.
 void print_sanity(const Bank& bank, int trials, int threads) {
   constexpr int kLong = 300;
-  const ListenerKind& exact = listener_kinds()[2];
+  const ListenerKind& exact = listener_kind("exact");
   std::vector<Trial> tones;
   for (int i = 0; i < std::min(trials, 20); ++i) {
     Trial trial = make_trial(bank, TargetKind::Generated, i);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "evolve/session.h"
@@ -56,6 +57,8 @@ struct ListenerKind {
 
 // one, two, exact, noise15, noise30, random, pairs, musician.
 std::span<const ListenerKind> listener_kinds();
+// The kind of that name, which must be one of them.
+const ListenerKind& listener_kind(std::string_view name);
 
 class Listener {
  public:

@@ -91,6 +91,11 @@ std::span<const ListenerKind> listener_kinds() {
   return kListeners;
 }
 
+const ListenerKind& listener_kind(std::string_view name) {
+  return *std::find_if(std::begin(kListeners), std::end(kListeners),
+                       [&](const ListenerKind& kind) { return name == kind.name; });
+}
+
 Listener::Listener(const ListenerKind& kind, const Program& target, std::uint64_t seed)
     : kind_(kind), target_(target), random_(seed) {
   weight_.fill(1.0);
