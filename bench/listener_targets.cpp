@@ -80,32 +80,23 @@ std::int8_t nearer(int wanted, int in_range, int own) {
 
 }  // namespace
 
+struct TargetNames {
+  const char* name;
+  const char* words;
+};
+constexpr TargetNames kTargetNames[kTargetKinds] = {
+    {"generated", "programs of a plain generate run of the model"},
+    {"bank", "other programs of the demo bank"},
+    {"crossing", "crossings of two programs of the demo bank"},
+    {"near", "the model with four tones and one effect changed"},
+};
+
 const char* target_name(TargetKind kind) {
-  switch (kind) {
-    case TargetKind::Generated:
-      return "generated";
-    case TargetKind::Bank:
-      return "bank";
-    case TargetKind::Crossing:
-      return "crossing";
-    case TargetKind::Near:
-      return "near";
-  }
-  return "";
+  return kTargetNames[static_cast<std::size_t>(kind)].name;
 }
 
 const char* target_words(TargetKind kind) {
-  switch (kind) {
-    case TargetKind::Generated:
-      return "programs of a plain generate run of the model";
-    case TargetKind::Bank:
-      return "other programs of the demo bank";
-    case TargetKind::Crossing:
-      return "crossings of two programs of the demo bank";
-    case TargetKind::Near:
-      return "the model with four tones and one effect changed";
-  }
-  return "";
+  return kTargetNames[static_cast<std::size_t>(kind)].words;
 }
 
 double unreachable(const Program& target, const Program& model) {
