@@ -39,7 +39,7 @@ constexpr double kKeepChance = 0.5;
 // log and exp by the same few IEEE operations on every machine, exact to
 // about 1e-8: the likelihood takes them for every candidate heard at every
 // step of the chains.
-double fast_log(double x) {  // x > 0
+inline double fast_log(double x) {  // x > 0
   std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
   bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;  // the mantissa, in [1, 2)
@@ -54,9 +54,9 @@ double fast_log(double x) {  // x > 0
   return exponent * 0.6931471805599453 + series;
 }
 
-double fast_exp(double y) {  // y <= 0
+inline double fast_exp(double y) {  // y <= 0
   if (y < -700) return 0;
-  const double k = std::nearbyint(y * 1.4426950408889634);
+  const double k = static_cast<double>(static_cast<std::int64_t>(y * 1.4426950408889634 - 0.5));
   const double f = y - k * 0.6931471805599453;  // |f| <= ln 2 / 2
   const double p =
       1 + f * (1 + f * (0.5 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 + f * (1.0 / 5040)))))));
@@ -119,38 +119,79 @@ double log_laplace(int v, int m, double scale, int n) {
   return -std::abs(v - m) / scale - std::log(sum);
 }
 
-// A value near m by that law, or anywhere with the chance far.
+// log_near of a tone, for each scale and chance of the grids, every centre
+// and value: the prior's most asked question, answered once.
+struct ToneTable {
+  std::vector<float> value;
+  ToneTable();
+  double at(int scale, int chance, int m, int v) const {
+    return value[((static_cast<std::size_t>(scale) * std::size(kChances) + static_cast<std::size_t>(chance)) * kToneValues +
+                  static_cast<std::size_t>(m)) * kToneValues + static_cast<std::size_t>(v)];
+  }
+};
+
+bool in_range(int v, int n) {
+  return v >= 0 && v < n;
+}
+
+// A value near m by that law, or anywhere with the chance far; m itself
+// may lie outside 0 to n - 1 (a bank program's parameter), and is then one
+// more value, the nearest.
 int draw_near(int m, double scale, double far, int n, Engine& engine) {
   if (uniform(engine) < far) return below(engine, n);
-  double weights[128];  // a parameter takes up to 127 values, a tone 100
+  double weights[129];  // a parameter takes up to 127 values, a tone 100, and m
   n = std::min(n, 128);
   double total = 0;
   for (int v = 0; v < n; ++v) total += weights[v] = std::exp(-std::abs(v - m) / scale);
+  if (!in_range(m, n)) total += weights[n] = 1;
   double at = uniform(engine) * total;
   for (int v = 0; v < n; ++v) {
     at -= weights[v];
     if (at <= 0) return v;
   }
-  return n - 1;
+  return in_range(m, n) ? n - 1 : m;
 }
 
 // log of the near-or-far law of one value.
 double log_near(int v, int m, double scale, double far, int n) {
-  return log_sum(std::log1p(-far) + log_laplace(v, m, scale, n), std::log(far / n));
+  if (in_range(m, n)) return log_sum(std::log1p(-far) + log_laplace(v, m, scale, n), std::log(far / n));
+  // m outside the range: the near law over the range and m itself.
+  double sum = 1;
+  for (int u = 0; u < n; ++u) sum += std::exp(-std::abs(u - m) / scale);
+  const double log_near_part = std::log1p(-far) - std::abs(v - m) / scale - std::log(sum);
+  if (v == m) return log_near_part;
+  if (!in_range(v, n)) return -std::numeric_limits<double>::infinity();
+  return log_sum(log_near_part, std::log(far / n));
 }
 
 // The chance that a parameter of a kept value h is heard at v: kept, or
 // one step off.
 double kernel(int v, int h, int n) {
+  if (!in_range(h, n)) return v == h ? 1.0 : 0.0;
   if (v == h) return kKeepChance + (h == 0 ? (1 - kKeepChance) / 2 : 0) + (h == n - 1 ? (1 - kKeepChance) / 2 : 0);
   return std::abs(v - h) == 1 ? (1 - kKeepChance) / 2 : 0.0;
 }
 
 int jittered(int h, int n, Engine& engine) {
+  if (!in_range(h, n)) return h;  // a bank program's value outside the range is kept
   const double u = uniform(engine);
   if (u < kKeepChance) return h;
   const int v = u < kKeepChance + (1 - kKeepChance) / 2 ? h - 1 : h + 1;
   return std::clamp(v, 0, n - 1);
+}
+
+ToneTable::ToneTable() : value(std::size(kScales) * std::size(kChances) * kToneValues * kToneValues) {
+  std::size_t at = 0;
+  for (double scale : kScales)
+    for (double far : kChances)
+      for (int m = 0; m < kToneValues; ++m)
+        for (int v = 0; v < kToneValues; ++v)
+          value[at++] = static_cast<float>(log_near(v, m, scale, far, kToneValues));
+}
+
+const ToneTable& tone_table() {
+  static const ToneTable table;
+  return table;
 }
 
 double hyper_log_prior(double value, double centre) {
@@ -196,9 +237,7 @@ Sound sound_of(ProgramView program) {
     sound.type[static_cast<std::size_t>(e)] = static_cast<std::uint8_t>(type);
     for (int k = 0; k < kEffectParameters; ++k) {
       const int n = parameter_values(e, type, k);
-      if (n > 0)
-        sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)] =
-            static_cast<std::uint8_t>(std::clamp<int>(program[gene.parameters + k], 0, n - 1));
+      if (n > 0) sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)] = program[gene.parameters + k];
     }
   }
   for (int t = 0; t < kTones; ++t)
@@ -215,8 +254,7 @@ Program program_of(const Sound& sound, ProgramView base) {
     program[gene.first_byte] = static_cast<std::int8_t>(type);
     for (int k = 0; k < kEffectParameters; ++k)
       if (parameter_values(e, type, k) > 0)
-        program[gene.parameters + k] =
-            static_cast<std::int8_t>(sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)]);
+        program[gene.parameters + k] = sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)];
   }
   for (int t = 0; t < kTones; ++t)
     program[genes()[static_cast<std::size_t>(t + kEffects)].first_byte] =
@@ -296,7 +334,7 @@ void Model::draw_effect(Sound& sound, int effect, const State& state, Engine& en
     for (int k = 0; k < kEffectParameters; ++k) {
       const int n = parameter_values(effect, type, k);
       if (n > 0)
-        parameters[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(
+        parameters[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(
             draw_near(centre.parameters[e][static_cast<std::size_t>(k)], std::max(0.5, kScales[state.scale] * n / 100.0),
                       kChances[state.chance], n, engine));
     }
@@ -310,7 +348,7 @@ void Model::draw_effect(Sound& sound, int effect, const State& state, Engine& en
       const int n = parameter_values(effect, type, k);
       if (n > 0)
         parameters[static_cast<std::size_t>(k)] =
-            static_cast<std::uint8_t>(jittered(source.parameters[e][static_cast<std::size_t>(k)], n, engine));
+            static_cast<std::int8_t>(jittered(source.parameters[e][static_cast<std::size_t>(k)], n, engine));
     }
     return;
   }
@@ -318,7 +356,7 @@ void Model::draw_effect(Sound& sound, int effect, const State& state, Engine& en
   sound.type[e] = static_cast<std::uint8_t>(type);
   for (int k = 0; k < kEffectParameters; ++k) {
     const int n = parameter_values(effect, type, k);
-    if (n > 0) parameters[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(below(engine, n));
+    if (n > 0) parameters[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(below(engine, n));
   }
 }
 
@@ -339,7 +377,7 @@ Sound Model::prior_draw(const State& state, Engine& engine) const {
 }
 
 double Model::log_tone_prior(int value, int centre, const State& state) const {
-  return log_near(value, centre, kScales[state.scale], kChances[state.chance], kToneValues);
+  return tone_table().at(state.scale, state.chance, centre, value);
 }
 
 double Model::log_effect_prior(const Sound& sound, int effect, const State& state) const {
@@ -554,7 +592,7 @@ void Model::sweep_effect(State& state, int effect) {
         const int n = parameter_values(effect, type, k);
         if (n > 0)
           proposal.parameters[e][static_cast<std::size_t>(k)] =
-              static_cast<std::uint8_t>(jittered(heard.parameters[e][static_cast<std::size_t>(k)], n, engine_));
+              static_cast<std::int8_t>(jittered(heard.parameters[e][static_cast<std::size_t>(k)], n, engine_));
       }
     }
     if (!same_genes(proposal, state.sound))
@@ -571,10 +609,13 @@ void Model::sweep_effect(State& state, int effect) {
     const int k = drawn[static_cast<std::size_t>(below(engine_, static_cast<int>(drawn.size())))];
     const int n = parameter_values(effect, type, k);
     const int reach = std::max(1, static_cast<int>(std::lround(kScales[state.scale] * n / 100.0)));
-    const int to = state.sound.parameters[e][static_cast<std::size_t>(k)] + (1 + below(engine_, reach)) * (uniform(engine_) < 0.5 ? -1 : 1);
-    if (to < 0 || to >= n) continue;
+    const int from = state.sound.parameters[e][static_cast<std::size_t>(k)];
+    const int to = from + (1 + below(engine_, reach)) * (uniform(engine_) < 0.5 ? -1 : 1);
+    // A step from a value outside the range could not step back: the far
+    // proposal alone leaves it.
+    if (!in_range(from, n) || !in_range(to, n)) continue;
     Sound proposal = state.sound;
-    proposal.parameters[e][static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(to);
+    proposal.parameters[e][static_cast<std::size_t>(k)] = static_cast<std::int8_t>(to);
     try_move(state, proposal, effect, log_effect_prior(proposal, effect, state) - log_effect_prior(state.sound, effect, state));
   }
 }
@@ -750,7 +791,7 @@ Sound Model::likeliest() const {
         if (values.empty()) break;
         any = true;
         std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2), values.end());
-        trial.parameters[ei][static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(values[(values.size() - 1) / 2]);
+        trial.parameters[ei][static_cast<std::size_t>(k)] = static_cast<std::int8_t>(values[(values.size() - 1) / 2]);
       }
       if (!any) continue;
       double cost = 0;

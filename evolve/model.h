@@ -43,16 +43,18 @@ constexpr int kEffects = 2;
 constexpr int kToneValues = 100;
 
 // A sound: the values of the genes, and the centre of the prior whose
-// copied bytes it keeps. Parameter bytes its type does not draw are 0.
+// copied bytes it keeps. Parameter bytes its type does not draw are 0; a
+// parameter may hold a value outside its type's range only as a program
+// of the bank does (the generator never draws one), and a sound keeps it.
 struct Sound {
   std::array<std::uint8_t, kEffects> type{};
-  std::array<std::array<std::uint8_t, kEffectParameters>, kEffects> parameters{};
+  std::array<std::array<std::int8_t, kEffectParameters>, kEffects> parameters{};
   std::array<std::uint8_t, kTones> tone{};
   int centre = 0;
   bool operator==(const Sound&) const = default;
 };
 
-// The sound of a program; a byte outside a gene's values is brought into them.
+// The sound of a program; a tone or a type outside its values is brought into them.
 Sound sound_of(ProgramView program);
 // base with the genes of sound; every other byte (the name, the copied
 // bytes, the parameter bytes the type does not draw) base's.

@@ -14,6 +14,13 @@ namespace {
 // likeliest's (or the model's), so that a generation holds sounds all over
 // what the model holds likely and sounds a few genes from its best guess.
 constexpr int kShares[] = {1, 2, 4, 8};
+// Retypes: the likeliest with one free effect of another type, at plain
+// settings, in this many slots, the effects by turns. A type costs as much
+// wrong as right with random settings, so only a new type heard at plain
+// settings tells the right one.
+constexpr int kRetypeSlots = 4;
+constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
+                                            RetypeSettings::HighFirst};
 // Draws of one candidate before one equal to another is kept and said.
 constexpr int kMaxDraws = 200;
 
@@ -114,7 +121,20 @@ std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& eng
   return planned;
 }
 
-std::vector<Candidate> plan_next(const Makings& makings, const Program& best, const std::string& from, int count,
+// The next step of an effect's walk: the types the generator draws but
+// the likeliest's own, in turn, each walk through them at the next
+// settings: a type is heard at plain settings, then by turns low and high,
+// since the right type can be heard no nearer at its middle.
+Origin next_retype(Walks& walks, int effect, int own) {
+  std::vector<int> types;
+  for (int t = 0; t < kEffectTypes; ++t)
+    if (!is_model_only_type(t) && t != own) types.push_back(t);
+  const std::size_t at = static_cast<std::size_t>(walks[static_cast<std::size_t>(effect)]++);
+  return {.kind = Origin::Kind::Retype, .effect = effect, .type = types[at % types.size()],
+          .settings = kWalkSettings[(at / types.size()) % std::size(kWalkSettings)]};
+}
+
+std::vector<Candidate> plan_next(Makings& makings, const Program& best, const std::string& from, int count,
                                  Engine& engine) {
   std::vector<Candidate> planned;
   const Model& model = *makings.model;
@@ -124,8 +144,25 @@ std::vector<Candidate> plan_next(const Makings& makings, const Program& best, co
   const Sound likeliest = model.likeliest();
   if (count > 1)
     plan({.kind = Origin::Kind::Likeliest}, [&] { return likeliest; }, makings, planned, engine);
-  for (int slot = 2; slot < count; ++slot) {
-    const int share = share_of(slot - 2, count - 2);
+  std::vector<int> effects;
+  for (int e = 0; e < kEffects; ++e)
+    if (model.free(e)) effects.push_back(e);
+  const char* retypes_env = std::getenv("EV_RETYPES");
+  const int retype_slots = retypes_env ? std::atoi(retypes_env) : kRetypeSlots;
+  const int retypes = effects.empty() ? 0 : std::clamp(std::min(retype_slots, (count - 2) / 3), 0, count - 2);
+  const Program likeliest_program =
+      program_of(likeliest, makings.centres[static_cast<std::size_t>(likeliest.centre)]);
+  for (int turn = 0; turn < retypes; ++turn) {
+    const int effect = effects[static_cast<std::size_t>(turn) % effects.size()];
+    const Origin origin = next_retype(makings.walks, effect, likeliest.type[static_cast<std::size_t>(effect)]);
+    GeneSet keep = model.keep();
+    keep.set(static_cast<std::size_t>(1 - effect));
+    const Program program = retyped(likeliest_program, origin.type, keep, origin.settings);
+    if (differs(program, makings, planned)) planned.push_back({origin, program});
+  }
+  const int drawn_first = static_cast<int>(planned.size());
+  for (int slot = drawn_first; slot < count; ++slot) {
+    const int share = share_of(slot - drawn_first, count - drawn_first);
     plan({.kind = Origin::Kind::Drawn, .share = share},
          [&] { return mixed(likeliest, model.draw(engine), model, share, reach, engine); }, makings, planned,
          engine);
@@ -153,6 +190,12 @@ std::string origin_text(const Origin& origin) {
       return "the likeliest sound";
     case Origin::Kind::Drawn:
       return "a likely sound, " + genes(origin.share);
+    case Origin::Kind::Retype:
+      return std::string("the likeliest with effect ") + (origin.effect == 0 ? "1" : "2") + " as type " +
+             std::to_string(origin.type) +
+             (origin.settings == RetypeSettings::Middle     ? ""
+              : origin.settings == RetypeSettings::LowFirst ? ", low first"
+                                                            : ", high first");
   }
   return "";
 }

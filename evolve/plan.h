@@ -6,6 +6,7 @@
 // likeliest. Every candidate differs from the models and from the others.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,19 @@ struct Origin {
     Best,       // the best so far, as it was heard
     Likeliest,  // the sound the model finds likeliest
     Drawn,      // the likeliest with a share of its genes from a draw of the model
+    Retype,     // the likeliest with one effect of another type, at plain settings
   };
   Kind kind = Kind::Drawn;
   int share = 1;   // NearModel, Drawn: each free gene drawn with the chance 1 / share
   int model = -1;  // Model, NearModel: the model's program
   std::string from{};  // Best: "86 of generation 2"
+  int effect = -1;     // Retype: the effect (0 or 1), its new type and where its parameters are
+  int type = -1;
+  RetypeSettings settings = RetypeSettings::Middle;
 };
+
+// How far each effect's retypes have walked through the types.
+using Walks = std::array<int, kEffects>;
 
 // A slot of the plan.
 struct Candidate {
@@ -41,6 +49,7 @@ struct Makings {
   std::vector<Program> centres{};  // their programs, in that order
   const Model* model = nullptr;
   double reach = 1;                // how far the draws reach from the likeliest: 1 as drawn
+  Walks walks{};                   // each effect's walk through the types, as it stands
 };
 
 // Generation 1: with one model, `count` sounds drawn near it; with several,
@@ -49,7 +58,8 @@ struct Makings {
 std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& engine);
 // A generation after an answer: the best so far first (`best`, from
 // "86 of generation 2"), then the likeliest, then draws.
-std::vector<Candidate> plan_next(const Makings& makings, const Program& best, const std::string& from, int count,
+// The walks go on as far as its retypes took them.
+std::vector<Candidate> plan_next(Makings& makings, const Program& best, const std::string& from, int count,
                                  Engine& engine);
 
 // "the best so far", "the likeliest sound", "a likely sound, half its

@@ -177,7 +177,7 @@ Image Session::image() const {
 // ------------------------------------------------------------ breeding
 
 Makings Session::makings() const {
-  Makings makings{.models = settings_.models, .model = &belief_, .reach = belief_.reach()};
+  Makings makings{.models = settings_.models, .model = &belief_, .reach = belief_.reach(), .walks = walks_};
   if (makings.models.empty()) makings.models.push_back(settings_.model);
   for (int program : makings.models) makings.centres.push_back(copy_of(in_bank_[program]));
   return makings;
@@ -185,7 +185,8 @@ Makings Session::makings() const {
 
 // A generation of planned candidates, with the model as it stands after them.
 Session::Generation Session::generation_of(std::string source, bool first, std::vector<Candidate> planned) {
-  Generation generation{.number = next_number_++, .first = first, .source = std::move(source), .best = best_};
+  Generation generation{.number = next_number_++, .first = first, .source = std::move(source), .best = best_,
+                        .walks = walks_};
   for (std::size_t slot = 0; slot < planned.size(); ++slot) {
     generation.candidates.push_back(planned[slot].program);
     generation.origins.push_back(planned[slot].origin);
@@ -205,7 +206,10 @@ Session::Generation Session::first_generation(std::string source) {
 Session::Generation Session::next_generation(std::string source) {
   Engine engine = seeds_;
   seeds_.next();
-  return generation_of(std::move(source), false, plan_next(makings(), best_.program, best_.from, count(), engine));
+  Makings made = makings();
+  std::vector<Candidate> planned = plan_next(made, best_.program, best_.from, count(), engine);
+  walks_ = made.walks;
+  return generation_of(std::move(source), false, std::move(planned));
 }
 
 // What a generation's answer tells the model: the candidates heard, with
@@ -479,6 +483,7 @@ Actions Session::back(const Words&) {
   shown_.pop_back();
   belief_.restore(current().model);
   best_ = current().best;
+  walks_ = current().walks;
   return show_generation({say("back to generation " + std::to_string(current().number))});
 }
 

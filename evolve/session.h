@@ -146,6 +146,7 @@ class Session {
     std::vector<int> alike{};    // programs drawn in vain: equal to the model or another candidate
     std::vector<int> dropped{};  // candidates heard farthest of all
     Best best{};                 // the best so far it was bred with
+    Walks walks{};               // each effect's walk through the types, after its retypes
     Model::Snapshot model{};     // the model as it stood once the generation was drawn
     bool is_dropped(int program) const {
       return std::find(dropped.begin(), dropped.end(), program) != dropped.end();
@@ -228,6 +229,7 @@ class Session {
   Engine seeds_;  // the session's seed chain: every plan's draws come from it
   Model belief_;  // what the answers tell of the sound wanted
   Best best_;
+  Walks walks_{};
   int next_number_ = 1;
   int line_number_ = 0;
   std::vector<Generation> shown_;  // the generations shown, the current last; back drops it
