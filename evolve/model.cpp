@@ -5,16 +5,12 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <cstdlib>
-#include <cstdio>
 
 #include "timbrale/distance.h"
 
 namespace evolve {
 
 namespace {
-
-int env_int(const char* name, int fallback) { const char* v = std::getenv(name); return v ? std::atoi(v) : fallback; }
 
 // The grids the prior's scale and chances are learned on, and the noise's.
 constexpr double kScales[] = {1, 2, 3, 5, 8, 12, 18, 27, 40};          // a tone's near spread, in steps
@@ -25,10 +21,27 @@ constexpr double kNoiseRandom[] = {0.02, 0.1, 0.3};
 constexpr int kNoises = static_cast<int>(std::size(kNoiseScales) * std::size(kNoiseRandom));
 constexpr int kFirstNoise = 2 * static_cast<int>(std::size(kNoiseRandom)) + 1;  // 0.1 and 0.1
 // How firmly the prior's scale and chances keep near what the strength
-// says: the spread of their logarithm.
-const double kHyperSpread = env_int("EV_HYPER", 70) / 100.0;
-const int kChains = env_int("EV_CHAINS", 4);
-const int kSweeps = env_int("EV_SWEEPS", 6);  // a fit's sweeps of each chain
+// says: the spread of their logarithm, wide, so that the answers soon say
+// how far the sound lies.
+constexpr double kHyperSpread = 3.0;
+// What --strength W says of the prior at first: a tone's near spread of
+// W / 8 steps, a tone far from the centre with the chance W / 500, an
+// effect of any type with W / 170 (at 50: 6, 0.1 and 0.3), so that
+// generation 1 lies near the model.
+constexpr double kStrengthPerScale = 8;
+constexpr double kStrengthPerChance = 500;
+constexpr double kStrengthPerEffectChance = 170;
+constexpr int kChains = 4;
+// A fit's sweeps of each chain: as many as kSweepBudget pays for, counted
+// in candidates heard (each step of a chain weighs every one), within
+// these bounds; many while few have been heard, fewer later, so that a
+// generation costs about the same from the first on.
+constexpr int kLeastSweeps = 6;
+constexpr int kMostSweeps = 400;
+constexpr double kSweepBudget = 30000;
+// The draws a fit keeps of each chain: its last half of the sweeps, thinned to these many.
+constexpr int kDrawsPerChain = 8;
+constexpr int kCandidatesAhead = 16;  // the budget counts a generation's worth more than those heard
 // A distance heard: log(distance + kHeardFloor), so that sounds alike are
 // told apart by steps, not by ratios of nothing.
 constexpr double kHeardFloor = 1.0;
@@ -288,7 +301,7 @@ double distance(const Sound& a, const Sound& b) {
 // ------------------------------------------------------------ the model
 
 Model::Model(const ModelSettings& settings)
-    : settings_(settings), engine_(settings.seed), noise_score_(kNoises, 0.0), noise_(kFirstNoise) {
+    : settings_(settings), engine_(settings.seed) {
   for (int t = 0; t < kEffectTypes; ++t)
     if (!is_model_only_type(t)) types_.push_back(t);
   for (const Sound& centre : settings_.centres)
@@ -297,18 +310,19 @@ Model::Model(const ModelSettings& settings)
   std::sort(types_.begin(), types_.end());
   for (int c = 0; c < kChains; ++c) {
     State state;
+    state.noise = kFirstNoise;
     state.scale = nearest_index(kScales, tone_scale(state));
-    state.chance = nearest_index(kChances, settings_.strength / 500.0);
-    state.effect_chance = nearest_index(kEffectChances, settings_.strength / 170.0);
+    state.chance = nearest_index(kChances, settings_.strength / kStrengthPerChance);
+    state.effect_chance = nearest_index(kEffectChances, settings_.strength / kStrengthPerEffectChance);
     state.sound = c == 0 ? settings_.centres.front() : prior_draw(state, engine_);
     chains_.push_back(std::move(state));
   }
-  fit(kSweeps);
+  fit(kLeastSweeps);
 }
 
 // The tone scale the strength and the reach set the prior's around.
 double Model::tone_scale(const State&) const {
-  return std::max(1.0, settings_.strength / 8.0 * reach_);
+  return std::max(1.0, settings_.strength / kStrengthPerScale * reach_);
 }
 
 const Sound& Model::centre_of(const Sound& sound) const {
@@ -513,12 +527,10 @@ double Model::log_likelihood(const std::vector<double>& distance, const Noise& n
 void Model::distances_of(State& state) const {
   state.distance.resize(heard_.size());
   for (std::size_t i = 0; i < heard_.size(); ++i) state.distance[i] = distance(state.sound, heard_[i]);
-  state.log_likelihood = log_likelihood(state.distance, noise_at(chain_noise(state)));
+  state.log_likelihood = log_likelihood(state.distance, noise_at(state.noise));
 }
 
-int Model::chain_noise(const State& state) const {
-  return env_int("EV_SCORE", 0) == 5 ? state.noise : noise_;
-}
+
 
 // ------------------------------------------------------------ the chains
 
@@ -526,7 +538,7 @@ bool Model::try_move(State& state, const Sound& proposal, int gene, double log_r
   std::vector<double> moved(state.distance.size());
   for (std::size_t i = 0; i < heard_.size(); ++i)
     moved[i] = state.distance[i] - gene_cost(state.sound, heard_[i], gene) + gene_cost(proposal, heard_[i], gene);
-  const double after = log_likelihood(moved, noise_at(chain_noise(state)));
+  const double after = log_likelihood(moved, noise_at(state.noise));
   if (std::log(uniform(engine_)) >= after - state.log_likelihood + log_ratio) return false;
   state.sound = proposal;
   state.distance = std::move(moved);
@@ -623,8 +635,8 @@ void Model::sweep_effect(State& state, int effect) {
 // The prior's scale and chances, and the centre, each drawn given the sound.
 void Model::sweep_prior(State& state) {
   const double scale_centre = tone_scale(state);
-  const double chance_centre = settings_.strength / 500.0 * reach_;
-  const double effect_centre = std::min(0.8, settings_.strength / 170.0 * reach_);
+  const double chance_centre = settings_.strength / kStrengthPerChance * reach_;
+  const double effect_centre = std::min(0.8, settings_.strength / kStrengthPerEffectChance * reach_);
   auto genes_prior = [&](const State& s, bool tones, bool effects) {
     double sum = 0;
     for (int g = 0; g < kGenes; ++g)
@@ -669,7 +681,7 @@ void Model::sweep(State& state) {
       sweep_tone(state, g - kEffects);
   }
   sweep_prior(state);
-  if (env_int("EV_SCORE", 0) == 5 && !rankings_.empty()) {
+  if (!rankings_.empty()) {
     std::vector<double> weights;
     for (int k = 0; k < kNoises; ++k) weights.push_back(log_likelihood(state.distance, noise_at(k)));
     state.noise = draw_index(weights, engine_);
@@ -680,12 +692,11 @@ void Model::sweep(State& state) {
 void Model::fit(int sweeps) {
   // As many sweeps as the budget pays for: many while few candidates have
   // been heard, fewer later.
-  const double heard = static_cast<double>(heard_.size() + 16);
-  const int budget = env_int("EV_BUDGET", 0);
-  if (budget > 0) sweeps = std::clamp(static_cast<int>(budget / heard / kChains), sweeps, 400);
+  const double heard = static_cast<double>(heard_.size() + kCandidatesAhead);
+  sweeps = std::clamp(static_cast<int>(kSweepBudget / heard / kChains), sweeps, kMostSweeps);
   draws_.clear();
   const int kept = std::max(1, sweeps / 2);
-  const int every = std::max(1, kept / 8);
+  const int every = std::max(1, kept / kDrawsPerChain);
   for (int s = 0; s < sweeps; ++s)
     for (State& state : chains_) {
       sweep(state);
@@ -696,59 +707,17 @@ void Model::fit(int sweeps) {
 void Model::add(Ranking ranking) {
   Answer answer{heard_.size(), ranking.heard.size(), ranking.picks, ranking.dropped};
   heard_.insert(heard_.end(), ranking.heard.begin(), ranking.heard.end());
-  // How well each noise predicted this answer, over the draws as they stood.
-  std::vector<double> score(kNoises, -std::numeric_limits<double>::infinity());
-  std::vector<double> distance(heard_.size());
-  if (env_int("EV_SCORE", 0) == 4) {
-    // The draws were fitted at the noise in use; weighted by how much
-    // likelier each noise finds the answers before, they stand for the
-    // draws that noise would have fitted.
-    std::vector<double> norm(kNoises, -std::numeric_limits<double>::infinity());
-    for (const Sound& draw : draws_) {
-      for (std::size_t i = 0; i < heard_.size(); ++i) distance[i] = evolve::distance(draw, heard_[i]);
-      const double in_use = log_likelihood(distance, noise_at(noise_));
-      for (int k = 0; k < kNoises; ++k) {
-        const double before = log_likelihood(distance, noise_at(k)) - in_use;
-        const std::size_t ki = static_cast<std::size_t>(k);
-        norm[ki] = log_sum(norm[ki], before);
-        score[ki] = log_sum(score[ki], before + log_answer(answer, distance, noise_at(k)));
-      }
-    }
-    for (int k = 0; k < kNoises; ++k) score[static_cast<std::size_t>(k)] -= norm[static_cast<std::size_t>(k)];
-  } else {
-  std::vector<Sound> judges = draws_;
-  if (env_int("EV_SCORE", 0) == 3) judges = {likeliest()};
-  for (const Sound& draw : judges) {
-    for (std::size_t i = 0; i < answer.count; ++i)
-      distance[answer.first + i] = evolve::distance(draw, heard_[answer.first + i]);
-    for (int k = 0; k < kNoises; ++k) {
-      const double l = log_answer(answer, distance, noise_at(k));
-      double& sc = score[static_cast<std::size_t>(k)];
-      const int how = env_int("EV_SCORE", 0);
-      sc = how == 0 ? log_sum(sc, l) : how == 1 ? std::max(sc, l) : (sc == -std::numeric_limits<double>::infinity() ? l : sc + l);
-    }
-  }
-  }
-  for (int k = 0; k < kNoises; ++k) noise_score_[static_cast<std::size_t>(k)] += score[static_cast<std::size_t>(k)];
-  noise_ = static_cast<int>(std::max_element(noise_score_.begin(), noise_score_.end()) - noise_score_.begin());
-  if (env_int("EV_NOISE", -1) >= 0) noise_ = env_int("EV_NOISE", -1);
-  if (env_int("EV_SHARP", 0) && noise_ >= static_cast<int>(std::size(kNoiseRandom))) noise_ -= static_cast<int>(std::size(kNoiseRandom));
   rankings_.push_back(std::move(answer));
-  if (env_int("EV_DEBUG", 0)) {
-    const Noise n = noise_at(noise_);
-    std::fprintf(stderr, "gen %zu noise %.2f %.2f scale %g chance %g eff %g\n", rankings_.size(), n.scale, n.random,
-                 kScales[chains_[0].scale], kChances[chains_[0].chance], kEffectChances[chains_[0].effect_chance]);
-  }
   for (State& state : chains_) distances_of(state);
-  fit(kSweeps);
+  fit(kLeastSweeps);
 }
 
 void Model::refit() {
-  fit(kSweeps);
+  fit(kLeastSweeps);
 }
 
 Model::Snapshot Model::snapshot() const {
-  Snapshot snapshot{rankings_.size(), chains_, draws_, noise_score_, noise_, reach_, engine_};
+  Snapshot snapshot{rankings_.size(), chains_, draws_, reach_, engine_};
   for (State& state : snapshot.chains) state.distance.clear();
   return snapshot;
 }
@@ -759,8 +728,6 @@ void Model::restore(const Snapshot& snapshot) {
   chains_ = snapshot.chains;
   for (State& state : chains_) distances_of(state);
   draws_ = snapshot.draws;
-  noise_score_ = snapshot.noise_score;
-  noise_ = snapshot.noise;
   reach_ = snapshot.reach;
   engine_ = snapshot.engine;
 }
@@ -833,8 +800,11 @@ void Model::widen(double factor) {
   reach_ = std::clamp(reach_ * factor, 0.05, 20.0);
 }
 
+// The noise most chains hear with.
 Noise Model::noise() const {
-  return noise_at(noise_);
+  std::vector<int> chains(kNoises, 0);
+  for (const State& state : chains_) ++chains[static_cast<std::size_t>(state.noise)];
+  return noise_at(static_cast<int>(std::max_element(chains.begin(), chains.end()) - chains.begin()));
 }
 
 }  // namespace evolve

@@ -16,8 +16,9 @@
 // each pick, the sound picked is the nearest heard of those left, each
 // heard at log(distance) plus noise of a scale (the Plackett-Luce model),
 // except that with a small chance the pick is at random. The noise scale
-// and that chance are chosen, answer by answer, by how well the model as it
-// stood before an answer predicted it.
+// and that chance are not fixed: each chain draws them with the sound, by
+// how well they explain every answer with it, so that a listener who never
+// misjudges is soon taken at its word and one who does is not.
 //
 // Inference: a few Markov chains kept across generations, a few sweeps a
 // generation, each gene updated in turn (Metropolis-Hastings) against the
@@ -95,13 +96,12 @@ class Model {
  public:
   explicit Model(const ModelSettings& settings);
 
-  // Scores the noises by how well they predicted the ranking, then fits
-  // the chains to every ranking so far, this one included.
+  // Fits the chains to every ranking so far, this one included.
   void add(Ranking ranking);
   // Fits the chains further to the same rankings.
   void refit();
-  // Forgets the rankings after the first `count`, as they were before
-  // (back): the chains, the draws and the scores return to a snapshot.
+  // The model as it stands, and back to it (back): the rankings after
+  // it are forgotten, the chains and the draws are as they were.
   struct Snapshot;
   Snapshot snapshot() const;  // defined below
   void restore(const Snapshot& snapshot);
@@ -119,7 +119,7 @@ class Model {
   // Widens or narrows how far the draws reach by a factor, from now on.
   void widen(double factor);
   double reach() const { return reach_; }
-  // The noise the model takes the listener to hear with.
+  // The noise most chains take the listener to hear with.
   Noise noise() const;
   std::size_t rankings() const { return rankings_.size(); }
   const GeneSet& keep() const { return settings_.keep; }
@@ -133,15 +133,13 @@ class Model {
     int chance = 0;
     int effect_chance = 0;
     std::vector<double> distance;
-    double log_likelihood = 0;  // of every ranking, at the noise in use
-    int noise = 7;
+    double log_likelihood = 0;  // of every ranking, at the chain's noise
+    int noise = 0;              // index into the grid of noises
   };
   struct Snapshot {
     std::size_t rankings = 0;
     std::vector<State> chains;  // without their distances
     std::vector<Sound> draws;
-    std::vector<double> noise_score;
-    int noise = 0;
     double reach = 1;
     Engine engine{0};
   };
@@ -174,7 +172,6 @@ class Model {
   Sound prior_draw(const State& state, Engine& engine) const;
   const Sound& centre_of(const Sound& sound) const;
   double tone_scale(const State& state) const;
-  int chain_noise(const State& state) const;
 
   ModelSettings settings_;
   Engine engine_;
@@ -182,8 +179,6 @@ class Model {
   std::vector<Sound> heard_;  // every candidate heard, in the rankings' order
   std::vector<State> chains_;
   std::vector<Sound> draws_;          // the chains' states after each sweep of the last fit
-  std::vector<double> noise_score_;   // the log predictive score of each noise of the grid
-  int noise_ = 0;                     // the noise in use: the best scored
   double reach_ = 1.0;
   std::vector<int> types_;  // the effect types a sound may take
 };

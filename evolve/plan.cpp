@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <cstdlib>
 
 namespace evolve {
 
@@ -18,7 +17,7 @@ constexpr int kShares[] = {1, 2, 4, 8};
 // settings, in this many slots, the effects by turns. A type costs as much
 // wrong as right with random settings, so only a new type heard at plain
 // settings tells the right one.
-constexpr int kRetypeSlots = 4;
+constexpr int kRetypeSlots = 2;
 constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
                                             RetypeSettings::HighFirst};
 // Draws of one candidate before one equal to another is kept and said.
@@ -138,8 +137,7 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
                                  Engine& engine) {
   std::vector<Candidate> planned;
   const Model& model = *makings.model;
-  const char* env = std::getenv("EV_REACH");
-  const double reach = makings.reach * (env ? std::atoi(env) / 100.0 : 1.0);
+  const double reach = makings.reach;
   planned.push_back({{.kind = Origin::Kind::Best, .from = from}, best});
   const Sound likeliest = model.likeliest();
   if (count > 1)
@@ -147,9 +145,7 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   std::vector<int> effects;
   for (int e = 0; e < kEffects; ++e)
     if (model.free(e)) effects.push_back(e);
-  const char* retypes_env = std::getenv("EV_RETYPES");
-  const int retype_slots = retypes_env ? std::atoi(retypes_env) : kRetypeSlots;
-  const int retypes = effects.empty() ? 0 : std::clamp(std::min(retype_slots, (count - 2) / 3), 0, count - 2);
+  const int retypes = effects.empty() ? 0 : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
   const Program likeliest_program =
       program_of(likeliest, makings.centres[static_cast<std::size_t>(likeliest.centre)]);
   for (int turn = 0; turn < retypes; ++turn) {
