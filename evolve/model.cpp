@@ -308,13 +308,14 @@ Model::Model(const ModelSettings& settings)
     for (std::uint8_t t : centre.type)
       if (std::find(types_.begin(), types_.end(), t) == types_.end()) types_.push_back(t);
   std::sort(types_.begin(), types_.end());
+  at_first_.noise = kFirstNoise;
+  at_first_.scale = nearest_index(kScales, tone_scale(at_first_));
+  at_first_.chance = nearest_index(kChances, settings_.strength / kStrengthPerChance);
+  at_first_.effect_chance = nearest_index(kEffectChances, settings_.strength / kStrengthPerEffectChance);
+  at_first_.sound = settings_.centres.front();
   for (int c = 0; c < kChains; ++c) {
-    State state;
-    state.noise = kFirstNoise;
-    state.scale = nearest_index(kScales, tone_scale(state));
-    state.chance = nearest_index(kChances, settings_.strength / kStrengthPerChance);
-    state.effect_chance = nearest_index(kEffectChances, settings_.strength / kStrengthPerEffectChance);
-    state.sound = c == 0 ? settings_.centres.front() : prior_draw(state, engine_);
+    State state = at_first_;
+    if (c > 0) state.sound = prior_draw(state, engine_);
     chains_.push_back(std::move(state));
   }
   fit(kLeastSweeps);
@@ -781,7 +782,7 @@ const Sound& Model::draw(Engine& engine) const {
 }
 
 void Model::redraw(Sound& sound, int gene, Engine& engine) const {
-  const State& state = chains_.front();
+  const State& state = at_first_;
   if (gene < kEffects)
     draw_effect(sound, gene, state, engine);
   else

@@ -111,8 +111,8 @@ class Model {
   Sound likeliest() const;
   // A draw of the model: one of the chains' states after the last fit.
   const Sound& draw(Engine& engine) const;
-  // Gene g of sound anew from the prior (its effect whole), for a
-  // candidate that must differ.
+  // Gene g of sound anew from the prior as the strength sets it (an effect
+  // whole): generation 1's genes, and those of a candidate that must differ.
   void redraw(Sound& sound, int gene, Engine& engine) const;
   // How far the draws lie from the likeliest sound: their median distance.
   double spread() const;
@@ -178,6 +178,7 @@ class Model {
   std::vector<Answer> rankings_;
   std::vector<Sound> heard_;  // every candidate heard, in the rankings' order
   std::vector<State> chains_;
+  State at_first_;  // the prior as the strength sets it: what generation 1 and redraws are drawn from
   std::vector<Sound> draws_;          // the chains' states after each sweep of the last fit
   double reach_ = 1.0;
   std::vector<int> types_;  // the effect types a sound may take

@@ -167,27 +167,20 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
 }
 
 std::string origin_text(const Origin& origin) {
-  auto genes = [](int share) -> std::string {
-    switch (share) {
-      case 1: return "all its genes drawn";
-      case 2: return "half its genes drawn";
-      case 4: return "a quarter of its genes drawn";
-      default: return "an eighth of its genes drawn";
-    }
-  };
+  const std::string drawn = origin.share == 1 ? "all genes drawn" : "1 gene in " + std::to_string(origin.share) + " drawn";
   switch (origin.kind) {
     case Origin::Kind::Model:
       return "model " + std::to_string(origin.model) + " itself";
     case Origin::Kind::NearModel:
-      return "near model " + std::to_string(origin.model) + ", " + genes(origin.share);
+      return "near model " + std::to_string(origin.model) + ", " + drawn;
     case Origin::Kind::Best:
       return "the best so far (" + origin.from + ")";
     case Origin::Kind::Likeliest:
       return "the likeliest sound";
     case Origin::Kind::Drawn:
-      return "a likely sound, " + genes(origin.share);
+      return origin.share == 1 ? "a likely sound" : "the likeliest with " + drawn;
     case Origin::Kind::Retype:
-      return std::string("the likeliest with effect ") + (origin.effect == 0 ? "1" : "2") + " as type " +
+      return std::string("the likeliest, effect ") + (origin.effect == 0 ? "1" : "2") + " as type " +
              std::to_string(origin.type) +
              (origin.settings == RetypeSettings::Middle     ? ""
               : origin.settings == RetypeSettings::LowFirst ? ", low first"

@@ -62,8 +62,10 @@ std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& eng
 std::vector<Candidate> plan_next(Makings& makings, const Program& best, const std::string& from, int count,
                                  Engine& engine);
 
-// "the best so far", "the likeliest sound", "a likely sound, half its
-// genes": how a candidate was made, in words.
+// How a candidate was made, in words: "the best so far (86 of generation
+// 2)", "the likeliest sound", "a likely sound", "the likeliest with 1 gene
+// in 4 drawn", "the likeliest, effect 2 as type 7", "near model 3, all
+// genes drawn", "model 3 itself".
 std::string origin_text(const Origin& origin);
 
 }  // namespace evolve

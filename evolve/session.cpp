@@ -94,14 +94,15 @@ const Session::CommandRow Session::kCommands[] = {
      "program N, with --note its notes; all: each candidate"},
     {"compare", &Session::compare, 1, 2, "compare N [M]",
      "program A (the best so far) then N; with M, N then M"},
-    {"pick", &Session::pick, 0, kMaxPicks, "pick P1 [P2 [P3]]",
-     "breed the next generation from the best, best first"},
+    {"pick", &Session::pick, 0, kMaxPicks, "pick P1 [P2 ...P5]",
+     "the best, best first: the next generation learns from it"},
     {"drop", &Session::drop, 1, kPrograms, "drop N...",
      "leave candidates out: 'pick' alone breeds from the rest"},
-    {"again", &Session::again, 0, 0, "again", "a new generation from the same parents"},
+    {"again", &Session::again, 0, 0, "again", "a new generation from what is learned so far"},
     {"back", &Session::back, 0, 0, "back", "the generation before, as it was, sent again"},
-    {"strength", &Session::strength, 1, 1, "strength W", "breed at strength W (1 to 100) from the next generation"},
-    {"list", &Session::list, 0, 0, "list", "the candidates with their parents, and the kept programs"},
+    {"strength", &Session::strength, 1, 1, "strength W",
+     "the draws reach W/50 as far as now (1 to 100), from the next generation"},
+    {"list", &Session::list, 0, 0, "list", "the candidates with how each was made, and the kept programs"},
     {"keep", &Session::keep, 2, 2 + kNameBytes, "keep N AT [NAME]",
      "copy candidate N to AT, named NAME or as the model"},
     {"send", &Session::send, 0, 0, "send", "send the bank as it stands again"},
@@ -151,6 +152,11 @@ Session::Session(const Settings& settings, const Image& in_image, const Bank& in
   std::memcpy(in_bank_, in_bank, sizeof in_bank_);
   std::memcpy(bank_, in_bank, sizeof bank_);
   model_ = copy_of(in_bank_[settings_.model]);
+}
+
+// "spread 140": how far the model's draws lie from the likeliest sound.
+std::string Session::spread_text() const {
+  return "spread " + std::to_string(static_cast<int>(belief_.spread() + 0.5));
 }
 
 // How far the draws reach, as a factor of where they began: "1", "0.5".
@@ -263,7 +269,8 @@ Actions Session::show_generation(Actions actions) {
 
 std::string Session::generation_line() const {
   const Generation& generation = current();
-  std::string line = "generation " + std::to_string(generation.number) + " from " + generation.source + ":";
+  std::string line = "generation " + std::to_string(generation.number) + " from " + generation.source + ", " +
+                     spread_text() + ":";
   const std::vector<Origin>& origins = generation.origins;
   std::size_t from = 0;
   while (from < origins.size()) {
@@ -433,7 +440,7 @@ Actions Session::pick(const Words& words) {
 Actions Session::pick_rest() {
   const Generation& now = current();
   if (now.dropped.empty())
-    return bad("usage: pick P1 [P2 [P3 [P4 [P5]]]] ('pick' alone breeds from the candidates left after 'drop')");
+    return bad("usage: pick P1 [P2 ...P5] ('pick' alone breeds from the candidates left after 'drop')");
   belief_.add(ranking_of({}));
   std::vector<int> dropped = now.dropped;
   std::sort(dropped.begin(), dropped.end());
@@ -523,7 +530,8 @@ Actions Session::strength(const Words& words) {
 Actions Session::list(const Words&) {
   Actions actions;
   const Generation& generation = current();
-  actions.push_back(say("generation " + std::to_string(generation.number) + " from " + generation.source));
+  actions.push_back(
+      say("generation " + std::to_string(generation.number) + " from " + generation.source + ", " + spread_text()));
   for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot) {
     const int program = settings_.first + static_cast<int>(slot);
     const char* dropped = generation.is_dropped(program) ? "  dropped" : "";

@@ -206,6 +206,7 @@ class Session {
   Generation next_generation(std::string source);
   Ranking ranking_of(const std::vector<int>& picked) const;
   std::string reach_text() const;
+  std::string spread_text() const;
   bool is_model(int program) const;
   Actions show_generation(Actions actions);
   void rebuild_bank();
