@@ -12,8 +12,8 @@
 #include "mylib/linereader.h"
 #include "mylib/menufields.h"
 #include "mylib/menufile.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

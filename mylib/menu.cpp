@@ -22,10 +22,10 @@
 #include "mylib/clipped_text.h"
 #include "mylib/help.h"
 #include "mylib/menufields.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "strings/strings.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "mylib/linereader.h"
 #include "mylib/menufields.h"
-#include "mylib/toolkit.h"
 #include "strings/strings.h"
+#include "toolkit/toolkit.h"
 
 strchain* startab = nullptr;
 strchain* start = nullptr;

@@ -2,12 +2,12 @@
 
 #include "keyboard/keyboard.h"
 #include "mylib/menu.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "timbrale/files.h"
 #include "timbrale/setup.h"
 #include "timbrale/state.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "keyboard/keyboard.h"
-#include "mylib/toolkit.h"
 #include "platform/localname.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "timbrale/dumpfile.h"
 #include "timbrale/state.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

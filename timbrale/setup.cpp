@@ -7,11 +7,11 @@
 
 #include "keyboard/keyboard.h"
 #include "mylib/menu.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "timbrale/run.h"
 #include "timbrale/state.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
