@@ -1,7 +1,7 @@
 #include "evolve/session.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
