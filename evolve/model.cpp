@@ -1,11 +1,11 @@
 #include "evolve/model.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
 
+#include "evolve/maths.h"
 #include "timbrale/distance.h"
 
 namespace evolve {
@@ -49,34 +49,6 @@ constexpr double kHeardFloor = 1.0;
 // heard, each parameter kept with kKeepChance or one step off.
 constexpr double kKeepChance = 0.5;
 
-// log and exp by the same few IEEE operations on every machine, exact to
-// about 1e-8: the likelihood takes them for every candidate heard at every
-// step of the chains.
-inline double fast_log(double x) {  // x > 0
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-  bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;  // the mantissa, in [1, 2)
-  double m = std::bit_cast<double>(bits);
-  if (m > 1.4142135623730951) {
-    m *= 0.5;
-    ++exponent;
-  }
-  const double t = (m - 1) / (m + 1);
-  const double t2 = t * t;
-  const double series = t * (2 + t2 * (2.0 / 3 + t2 * (2.0 / 5 + t2 * (2.0 / 7 + t2 * (2.0 / 9)))));
-  return exponent * 0.6931471805599453 + series;
-}
-
-inline double fast_exp(double y) {  // y <= 0
-  if (y < -700) return 0;
-  const double k = static_cast<double>(static_cast<std::int64_t>(y * 1.4426950408889634 - 0.5));
-  const double f = y - k * 0.6931471805599453;  // |f| <= ln 2 / 2
-  const double p =
-      1 + f * (1 + f * (0.5 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 + f * (1.0 / 5040)))))));
-  const std::uint64_t scale = static_cast<std::uint64_t>(static_cast<std::int64_t>(k) + 1023) << 52;
-  return p * std::bit_cast<double>(scale);
-}
-
 double uniform(Engine& engine) {
   return static_cast<double>(engine.next() >> 11) * 0x1.0p-53;
 }
@@ -88,7 +60,7 @@ int below(Engine& engine, int n) {
 double log_sum(double a, double b) {
   if (a < b) std::swap(a, b);
   if (b == -std::numeric_limits<double>::infinity()) return a;
-  return a + std::log1p(std::exp(b - a));
+  return a + ln(1 + exp_of(b - a));
 }
 
 const Gene& effect_gene(int effect) {
@@ -126,10 +98,10 @@ const TypeScales& type_scales() {
 // log of a discrete Laplace law on 0 to n - 1 around m with the scale:
 // exp(-|v - m| / scale) over its sum.
 double log_laplace(int v, int m, double scale, int n) {
-  const double r = std::exp(-1.0 / scale);
+  const double r = exp_of(-1.0 / scale);
   const int below_m = m, above_m = n - 1 - m;
-  const double sum = (1 - std::pow(r, below_m + 1)) / (1 - r) + r * (1 - std::pow(r, above_m)) / (1 - r);
-  return -std::abs(v - m) / scale - std::log(sum);
+  const double sum = (1 - exp_of((below_m + 1) * ln(r))) / (1 - r) + r * (1 - exp_of(above_m * ln(r))) / (1 - r);
+  return -std::abs(v - m) / scale - ln(sum);
 }
 
 // log_near of a tone, for each scale and chance of the grids, every centre
@@ -155,7 +127,7 @@ int draw_near(int m, double scale, double far, int n, Engine& engine) {
   double weights[129];  // a parameter takes up to 127 values, a tone 100, and m
   n = std::min(n, 128);
   double total = 0;
-  for (int v = 0; v < n; ++v) total += weights[v] = std::exp(-std::abs(v - m) / scale);
+  for (int v = 0; v < n; ++v) total += weights[v] = exp_of(-std::abs(v - m) / scale);
   if (!in_range(m, n)) total += weights[n] = 1;
   double at = uniform(engine) * total;
   for (int v = 0; v < n; ++v) {
@@ -167,14 +139,14 @@ int draw_near(int m, double scale, double far, int n, Engine& engine) {
 
 // log of the near-or-far law of one value.
 double log_near(int v, int m, double scale, double far, int n) {
-  if (in_range(m, n)) return log_sum(std::log1p(-far) + log_laplace(v, m, scale, n), std::log(far / n));
+  if (in_range(m, n)) return log_sum(ln(1 + -far) + log_laplace(v, m, scale, n), ln(far / n));
   // m outside the range: the near law over the range and m itself.
   double sum = 1;
-  for (int u = 0; u < n; ++u) sum += std::exp(-std::abs(u - m) / scale);
-  const double log_near_part = std::log1p(-far) - std::abs(v - m) / scale - std::log(sum);
+  for (int u = 0; u < n; ++u) sum += exp_of(-std::abs(u - m) / scale);
+  const double log_near_part = ln(1 + -far) - std::abs(v - m) / scale - ln(sum);
   if (v == m) return log_near_part;
   if (!in_range(v, n)) return -std::numeric_limits<double>::infinity();
-  return log_sum(log_near_part, std::log(far / n));
+  return log_sum(log_near_part, ln(far / n));
 }
 
 // The chance that a parameter of a kept value h is heard at v: kept, or
@@ -208,7 +180,7 @@ const ToneTable& tone_table() {
 }
 
 double hyper_log_prior(double value, double centre) {
-  const double x = std::log(value / centre) / kHyperSpread;
+  const double x = ln(value / centre) / kHyperSpread;
   return -0.5 * x * x;
 }
 
@@ -216,7 +188,7 @@ template <std::size_t N>
 int nearest_index(const double (&grid)[N], double value) {
   int best = 0;
   for (int i = 1; i < static_cast<int>(N); ++i)
-    if (std::abs(std::log(grid[i] / value)) < std::abs(std::log(grid[best] / value))) best = i;
+    if (std::abs(ln(grid[i] / value)) < std::abs(ln(grid[best] / value))) best = i;
   return best;
 }
 
@@ -224,10 +196,10 @@ int nearest_index(const double (&grid)[N], double value) {
 int draw_index(const std::vector<double>& log_weight, Engine& engine) {
   const double top = *std::max_element(log_weight.begin(), log_weight.end());
   double total = 0;
-  for (double w : log_weight) total += std::exp(w - top);
+  for (double w : log_weight) total += exp_of(w - top);
   double at = uniform(engine) * total;
   for (std::size_t i = 0; i < log_weight.size(); ++i) {
-    at -= std::exp(log_weight[i] - top);
+    at -= exp_of(log_weight[i] - top);
     if (at <= 0) return static_cast<int>(i);
   }
   return static_cast<int>(log_weight.size()) - 1;
@@ -401,10 +373,10 @@ double Model::log_effect_prior(const Sound& sound, int effect, const State& stat
   const int type = sound.type[e];
   const double far_chance = kEffectChances[state.effect_chance];
   // Any type, its parameters anywhere.
-  double log_far = -std::log(static_cast<double>(types_.size()));
+  double log_far = -ln(static_cast<double>(types_.size()));
   for (int k = 0; k < kEffectParameters; ++k) {
     const int n = parameter_values(effect, type, k);
-    if (n > 0) log_far -= std::log(static_cast<double>(n));
+    if (n > 0) log_far -= ln(static_cast<double>(n));
   }
   if (!settings_.sources.empty()) {
     double sum = 0;
@@ -419,11 +391,11 @@ double Model::log_effect_prior(const Sound& sound, int effect, const State& stat
       sum += chance;
     }
     const double from_sources = sum / static_cast<double>(settings_.sources.size());
-    log_far = std::log(0.5 * std::exp(log_far) + 0.5 * from_sources);
+    log_far = ln(0.5 * exp_of(log_far) + 0.5 * from_sources);
   }
-  double log_p = std::log(far_chance) + log_far;
+  double log_p = ln(far_chance) + log_far;
   if (type == centre.type[e]) {
-    double log_near_sum = std::log1p(-far_chance);
+    double log_near_sum = ln(1 + -far_chance);
     for (int k = 0; k < kEffectParameters; ++k) {
       const int n = parameter_values(effect, type, k);
       if (n > 0)
@@ -456,9 +428,9 @@ double Model::log_proposal(const Sound& sound, int effect, const State& state) c
     }
     sum += chance;
   }
-  const double prior = std::exp(log_effect_prior(sound, effect, state));
-  if (heard_.empty()) return std::log(prior);
-  return std::log(0.5 * prior + 0.5 * sum / static_cast<double>(heard_.size()));
+  const double prior = exp_of(log_effect_prior(sound, effect, state));
+  if (heard_.empty()) return ln(prior);
+  return ln(0.5 * prior + 0.5 * sum / static_cast<double>(heard_.size()));
 }
 
 // ------------------------------------------------------------ likelihood
@@ -471,7 +443,7 @@ double Model::log_answer(const Answer& answer, const double* heard, const Noise&
   double top = -std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < n; ++i) top = std::max(top, heard[i]);
   double weight[kPrograms];
-  for (std::size_t i = 0; i < n; ++i) weight[i] = fast_exp(heard[i] - top);
+  for (std::size_t i = 0; i < n; ++i) weight[i] = exp_of(heard[i] - top);
   for (int d : answer.dropped) gone[d] = true;
   auto sum_left = [&] {
     double sum = 0;
@@ -483,7 +455,7 @@ double Model::log_answer(const Answer& answer, const double* heard, const Noise&
   int left = static_cast<int>(n - answer.dropped.size());
   double sum = sum_left();
   for (int pick : answer.picks) {
-    log_p += std::log((1 - noise.random) * weight[pick] / sum + noise.random / left);
+    log_p += ln((1 - noise.random) * weight[pick] / sum + noise.random / left);
     gone[pick] = true;
     --left;
     const double rest = sum - weight[pick];
@@ -495,12 +467,12 @@ double Model::log_answer(const Answer& answer, const double* heard, const Noise&
     double bottom = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < n; ++i) bottom = std::min(bottom, heard[i]);
     for (std::size_t i = 0; i < n; ++i) {
-      weight[i] = fast_exp(bottom - heard[i]);
+      weight[i] = exp_of(bottom - heard[i]);
       gone[i] = false;
     }
     left = static_cast<int>(n);
     for (int d : answer.dropped) {
-      log_p += std::log((1 - noise.random) * weight[d] / sum_left() + noise.random / left);
+      log_p += ln((1 - noise.random) * weight[d] / sum_left() + noise.random / left);
       gone[d] = true;
       --left;
     }
@@ -511,7 +483,7 @@ double Model::log_answer(const Answer& answer, const double* heard, const Noise&
 double Model::log_answer(const Answer& answer, const std::vector<double>& distance, const Noise& noise) const {
   double heard[kPrograms];
   for (std::size_t i = 0; i < answer.count; ++i)
-    heard[i] = -fast_log(distance[answer.first + i] + kHeardFloor) / noise.scale;
+    heard[i] = -ln(distance[answer.first + i] + kHeardFloor) / noise.scale;
   return log_answer(answer, heard, noise);
 }
 
@@ -519,7 +491,7 @@ double Model::log_likelihood(const std::vector<double>& distance, const Noise& n
   thread_local std::vector<double> heard;
   heard.resize(distance.size());
   const double sharpness = 1.0 / noise.scale;
-  for (std::size_t i = 0; i < distance.size(); ++i) heard[i] = -fast_log(distance[i] + kHeardFloor) * sharpness;
+  for (std::size_t i = 0; i < distance.size(); ++i) heard[i] = -ln(distance[i] + kHeardFloor) * sharpness;
   double sum = 0;
   for (const Answer& answer : rankings_) sum += log_answer(answer, heard.data() + answer.first, noise);
   return sum;
@@ -540,7 +512,7 @@ bool Model::try_move(State& state, const Sound& proposal, int gene, double log_r
   for (std::size_t i = 0; i < heard_.size(); ++i)
     moved[i] = state.distance[i] - gene_cost(state.sound, heard_[i], gene) + gene_cost(proposal, heard_[i], gene);
   const double after = log_likelihood(moved, noise_at(state.noise));
-  if (std::log(uniform(engine_)) >= after - state.log_likelihood + log_ratio) return false;
+  if (ln(uniform(engine_)) >= after - state.log_likelihood + log_ratio) return false;
   state.sound = proposal;
   state.distance = std::move(moved);
   state.log_likelihood = after;
@@ -554,7 +526,7 @@ void Model::sweep_tone(State& state, int tone) {
   const int centre = centre_of(state.sound).tone[t];
   // A step either way, within the scale.
   {
-    const int reach = std::max(1, static_cast<int>(std::lround(kScales[state.scale])));
+    const int reach = std::max(1, static_cast<int>(rounded(kScales[state.scale])));
     const int step = (1 + below(engine_, reach)) * (uniform(engine_) < 0.5 ? -1 : 1);
     const int to = now + step;
     if (to >= 0 && to < kToneValues) {
@@ -576,7 +548,7 @@ void Model::sweep_tone(State& state, int tone) {
     if (to != from) {
       auto log_q = [&](int v) {
         const auto count = std::count_if(heard_.begin(), heard_.end(), [&](const Sound& h) { return h.tone[t] == v; });
-        return std::log(static_cast<double>(count) / static_cast<double>(heard_.size()));
+        return ln(static_cast<double>(count) / static_cast<double>(heard_.size()));
       };
       const double q_from = log_q(from);
       if (q_from > -std::numeric_limits<double>::infinity()) {
@@ -621,7 +593,7 @@ void Model::sweep_effect(State& state, int effect) {
   for (int turn = 0; turn < 2 && !drawn.empty(); ++turn) {
     const int k = drawn[static_cast<std::size_t>(below(engine_, static_cast<int>(drawn.size())))];
     const int n = parameter_values(effect, type, k);
-    const int reach = std::max(1, static_cast<int>(std::lround(kScales[state.scale] * n / 100.0)));
+    const int reach = std::max(1, static_cast<int>(rounded(kScales[state.scale] * n / 100.0)));
     const int from = state.sound.parameters[e][static_cast<std::size_t>(k)];
     const int to = from + (1 + below(engine_, reach)) * (uniform(engine_) < 0.5 ? -1 : 1);
     // A step from a value outside the range could not step back: the far

@@ -1,8 +1,9 @@
 #include "evolve/plan.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
+
+#include "evolve/maths.h"
 
 namespace evolve {
 
@@ -58,7 +59,7 @@ Sound mixed(const Sound& base, const Sound& drawn, const Model& model, int share
     }
     const std::size_t t = static_cast<std::size_t>(g - kEffects);
     const double to = base.tone[t] + reach * (drawn.tone[t] - base.tone[t]);
-    sound.tone[t] = static_cast<std::uint8_t>(std::clamp<long>(std::lround(to), 0, kToneValues - 1));
+    sound.tone[t] = static_cast<std::uint8_t>(std::clamp<long>(rounded(to), 0, kToneValues - 1));
   }
   return sound;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "evolve/maths.h"
 #include "timbrale/bank_edit.h"
 #include "timbrale/generator.h"
 #include "timbrale/program_text.h"
@@ -162,7 +163,7 @@ std::string Session::spread_text() const {
 // How far the draws reach, as a factor of where they began: "1", "0.5".
 std::string Session::reach_text() const {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", std::round(belief_.reach() * 100) / 100);
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(rounded(belief_.reach() * 100)) / 100);
   return text;
 }
 
