@@ -38,7 +38,7 @@ constexpr int kChains = 4;
 // generation costs about the same from the first on.
 constexpr int kLeastSweeps = 6;
 constexpr int kMostSweeps = 400;
-constexpr double kSweepBudget = 30000;
+constexpr double kSweepBudget = 50000;
 // The draws a fit keeps of each chain: its last half of the sweeps, thinned to these many.
 constexpr int kDrawsPerChain = 8;
 constexpr int kCandidatesAhead = 16;  // the budget counts a generation's worth more than those heard
