@@ -16,10 +16,10 @@ namespace {
 constexpr double kScales[] = {1, 2, 3, 5, 8, 12, 18, 27, 40};          // a tone's near spread, in steps
 constexpr double kChances[] = {0.01, 0.03, 0.07, 0.15, 0.3, 0.5, 0.75};  // a tone far from the centre
 constexpr double kEffectChances[] = {0.03, 0.1, 0.25, 0.5, 0.8};        // an effect of any type
-constexpr double kNoiseScales[] = {0.02, 0.05, 0.1, 0.2, 0.4};
+constexpr double kNoiseScales[] = {0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.4};  // sharp enough for a listener who never misjudges
 constexpr double kNoiseRandom[] = {0.02, 0.1, 0.3};
 constexpr int kNoises = static_cast<int>(std::size(kNoiseScales) * std::size(kNoiseRandom));
-constexpr int kFirstNoise = 2 * static_cast<int>(std::size(kNoiseRandom)) + 1;  // 0.1 and 0.1
+constexpr int kFirstNoise = 4 * static_cast<int>(std::size(kNoiseRandom)) + 1;  // 0.1 and 0.1
 // How firmly the prior's scale and chances keep near what the strength
 // says: the spread of their logarithm, wide, so that the answers soon say
 // how far the sound lies.
