@@ -8,8 +8,8 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/port_choice.h"
 #include "cli/support.h"
-#include "cli/transfer.h"
 
 namespace cli {
 

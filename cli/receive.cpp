@@ -10,11 +10,14 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/port_choice.h"
 #include "cli/progress.h"
+#include "cli/stop_guard.h"
 #include "cli/streams.h"
 #include "cli/support.h"
 #include "cli/terminal_text.h"
-#include "cli/transfer.h"
+#include "cli/transfer_line.h"
+#include "cli/transfer_text.h"
 #include "midi/stop.h"
 #include "midi/testhooks.h"
 #include "midi/transfer.h"
@@ -46,19 +49,16 @@ constexpr std::int32_t kAttempt = kDumpBytes / 2;
 // counted and told with the next line.
 constexpr auto kReportGap = std::chrono::seconds(1);
 
-std::string seconds(long long count) {
-  return std::to_string(count) + (count == 1 ? " second" : " seconds");
-}
-
-std::string so_far(std::int32_t count) {
-  return std::to_string(count) + " of " + std::to_string(kDumpBytes) + " bytes";
+// "60 seconds": a limit as the lines say it, in whole seconds.
+std::string whole_seconds(std::chrono::milliseconds limit) {
+  return seconds_text(std::chrono::duration_cast<std::chrono::seconds>(limit));
 }
 
 // One receive: what it writes, where from, its limits, and its reports.
 struct Receiving {
   const char* path;
   std::string port;
-  int timeout;
+  std::chrono::seconds timeout;
   midi::ReceiveLimits limits;
   ProgressBar bar{kDumpBytes};
   Clock::time_point last_report{};
@@ -86,15 +86,15 @@ std::optional<std::string> fault_of(midi::Received received, const midi::Framer&
         return outcome_text(checked);
       return std::nullopt;
     case midi::Received::Silent:
-      return "the dump stopped after " + so_far(framer.count()) + ": nothing came for " +
-             seconds(receiving.limits.silence.count() / 1000);
+      return "the dump stopped after " + bytes_of_dump(framer.count()) + ": nothing came for " +
+             whole_seconds(receiving.limits.silence);
     case midi::Received::TooSlow:
-      return "the dump stopped after " + so_far(framer.count()) + ": it took longer than " +
-             seconds(receiving.limits.message.count() / 1000);
+      return "the dump stopped after " + bytes_of_dump(framer.count()) + ": it took longer than " +
+             whole_seconds(receiving.limits.message);
     case midi::Received::Cut: {
       char status[8];
       std::snprintf(status, sizeof status, "0x%02X", receiver.cut_by());
-      return "the dump broke off after " + so_far(framer.count()) + ": a MIDI status byte (" + status +
+      return "the dump broke off after " + bytes_of_dump(framer.count()) + ": a MIDI status byte (" + status +
              ") came before its end";
     }
     default:
@@ -124,7 +124,7 @@ void report_failure(Receiving& receiving, const std::string& what, bool attempt)
   fail(receiving.port, what);
   if (attempt)
     tell("Nothing written. For another try, start the dump on the instrument (waiting up to " +
-         seconds(receiving.timeout) + "). Ctrl+C stops.");
+         whole_seconds(receiving.timeout) + "). Ctrl+C stops.");
   receiving.reported = true;
   receiving.last_report = now;
 }
@@ -160,7 +160,7 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
 int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const midi::StopOnInterrupt& stop) {
   midi::Receiver receiver(port, receiving.limits);
   midi::Framer framer(kBufferBytes);  // as many bytes as a dump file is read with
-  Clock::time_point begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
+  Clock::time_point begin_by = Clock::now() + receiving.timeout;
   midi::reach(midi::TransferStep::Start, stop.fd());
   for (;;) {
     bool halfway = false;
@@ -184,14 +184,15 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
       case midi::Received::NoMessage:
         receiving.bar.finish();
         tell_untold(receiving);
-        fail(receiving.port, "no dump began within " + seconds(receiving.timeout) + "; nothing written");
+        fail(receiving.port,
+             "no dump began within " + whole_seconds(receiving.timeout) + "; nothing written");
         return kFault;
       default:
         break;
     }
     if (const std::optional<std::string> fault = fault_of(received, framer, receiver, receiving)) {
       const bool attempt = framer.count() >= kAttempt;
-      if (attempt) begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
+      if (attempt) begin_by = Clock::now() + receiving.timeout;
       report_failure(receiving, *fault, attempt);
       continue;
     }
@@ -231,8 +232,9 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
     fail(path, "stopped: nothing written");
     return kFault;
   }
-  Receiving receiving{path, port_name, settings.number.value_or(kDefaultTimeout), limits_in_force()};
-  tell("Waiting up to " + seconds(receiving.timeout) + " for the dump on " + shown_name(port_name) +
+  Receiving receiving{path, port_name, std::chrono::seconds(settings.number.value_or(kDefaultTimeout)),
+                      limits_in_force()};
+  tell("Waiting up to " + whole_seconds(receiving.timeout) + " for the dump on " + shown_name(port_name) +
        ": on the instrument, start its MIDI data dump of all programs. Ctrl+C stops.");
   return take_dump(receiving, *port, write, stop);
 }

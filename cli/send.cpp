@@ -7,9 +7,12 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/port_choice.h"
+#include "cli/sending.h"
+#include "cli/stop_guard.h"
 #include "cli/streams.h"
 #include "cli/support.h"
-#include "cli/transfer.h"
+#include "cli/transfer_line.h"
 #include "midi/stop.h"
 #include "midi/transfer.h"
 

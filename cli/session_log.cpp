@@ -1,0 +1,121 @@
+#include "cli/session_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/cli.h"
+#include "cli/evolve_options.h"
+#include "cli/support.h"
+#include "timbrale/newfile.h"
+#include "timbrale/words.h"
+
+namespace cli {
+
+namespace {
+
+// Why the log cannot be made at path, before the session starts.
+std::string log_refusal(const char* path) {
+  struct stat info {};
+  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return "is a directory: the log is a new file";
+  return "exists: the log is never written over";
+}
+
+// The first word of the command line that holds a line end, which would
+// split the log's first line; null when none does.
+const char* word_with_line_end(int argc, char* argv[]) {
+  for (int i = 0; i < argc; ++i)
+    if (std::strchr(argv[i], '\n') != nullptr) return argv[i];
+  return nullptr;
+}
+
+// Whether the log and OUT are one file, which the first save would meet.
+bool same_file(const char* log, const char* out) {
+  std::error_code error;
+  const std::filesystem::path a = std::filesystem::weakly_canonical(std::filesystem::absolute(log), error);
+  if (error) return false;
+  const std::filesystem::path b = std::filesystem::weakly_canonical(std::filesystem::absolute(out), error);
+  return !error && a == b;
+}
+
+}  // namespace
+
+std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
+  std::string line = std::string("# timbrale ") + argv[0];
+  if (!seed_given) line += " --seed " + std::to_string(seed);
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") {
+      for (; i < argc; ++i) line += " " + shell_word(argv[i]);
+      break;
+    }
+    if (is_log_option(word)) {
+      if (word.find('=') == std::string::npos) ++i;  // its value is the next word
+      continue;
+    }
+    line += " " + shell_word(word);
+  }
+  return line;
+}
+
+std::optional<int> log_refused(const char* path, const char* out, int argc, char* argv[]) {
+  if (name_exists(path)) {
+    fail(path, log_refusal(path));
+    return kFault;
+  }
+  if (same_file(path, out)) {
+    fail(path, "is OUT too: the log and the bank are two files");
+    return kFault;
+  }
+  if (const char* word = word_with_line_end(argc, argv)) {
+    fail(word, "a line end in a name would split the log's first line: rename it, or go without --log");
+    return kFault;
+  }
+  return std::nullopt;
+}
+
+SessionLog::~SessionLog() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool SessionLog::open(const char* path, const std::string& first_line) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (file == nullptr) {
+    fail(path, errno == EEXIST ? log_refusal(path)
+                               : std::string("cannot create the log (") + std::strerror(errno) + ")");
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  file_ = file;
+  path_ = path;
+  if (append(first_line)) return true;
+  std::fclose(file_);
+  file_ = nullptr;
+  return false;
+}
+
+bool SessionLog::record(const std::string& line) {
+  if (file_ == nullptr || lost_) return true;
+  if (append(line)) return true;
+  lost_ = true;
+  return false;
+}
+
+void SessionLog::flush() {
+  if (file_ != nullptr) std::fflush(file_);
+}
+
+bool SessionLog::append(const std::string& line) {
+  errno = 0;
+  if (std::fprintf(file_, "%s\n", line.c_str()) >= 0 && std::fflush(file_) == 0) return true;
+  fail("", "the log " + shown_name(path_) +
+               " can no longer be written: " + std::strerror(errno != 0 ? errno : EIO));
+  return false;
+}
+
+}  // namespace cli

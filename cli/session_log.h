@@ -1,0 +1,50 @@
+// The log of an evolving session: a new file whose first line is the
+// command as given (a comment), then each command line the session
+// records, flushed at once, so that running the log as a script repeats
+// the session.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+// The log's first line: "# timbrale evolve ..." with the command's words
+// as a shell reads them back, without --log and its value, with --seed
+// (first, so that it stands before any "--") when none was given.
+std::string command_comment(int argc, char* argv[], int seed, bool seed_given);
+
+// The status to end with, after the error line, when the log cannot be at
+// path: the name is taken, it is OUT too, or a word of the command line
+// holds a line end, which would split the first line. Tried before the
+// session starts.
+std::optional<int> log_refused(const char* path, const char* out, int argc, char* argv[]);
+
+class SessionLog {
+ public:
+  SessionLog() = default;
+  SessionLog(const SessionLog&) = delete;
+  SessionLog& operator=(const SessionLog&) = delete;
+  ~SessionLog();
+
+  // Makes the new file at path with its first line; false, after the
+  // error line, when it cannot be made or written.
+  bool open(const char* path, const std::string& first_line);
+  // One line appended and flushed. False, after the error line, when it
+  // cannot be written just now (a full disk, past a file-size limit); the
+  // log is lost from then on and takes no more. Without a log, nothing.
+  bool record(const std::string& line);
+  // Whether a line could not be written.
+  bool lost() const { return lost_; }
+  void flush();
+
+ private:
+  bool append(const std::string& line);
+
+  FILE* file_ = nullptr;
+  const char* path_ = nullptr;
+  bool lost_ = false;
+};
+
+}  // namespace cli
