@@ -26,27 +26,34 @@ namespace cli {
 int evolve_command(int argc, char* argv[]) {
   EvolveOptions options;
   evolve::Settings settings;
-  if (const std::optional<int> status = read_evolve_line(argc, argv, options, settings)) return *status;
+  if (const std::optional<int> status = ended_early(read_evolve_line(argc, argv, options, settings)))
+    return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
   // Standard input carries the session's commands, standard output its lines.
   if (is_standard_stream(in))
-    return usage_error("evolve reads its commands from standard input: IN is a file");
-  if (is_standard_stream(out)) return usage_error("evolve writes OUT as a file, not to standard output");
+    return report(usage_fault("evolve reads its commands from standard input: IN is a file"));
+  if (is_standard_stream(out))
+    return report(usage_fault("evolve writes OUT as a file, not to standard output"));
   if (options.draw_file != nullptr && is_standard_stream(options.draw_file))
-    return usage_error("evolve reads its commands from standard input: --draw-file is a file");
+    return report(usage_fault("evolve reads its commands from standard input: --draw-file is a file"));
   Dump dump;
-  if (!read_checked(in, dump)) return kFault;
-  if (!settings.offline && !sendable(in, dump.image)) return kFault;
-  if (const std::optional<int> status = read_models(options, dump.bank, settings)) return *status;
+  if (const Status read = read_checked(in, dump); !read) return report(read.fault());
+  if (!settings.offline)
+    if (const Status wire = sendable(in, dump.image); !wire) return report(wire.fault());
+  if (const Status models = read_models(options, dump.bank, settings); !models) return report(models.fault());
   const std::vector<int> models =
       settings.models.empty() ? std::vector<int>{settings.model} : settings.models;
-  if (const std::optional<int> status = read_sources(options, dump.bank, models, settings.sources))
-    return *status;
-  if (const std::optional<int> status = out_refused(out)) return *status;
+  Result<std::vector<Program>> sources = read_sources(options, dump.bank, models);
+  if (!sources) return report(sources.fault());
+  settings.sources = std::move(*sources);
+  if (const Status made = check_out(out); !made) return report(made.fault());
   const bool seed_given = options.seed.has_value();
-  if (!options.seed) options.seed = random_seed();
-  if (!options.seed) return kFault;
+  if (!seed_given) {
+    const Result<int> drawn = random_seed();
+    if (!drawn) return report(drawn.fault());
+    options.seed = *drawn;
+  }
   settings.seed = static_cast<std::uint64_t>(*options.seed);
   settings.in = shown_name(in);
   settings.out = out;
@@ -54,13 +61,15 @@ int evolve_command(int argc, char* argv[]) {
   settings.script = !at_prompt;
 
   if (options.log != nullptr)
-    if (const std::optional<int> status = log_refused(options.log, out, argc, argv)) return *status;
+    if (const Status free = check_log(options.log, out, argc, argv); !free) return report(free.fault());
   SessionLog log;
   LineFace face(options, at_prompt, log);
-  if (!settings.offline && !face.open_port()) return kFault;
-  if (options.log != nullptr &&
-      !log.open(options.log, command_comment(argc, argv, *options.seed, seed_given)))
-    return kFault;
+  if (!settings.offline)
+    if (const Status opened = face.open_port(); !opened) return report(opened.fault());
+  if (options.log != nullptr)
+    if (const Status opened = log.open(options.log, command_comment(argc, argv, *options.seed, seed_given));
+        !opened)
+      return report(opened.fault());
   const evolve::Image image(dump.image, dump.image + kDumpBytes);
   evolve::Session session(settings, image, dump.bank);
   const std::optional<int> ended = face.run(session, session.start());

@@ -69,9 +69,12 @@ std::optional<int> LineFace::run(evolve::Session& session, const Actions& action
         if (play_stopped) break;
         status = run(session, session.played(port_.play(action, play_stopped)));
         break;
-      case Action::Kind::Write:
-        status = run(session, session.written(write_bank(action)));
+      case Action::Kind::Write: {
+        const BankWritten written = write_bank(action);
+        if (!written.status) cli::say(written.status.fault());
+        status = run(session, session.written(written.outcome));
         break;
+      }
       case Action::Kind::End:
         // A log or standard output lost on the way was a failure, said
         // when it happened, though the session went on at its prompt.
@@ -97,11 +100,15 @@ void LineFace::say(const Action& line) {
 }
 
 void LineFace::record(const std::string& line) {
-  if (!log_.record(line)) lost_now_ = true;
+  const Status recorded = log_.record(line);
+  if (recorded) return;
+  cli::say(recorded.fault());
+  lost_now_ = true;
 }
 
 std::optional<int> LineFace::check_streams(evolve::Session& session) {
-  if (!output_lost_ && checked_output(kDone, kFault) != kDone) {
+  if (const Status flushed = output_lost_ ? Status() : flush_output(); !flushed) {
+    cli::say(flushed.fault());
     output_lost_ = true;
     lost_now_ = true;
   }
@@ -115,7 +122,7 @@ std::optional<std::string> LineFace::next_line(bool& interrupted) {
   if (at_prompt_) {
     if (!editor_) {
       editor_ = std::make_unique<LineEditor>();
-      if (!editor_->missing().empty()) fail("", editor_->missing());
+      if (!editor_->editing()) cli::say(editor_->editing().fault());
     }
     line = editor_->read(kPrompt);
   } else {

@@ -27,8 +27,8 @@ class LineFace {
  public:
   LineFace(const EvolveOptions& options, bool at_prompt, SessionLog& log);
 
-  // The port, before the session starts; false after the error line.
-  bool open_port() { return port_.open(); }
+  // The port, before the session starts.
+  Status open_port() { return port_.open(); }
   // Does the actions in order; the status to end with, when one ends the session.
   std::optional<int> run(evolve::Session& session, const evolve::Actions& actions);
   // The command lines, from the prompt or the script, until one ends the session.

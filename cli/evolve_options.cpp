@@ -64,21 +64,23 @@ constexpr OptionTable kOptions({
 });
 
 // The keys of --note: numbers 0 to 127 between commas, each once, at most
-// kMostNotes; why not, when they are not.
-std::string read_chord(std::string_view text, std::vector<int>& notes) {
+// kMostNotes; the usage fault when they are not.
+Result<std::vector<int>> read_chord(std::string_view text) {
   const std::string refused = "--note '" + shown_name(text) + "': ";
+  std::vector<int> notes;
   for (;;) {
     const std::size_t comma = text.find(',');
     const std::string_view word = text.substr(0, comma);
     const std::optional<int> note = parse_number(word, 0, kLastNote);
     if (!note)
-      return refused + "'" + shown_name(word) + "' is not a note from 0 to " + std::to_string(kLastNote);
+      return usage_fault(refused + "'" + shown_name(word) + "' is not a note from 0 to " +
+                         std::to_string(kLastNote));
     if (std::find(notes.begin(), notes.end(), *note) != notes.end())
-      return refused + "note " + std::to_string(*note) + " is there twice";
+      return usage_fault(refused + "note " + std::to_string(*note) + " is there twice");
     notes.push_back(*note);
     if (notes.size() > evolve::kMostNotes)
-      return refused + "a chord is at most " + std::to_string(evolve::kMostNotes) + " notes";
-    if (comma == std::string_view::npos) return "";
+      return usage_fault(refused + "a chord is at most " + std::to_string(evolve::kMostNotes) + " notes");
+    if (comma == std::string_view::npos) return notes;
     text.remove_prefix(comma + 1);
   }
 }
@@ -106,26 +108,26 @@ OptionsText evolve_options() {
   return kOptions.text();
 }
 
-std::optional<int> read_evolve_line(int argc, char* argv[], EvolveOptions& options,
-                                    evolve::Settings& settings) {
-  if (const std::optional<int> status =
-          read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), options))
-    return status;
+Result<Asked> read_evolve_line(int argc, char* argv[], EvolveOptions& options, evolve::Settings& settings) {
+  const Result<Asked> asked =
+      read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), options);
+  if (!asked || *asked == Asked::Help) return asked;
   settings = session_settings(options);
-  if (options.notes != nullptr)
-    if (const std::string why = read_chord(options.notes, settings.audition.notes); !why.empty())
-      return usage_error(why);
-  if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
-  return std::nullopt;
+  if (options.notes != nullptr) {
+    const Result<std::vector<int>> chord = read_chord(options.notes);
+    if (!chord) return chord.fault();
+    settings.audition.notes = *chord;
+  }
+  if (const std::string why = evolve::check(settings); !why.empty()) return usage_fault(why);
+  return Asked::Run;
 }
 
-std::optional<int> read_models(const EvolveOptions& options, const Bank& in, evolve::Settings& settings) {
-  if (options.models == nullptr) return std::nullopt;
-  std::string error;
-  const std::optional<ProgramSet> set = parse_program_set(options.models, in, error);
-  if (!set) return usage_error("--models '" + shown_name(options.models) + "': " + error);
+Status read_models(const EvolveOptions& options, const Bank& in, evolve::Settings& settings) {
+  if (options.models == nullptr) return {};
+  const Result<ProgramSet> set = parse_program_set(options.models, in);
+  if (!set) return usage_fault("--models '" + shown_name(options.models) + "': " + set.error());
   if (set->programs.empty())
-    return usage_error("--models '" + shown_name(options.models) + "' names no program of IN");
+    return usage_fault("--models '" + shown_name(options.models) + "' names no program of IN");
   for (int p : set->programs) {
     const auto same = std::find_if(settings.models.begin(), settings.models.end(), [&](int earlier) {
       return std::equal(in[p] + kNameBytes, in[p] + kProgramBytes, in[earlier] + kNameBytes);
@@ -136,8 +138,8 @@ std::optional<int> read_models(const EvolveOptions& options, const Bank& in, evo
       tell("--models: " + std::to_string(p) + " sounds as " + std::to_string(*same) + ": left out");
   }
   settings.model = settings.models.front();
-  if (const std::string why = evolve::check(settings); !why.empty()) return usage_error(why);
-  return std::nullopt;
+  if (const std::string why = evolve::check(settings); !why.empty()) return usage_fault(why);
+  return {};
 }
 
 bool is_log_option(const std::string& word) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/help_text.h"
+#include "cli/options.h"
 #include "cli/steering.h"
 #include "evolve/session.h"
 #include "timbrale/bank.h"
@@ -35,15 +36,14 @@ struct EvolveOptions : SteeringOptions {
 OptionsText evolve_options();
 
 // The command line into options and the session's settings made from
-// them; the status to end with when the session is not to start (after
-// the help, or a usage error). argv[optind] and the next are IN and OUT.
-std::optional<int> read_evolve_line(int argc, char* argv[], EvolveOptions& options,
-                                    evolve::Settings& settings);
+// them, or the usage fault that refuses it. argv[optind] and the next are
+// IN and OUT.
+Result<Asked> read_evolve_line(int argc, char* argv[], EvolveOptions& options, evolve::Settings& settings);
 
 // The programs --models names in IN, the first of them the model; a program
 // that sounds as one before it is left out, with a notice, since the
-// candidates differ. The status to end with when SET is bad or names none.
-std::optional<int> read_models(const EvolveOptions& options, const Bank& in, evolve::Settings& settings);
+// candidates differ. The usage fault when SET is bad or names none.
+Status read_models(const EvolveOptions& options, const Bank& in, evolve::Settings& settings);
 
 // Whether word is --log or an abbreviation of it, with or without its
 // value, as the command line's reader takes it.

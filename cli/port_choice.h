@@ -8,6 +8,7 @@
 
 #include "midi/ports.h"
 #include "midi/stream.h"
+#include "timbrale/fault.h"
 
 namespace cli {
 
@@ -22,14 +23,19 @@ std::string no_midi_reason(const midi::PortList& list);
 // Why there are no MIDI ports on the cards ALSA finds.
 std::string cards_without_midi(const midi::PortList& list);
 
+// A port opened, and its ALSA name or path.
+struct ChosenPort {
+  std::unique_ptr<midi::Stream> stream;
+  std::string name;
+};
+
 // Opens the port given with --port (null: the one port there is that goes
 // the given way): a device file (a name with a slash), which must be one
 // that can be a port (see midi::not_a_port) and is refused before anything
 // is opened; or the port that the name picks among ALSA's (midi::match_port),
-// or a name ALSA knows beside them. On failure prints the error line ("no
-// MIDI port named NAME" for a name ALSA does not know), sets status and
-// returns null; name is the port's ALSA name or path either way.
-std::unique_ptr<midi::Stream> open_chosen_port(const char* given, midi::Direction direction,
-                                               std::string& name, int& status);
+// or a name ALSA knows beside them. The fault when it cannot be opened ("no
+// MIDI port named NAME" for a name ALSA does not know; a usage fault when
+// the choice is not clear).
+Result<ChosenPort> open_chosen_port(const char* given, midi::Direction direction);
 
 }  // namespace cli

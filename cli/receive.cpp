@@ -74,31 +74,32 @@ midi::ReceiveLimits limits_in_force() {
   return limits;
 }
 
-// Why the message received is no dump to write; nothing when it is one.
-std::optional<std::string> fault_of(midi::Received received, const midi::Framer& framer,
-                                    const midi::Receiver& receiver, const Receiving& receiving) {
+// Whether the message received is a dump to write; the input fault of why
+// not.
+Status check_received(midi::Received received, const midi::Framer& framer, const midi::Receiver& receiver,
+                      const Receiving& receiving) {
   Bank bank;
   switch (received) {
     case midi::Received::Message:
     case midi::Received::TooLong:  // cut at the buffer's size, it fails on its length
       if (const LoadOutcome checked = check_dump(framer.data(), framer.count(), bank);
           checked != LoadOutcome::Loaded)
-        return outcome_text(checked);
-      return std::nullopt;
+        return input_fault(outcome_text(checked));
+      return {};
     case midi::Received::Silent:
-      return "the dump stopped after " + bytes_of_dump(framer.count()) + ": nothing came for " +
-             whole_seconds(receiving.limits.silence);
+      return input_fault("the dump stopped after " + bytes_of_dump(framer.count()) + ": nothing came for " +
+                         whole_seconds(receiving.limits.silence));
     case midi::Received::TooSlow:
-      return "the dump stopped after " + bytes_of_dump(framer.count()) + ": it took longer than " +
-             whole_seconds(receiving.limits.message);
+      return input_fault("the dump stopped after " + bytes_of_dump(framer.count()) +
+                         ": it took longer than " + whole_seconds(receiving.limits.message));
     case midi::Received::Cut: {
       char status[8];
       std::snprintf(status, sizeof status, "0x%02X", receiver.cut_by());
-      return "the dump broke off after " + bytes_of_dump(framer.count()) + ": a MIDI status byte (" + status +
-             ") came before its end";
+      return input_fault("the dump broke off after " + bytes_of_dump(framer.count()) +
+                         ": a MIDI status byte (" + status + ") came before its end");
     }
     default:
-      return std::nullopt;
+      return {};
   }
 }
 
@@ -135,19 +136,17 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
                    const midi::StopOnInterrupt& stop) {
   if (is_standard_stream(receiving.path)) {
     std::fflush(stderr);
-    return write_output(receiving.path, framer.data(),
-                        "received standard output: " + std::to_string(kDumpBytes) + " bytes from " +
-                            shown_name(receiving.port));
+    return report(write_output(receiving.path, framer.data(),
+                               "received standard output: " + std::to_string(kDumpBytes) + " bytes from " +
+                                   shown_name(receiving.port)));
   }
   SaveResult saved;
   {
     const platform::leftover::SignalsHeld held;
     saved = commit_dump(write, framer.data());
   }
-  if (saved.outcome != SaveOutcome::Written) {
-    fail(receiving.path, outcome_line(saved));
-    return kFault;
-  }
+  if (saved.outcome != SaveOutcome::Written)
+    return report(file_fault(receiving.path, outcome_line(saved), FaultKind::Output));
   put_lines(stdout, "received " + shown_name(receiving.path) + ": " + std::to_string(kDumpBytes) +
                         " bytes from " + shown_name(receiving.port));
   std::fflush(stdout);
@@ -174,35 +173,29 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
       case midi::Received::Stopped:
         receiving.bar.finish();
         tell_untold(receiving);
-        fail(receiving.path, "stopped: nothing written");
-        return kFault;
+        return report(file_fault(receiving.path, "stopped: nothing written"));
       case midi::Received::PortFailed:
         receiving.bar.finish();
         tell_untold(receiving);
-        fail(receiving.port, "the MIDI port failed or was closed; nothing written");
-        return kFault;
+        return report(file_fault(receiving.port, "the MIDI port failed or was closed; nothing written"));
       case midi::Received::NoMessage:
         receiving.bar.finish();
         tell_untold(receiving);
-        fail(receiving.port,
-             "no dump began within " + whole_seconds(receiving.timeout) + "; nothing written");
-        return kFault;
+        return report(file_fault(receiving.port, "no dump began within " + whole_seconds(receiving.timeout) +
+                                                     "; nothing written"));
       default:
         break;
     }
-    if (const std::optional<std::string> fault = fault_of(received, framer, receiver, receiving)) {
+    if (const Status dump = check_received(received, framer, receiver, receiving); !dump) {
       const bool attempt = framer.count() >= kAttempt;
       if (attempt) begin_by = Clock::now() + receiving.timeout;
-      report_failure(receiving, *fault, attempt);
+      report_failure(receiving, dump.error(), attempt);
       continue;
     }
     receiving.bar.finish();
     tell_untold(receiving);
     midi::reach(midi::TransferStep::End, stop.fd());
-    if (stop.asked()) {
-      fail(receiving.path, "stopped: nothing written");
-      return kFault;
-    }
+    if (stop.asked()) return report(file_fault(receiving.path, "stopped: nothing written"));
     return write_received(receiving, write, framer, stop);
   }
 }
@@ -210,33 +203,26 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
 // The command under its stop guard; the status.
 int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   TransferSettings settings;
-  if (const std::optional<int> status = read_transfer_line(argc, argv, kOptions, "a FILE to write", settings))
+  if (const std::optional<int> status =
+          ended_early(read_transfer_line(argc, argv, kOptions, "a FILE to write", settings)))
     return *status;
   const char* path = argv[optind];
   // The file can be written, or the command says why before it waits;
   // "-" is standard output, which gets the dump once it is whole and checked.
-  if (const std::optional<int> refused = terminal_error({}, path)) return *refused;
+  if (const Status none = no_terminal({}, path); !none) return report(none.fault());
   DumpWrite write;
   if (const SaveResult prepared = is_standard_stream(path) ? SaveResult{} : prepare_dump(path, write);
-      prepared.outcome != SaveOutcome::Written) {
-    fail(path, outcome_line(prepared));
-    return kFault;
-  }
-  std::string port_name;
-  int status = kFault;
+      prepared.outcome != SaveOutcome::Written)
+    return report(file_fault(path, outcome_line(prepared), FaultKind::Output));
   // Given back (a terminal's modes first) before the command ends.
-  const std::unique_ptr<midi::Stream> port =
-      open_chosen_port(settings.port, midi::Direction::In, port_name, status);
-  if (!port) return status;
-  if (stop.asked()) {
-    fail(path, "stopped: nothing written");
-    return kFault;
-  }
-  Receiving receiving{path, port_name, std::chrono::seconds(settings.number.value_or(kDefaultTimeout)),
+  const Result<ChosenPort> port = open_chosen_port(settings.port, midi::Direction::In);
+  if (!port) return report(port.fault());
+  if (stop.asked()) return report(file_fault(path, "stopped: nothing written"));
+  Receiving receiving{path, port->name, std::chrono::seconds(settings.number.value_or(kDefaultTimeout)),
                       limits_in_force()};
-  tell("Waiting up to " + whole_seconds(receiving.timeout) + " for the dump on " + shown_name(port_name) +
+  tell("Waiting up to " + whole_seconds(receiving.timeout) + " for the dump on " + shown_name(port->name) +
        ": on the instrument, start its MIDI data dump of all programs. Ctrl+C stops.");
-  return take_dump(receiving, *port, write, stop);
+  return take_dump(receiving, *port->stream, write, stop);
 }
 
 }  // namespace

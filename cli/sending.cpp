@@ -43,29 +43,10 @@ std::string what_went_wrong(const midi::SendReport& report) {
 
 }  // namespace
 
-bool sendable(const std::string& name, const std::uint8_t* image) {
-  Bank bank;
-  LoadOutcome loaded = LoadOutcome::Loaded;
-  int at = 0;
-  char what[160] = "";
-  switch (check_sendable(image, kDumpBytes, bank, loaded, at)) {
-    case WireOutcome::Sendable:
-      return true;
-    case WireOutcome::NotADump:
-      fail(name, outcome_text(loaded));
-      return false;
-    case WireOutcome::NoStartByte:
-      std::snprintf(what, sizeof what, "not a system-exclusive message: it begins with 0x%02X, not 0xF0",
-                    image[0]);
-      break;
-    case WireOutcome::StatusInHeader:
-      std::snprintf(what, sizeof what,
-                    "header byte %d is 0x%02X, a MIDI status byte: it would %s the message on the wire", at,
-                    image[at], image[at] == kSentinel ? "end" : "break");
-      break;
-  }
-  fail(name, what);
-  return false;
+Status sendable(const std::string& name, const std::uint8_t* image) {
+  const Status checked = check_sendable(image, kDumpBytes);
+  if (checked) return checked;
+  return file_fault(name, checked.error());
 }
 
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,

@@ -8,13 +8,13 @@
 #include "midi/stop.h"
 #include "midi/stream.h"
 #include "midi/transfer.h"
+#include "timbrale/fault.h"
 
 namespace cli {
 
-// Checks a dump before it goes on the wire (timbrale/dumpfile.h's
-// check_sendable); on a failure prints "timbrale: NAME: " and what is
-// wrong, and returns false.
-bool sendable(const std::string& name, const std::uint8_t* image);
+// Whether a dump can go on the wire (timbrale/dumpfile.h's
+// check_sendable); the input fault "NAME: " and what is wrong.
+Status sendable(const std::string& name, const std::uint8_t* image);
 
 // Sends one dump (kDumpBytes of image, which passed sendable()) to an open
 // port, at most pace bytes a second: first a line on standard error that

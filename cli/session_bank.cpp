@@ -21,19 +21,19 @@ SaveResult with_directory(const char* path, SaveResult result) {
 
 }  // namespace
 
-std::optional<int> out_refused(const char* out) {
+Status check_out(const char* out) {
   DumpWrite trial;
   const SaveResult prepared = prepare_dump(out, trial);
-  if (prepared.outcome == SaveOutcome::Written) return std::nullopt;
-  fail(out, outcome_line(with_directory(out, prepared)));
-  return kFault;
+  if (prepared.outcome == SaveOutcome::Written) return {};
+  return file_fault(out, outcome_line(with_directory(out, prepared)), FaultKind::Output);
 }
 
-evolve::Written write_bank(const evolve::Action& action) {
+BankWritten write_bank(const evolve::Action& action) {
   const SaveResult saved = write_dump(action.text.c_str(), action.image.data());
-  if (saved.outcome == SaveOutcome::Written) return evolve::Written::Done;
-  fail(action.text, outcome_line(with_directory(action.text.c_str(), saved)));
-  return saved.outcome == SaveOutcome::Exists ? evolve::Written::Exists : evolve::Written::Failed;
+  if (saved.outcome == SaveOutcome::Written) return {evolve::Written::Done, {}};
+  return {
+      saved.outcome == SaveOutcome::Exists ? evolve::Written::Exists : evolve::Written::Failed,
+      file_fault(action.text, outcome_line(with_directory(action.text.c_str(), saved)), FaultKind::Output)};
 }
 
 }  // namespace cli

@@ -2,19 +2,24 @@
 // of it writes: tried before the session starts, written at each save.
 #pragma once
 
-#include <optional>
-
 #include "evolve/session.h"
+#include "timbrale/fault.h"
 
 namespace cli {
 
-// The status to end with, after the error line, when OUT cannot be made
-// (its directory missing or not writable, the name taken), as receive
-// says it for its file before it waits.
-std::optional<int> out_refused(const char* out);
+// Whether OUT can be made; the fault when it cannot (its directory missing
+// or not writable, the name taken), as receive says it for its file before
+// it waits.
+Status check_out(const char* out);
 
-// The Write action's image into the new file it names; the error line
-// when it cannot be written.
-evolve::Written write_bank(const evolve::Action& action);
+// How a write of the bank went: as the session takes it, and the fault
+// to say when it failed.
+struct BankWritten {
+  evolve::Written outcome;
+  Status status;
+};
+
+// The Write action's image into the new file it names.
+BankWritten write_bank(const evolve::Action& action);
 
 }  // namespace cli

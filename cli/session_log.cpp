@@ -62,60 +62,57 @@ std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
   return line;
 }
 
-std::optional<int> log_refused(const char* path, const char* out, int argc, char* argv[]) {
-  if (name_exists(path)) {
-    fail(path, log_refusal(path));
-    return kFault;
-  }
-  if (same_file(path, out)) {
-    fail(path, "is OUT too: the log and the bank are two files");
-    return kFault;
-  }
-  if (const char* word = word_with_line_end(argc, argv)) {
-    fail(word, "a line end in a name would split the log's first line: rename it, or go without --log");
-    return kFault;
-  }
-  return std::nullopt;
+Status check_log(const char* path, const char* out, int argc, char* argv[]) {
+  if (name_exists(path)) return file_fault(path, log_refusal(path), FaultKind::Output);
+  if (same_file(path, out))
+    return file_fault(path, "is OUT too: the log and the bank are two files", FaultKind::Output);
+  if (const char* word = word_with_line_end(argc, argv))
+    return file_fault(word,
+                      "a line end in a name would split the log's first line: rename it, or go without --log",
+                      FaultKind::Output);
+  return {};
 }
 
 SessionLog::~SessionLog() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool SessionLog::open(const char* path, const std::string& first_line) {
+Status SessionLog::open(const char* path, const std::string& first_line) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (file == nullptr) {
-    fail(path, errno == EEXIST ? log_refusal(path)
-                               : std::string("cannot create the log (") + std::strerror(errno) + ")");
+    const std::string why = errno == EEXIST
+                                ? log_refusal(path)
+                                : std::string("cannot create the log (") + std::strerror(errno) + ")";
     if (fd >= 0) close(fd);
-    return false;
+    return file_fault(path, why, FaultKind::Output);
   }
   file_ = file;
   path_ = path;
-  if (append(first_line)) return true;
-  std::fclose(file_);
-  file_ = nullptr;
-  return false;
+  const Status first = append(first_line);
+  if (!first) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  return first;
 }
 
-bool SessionLog::record(const std::string& line) {
-  if (file_ == nullptr || lost_) return true;
-  if (append(line)) return true;
-  lost_ = true;
-  return false;
+Status SessionLog::record(const std::string& line) {
+  if (file_ == nullptr || lost_) return {};
+  const Status appended = append(line);
+  lost_ = !appended;
+  return appended;
 }
 
 void SessionLog::flush() {
   if (file_ != nullptr) std::fflush(file_);
 }
 
-bool SessionLog::append(const std::string& line) {
+Status SessionLog::append(const std::string& line) {
   errno = 0;
-  if (std::fprintf(file_, "%s\n", line.c_str()) >= 0 && std::fflush(file_) == 0) return true;
-  fail("", "the log " + shown_name(path_) +
-               " can no longer be written: " + std::strerror(errno != 0 ? errno : EIO));
-  return false;
+  if (std::fprintf(file_, "%s\n", line.c_str()) >= 0 && std::fflush(file_) == 0) return {};
+  return output_fault("the log " + shown_name(path_) +
+                      " can no longer be written: " + std::strerror(errno != 0 ? errno : EIO));
 }
 
 }  // namespace cli

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdio>
-#include <optional>
 #include <string>
+
+#include "timbrale/fault.h"
 
 namespace cli {
 
@@ -15,11 +16,10 @@ namespace cli {
 // (first, so that it stands before any "--") when none was given.
 std::string command_comment(int argc, char* argv[], int seed, bool seed_given);
 
-// The status to end with, after the error line, when the log cannot be at
-// path: the name is taken, it is OUT too, or a word of the command line
-// holds a line end, which would split the first line. Tried before the
-// session starts.
-std::optional<int> log_refused(const char* path, const char* out, int argc, char* argv[]);
+// Whether the log can be at path, tried before the session starts; the
+// fault when the name is taken, it is OUT too, or a word of the command
+// line holds a line end, which would split the first line.
+Status check_log(const char* path, const char* out, int argc, char* argv[]);
 
 class SessionLog {
  public:
@@ -28,19 +28,19 @@ class SessionLog {
   SessionLog& operator=(const SessionLog&) = delete;
   ~SessionLog();
 
-  // Makes the new file at path with its first line; false, after the
-  // error line, when it cannot be made or written.
-  bool open(const char* path, const std::string& first_line);
-  // One line appended and flushed. False, after the error line, when it
-  // cannot be written just now (a full disk, past a file-size limit); the
-  // log is lost from then on and takes no more. Without a log, nothing.
-  bool record(const std::string& line);
+  // Makes the new file at path with its first line; the fault when it
+  // cannot be made or written.
+  Status open(const char* path, const std::string& first_line);
+  // One line appended and flushed; the fault when it cannot be written
+  // just now (a full disk, past a file-size limit), after which the log is
+  // lost and takes no more. Without a log, nothing.
+  Status record(const std::string& line);
   // Whether a line could not be written.
   bool lost() const { return lost_; }
   void flush();
 
  private:
-  bool append(const std::string& line);
+  Status append(const std::string& line);
 
   FILE* file_ = nullptr;
   const char* path_ = nullptr;

@@ -18,15 +18,23 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-bool SessionPort::open() {
-  if (port_) return true;
-  int status = kFault;
-  port_ = open_chosen_port(given_, midi::Direction::Out, name_, status);
-  return port_ != nullptr;
+Status SessionPort::open() {
+  if (port_) return {};
+  Result<ChosenPort> chosen = open_chosen_port(given_, midi::Direction::Out);
+  if (!chosen) return chosen.fault();
+  port_ = std::move(chosen->stream);
+  name_ = chosen->name;
+  return {};
+}
+
+bool SessionPort::opened() {
+  const Status open_now = open();
+  if (!open_now) say(open_now.fault());
+  return open_now.ok();
 }
 
 bool SessionPort::send(const evolve::Action& action) {
-  if (!open()) return false;
+  if (!opened()) return false;
   const midi::SendReport report = send_dump(*port_, name_, action.text, action.image.data(), pace_, stop_);
   const bool whole = report.sent == kDumpBytes &&
                      (report.outcome == midi::Sent::Done || report.outcome == midi::Sent::Stopped);
@@ -63,7 +71,7 @@ bool SessionPort::silence(const evolve::Audition& audition) {
 }
 
 bool SessionPort::play(const evolve::Action& action, bool& stopped) {
-  if (!open()) return false;
+  if (!opened()) return false;
   const evolve::Audition& audition = action.audition;
   if (!silence(audition)) return false;
   if (!short_message(midi::program_change(audition.channel, action.program))) return false;

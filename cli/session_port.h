@@ -12,6 +12,7 @@
 #include "midi/short.h"
 #include "midi/stop.h"
 #include "midi/stream.h"
+#include "timbrale/fault.h"
 
 namespace cli {
 
@@ -22,9 +23,8 @@ class SessionPort {
   SessionPort(const char* given, int pace, const midi::StopOnInterrupt& stop)
       : given_(given), pace_(pace), stop_(stop) {}
 
-  // Opens the port unless it is open; false, after the error line, when
-  // it cannot be.
-  bool open();
+  // Opens the port unless it is open; the fault when it cannot be.
+  Status open();
   // Gives the port back (a terminal's modes first).
   void close() { port_.reset(); }
   // One dump to the port, with its lines; true when the whole dump went.
@@ -35,6 +35,8 @@ class SessionPort {
   bool play(const evolve::Action& action, bool& stopped);
 
  private:
+  // The port opened for a send or a play; false after the error line.
+  bool opened();
   bool silence(const evolve::Audition& audition);
   bool pause(int milliseconds);
   bool short_message(const midi::ShortMessage& message);

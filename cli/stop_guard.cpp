@@ -19,7 +19,7 @@ int with_stop_guard(int argc, char* argv[],
       status = command(argc, argv, stop);
       signal = stop.signal();
     }
-    status = checked_output(status, kFault);
+    if (const Status flushed = flush_output(); !flushed) status = report(flushed.fault());
   }
   midi::end_as_signalled(signal);
   return status;

@@ -20,10 +20,9 @@ using TransferOption = Option<TransferSettings>;
 constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>("port", "P", kPortHelp);
 
 // Their options, --help, and one FILE operand (`operand` names it for the
-// error when it is missing), which must not be empty. Returns the status
-// to end with when the command is not to run; otherwise argv[optind] is
-// the FILE.
-std::optional<int> read_transfer_line(int argc, char* argv[], const OptionTable<TransferSettings, 2>& options,
-                                      const char* operand, TransferSettings& settings);
+// fault when it is missing), which must not be empty; argv[optind] is the
+// FILE.
+Result<Asked> read_transfer_line(int argc, char* argv[], const OptionTable<TransferSettings, 2>& options,
+                                 const char* operand, TransferSettings& settings);
 
 }  // namespace cli
