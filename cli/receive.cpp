@@ -74,33 +74,18 @@ midi::ReceiveLimits limits_in_force() {
   return limits;
 }
 
-// Whether the message received is a dump to write; the input fault of why
-// not.
-Status check_received(midi::Received received, const midi::Framer& framer, const midi::Receiver& receiver,
-                      const Receiving& receiving) {
+// Why a message that ended before its 0xF7 is no dump: how it ended, after
+// how many bytes, and why.
+Fault cut_short(const char* how, const midi::Framer& framer, const std::string& why) {
+  return input_fault("the dump " + std::string(how) + " after " + bytes_of_dump(framer.count()) + ": " + why);
+}
+
+// Whether a whole message is a dump to write; the load screen's text of why not.
+Status checked_dump(const midi::Framer& framer) {
   Bank bank;
-  switch (received) {
-    case midi::Received::Message:
-    case midi::Received::TooLong:  // cut at the buffer's size, it fails on its length
-      if (const LoadOutcome checked = check_dump(framer.data(), framer.count(), bank);
-          checked != LoadOutcome::Loaded)
-        return input_fault(outcome_text(checked));
-      return {};
-    case midi::Received::Silent:
-      return input_fault("the dump stopped after " + bytes_of_dump(framer.count()) + ": nothing came for " +
-                         whole_seconds(receiving.limits.silence));
-    case midi::Received::TooSlow:
-      return input_fault("the dump stopped after " + bytes_of_dump(framer.count()) +
-                         ": it took longer than " + whole_seconds(receiving.limits.message));
-    case midi::Received::Cut: {
-      char status[8];
-      std::snprintf(status, sizeof status, "0x%02X", receiver.cut_by());
-      return input_fault("the dump broke off after " + bytes_of_dump(framer.count()) +
-                         ": a MIDI status byte (" + status + ") came before its end");
-    }
-    default:
-      return {};
-  }
+  const LoadOutcome checked = check_dump(framer.data(), framer.count(), bank);
+  if (checked == LoadOutcome::Loaded) return {};
+  return input_fault(outcome_text(checked));
 }
 
 // The failed messages not told yet, in one line.
@@ -111,6 +96,14 @@ void tell_untold(Receiving& receiving) {
                            (receiving.untold == 1 ? " more message" : " more messages") +
                            " failed meanwhile");
   receiving.untold = 0;
+}
+
+// The wait ended without a dump: the bar and the failures not told yet
+// finished, then the fault said; its status.
+int end_wait(Receiving& receiving, const Fault& fault) {
+  receiving.bar.finish();
+  tell_untold(receiving);
+  return report(fault);
 }
 
 // A failed message: told, unless one was told less than kReportGap ago.
@@ -169,24 +162,36 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
       halfway = true;
       midi::reach(midi::TransferStep::Middle, stop.fd());
     });
+    Status dump;
     switch (received) {
       case midi::Received::Stopped:
-        receiving.bar.finish();
-        tell_untold(receiving);
-        return report(file_fault(receiving.path, "stopped: nothing written"));
+        return end_wait(receiving, file_fault(receiving.path, "stopped: nothing written"));
       case midi::Received::PortFailed:
-        receiving.bar.finish();
-        tell_untold(receiving);
-        return report(file_fault(receiving.port, "the MIDI port failed or was closed; nothing written"));
+        return end_wait(receiving,
+                        file_fault(receiving.port, "the MIDI port failed or was closed; nothing written"));
       case midi::Received::NoMessage:
-        receiving.bar.finish();
-        tell_untold(receiving);
-        return report(file_fault(receiving.port, "no dump began within " + whole_seconds(receiving.timeout) +
-                                                     "; nothing written"));
-      default:
+        return end_wait(
+            receiving, file_fault(receiving.port, "no dump began within " + whole_seconds(receiving.timeout) +
+                                                      "; nothing written"));
+      case midi::Received::Message:
+      case midi::Received::TooLong:  // cut at the buffer's size, it fails on its length
+        dump = checked_dump(framer);
         break;
+      case midi::Received::Silent:
+        dump = cut_short("stopped", framer, "nothing came for " + whole_seconds(receiving.limits.silence));
+        break;
+      case midi::Received::TooSlow:
+        dump = cut_short("stopped", framer, "it took longer than " + whole_seconds(receiving.limits.message));
+        break;
+      case midi::Received::Cut: {
+        char status[8];
+        std::snprintf(status, sizeof status, "0x%02X", receiver.cut_by());
+        dump = cut_short("broke off", framer,
+                         "a MIDI status byte (" + std::string(status) + ") came before its end");
+        break;
+      }
     }
-    if (const Status dump = check_received(received, framer, receiver, receiving); !dump) {
+    if (!dump) {
       const bool attempt = framer.count() >= kAttempt;
       if (attempt) begin_by = Clock::now() + receiving.timeout;
       report_failure(receiving, dump.error(), attempt);
