@@ -625,8 +625,7 @@ TEST(Help, ShowsEveryCommandOfTheTable) {
   for (const cli::Command& command : cli::commands()) {
     const std::vector<std::string> own = usages_in(run_command(dir, {command.name, "--help"}).out);
     ASSERT_EQ(own.size(), 1u) << command.name;
-    EXPECT_TRUE(own.front().starts_with(std::string(command.name))) << own.front();
-    EXPECT_TRUE(own.front().ends_with(command.operands)) << own.front();
+    EXPECT_EQ(own.front(), cli::usage_of(command));
     expected.push_back(own.front());
     EXPECT_NE(run.out.find(command.summary), std::string::npos) << command.name;
   }

@@ -27,8 +27,8 @@ Result<cli::Asked> read(std::vector<std::string>& args, Settings& settings) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return cli::read_command_line(static_cast<int>(args.size()), argv.data(), kOptions,
-                                cli::exactly(0, "no operands"), settings);
+  static constexpr cli::OperandTable<Settings, 0> kNoOperands;
+  return cli::read_command_line(static_cast<int>(args.size()), argv.data(), kOptions, kNoOperands, settings);
 }
 
 TEST(OptionRows, ALetterIsReadAsItsLongName) {
