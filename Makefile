@@ -72,7 +72,8 @@ bench:
 	./build-bench/bench/timbrale_bench
 	./build-bench/bench/listener
 
-# The simulated listener alone: LISTENER_ARGS="TRIALS GENERATIONS".
+# The simulated listener alone; a subset, e.g.
+# LISTENER_ARGS="--trials 40 --listeners exact,one,noise15 --targets generated,near --recipes evolve,cmaes".
 listener: | deps-check
 	cmake -S . -B build-bench $(call generator_for,build-bench) -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target listener

@@ -1,7 +1,7 @@
 #include "evolve/session.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -21,6 +21,19 @@ constexpr int kMaxDraws = 1000;
 // Draws at one strength before it is doubled for that candidate, so that a
 // few free genes at a low strength still give candidates that all differ.
 constexpr int kDrawsPerStrength = 10;
+
+// The whole number nearest the square root of a * b: the geometric mean of
+// two strengths, in integers, so that the program needs no maths library
+// (which every start of the full-screen program would load) for one square
+// root. Nothing lies halfway: no whole number's square root ends in .5.
+int rounded_geometric_mean(int a, int b) {
+  if (a <= 0 || b <= 0) return 0;
+  const std::uint64_t product = static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b);
+  std::uint64_t root = 0;  // the largest whole number whose square is at most the product
+  for (std::uint64_t step = std::uint64_t{1} << 31; step != 0; step >>= 1)
+    if ((root + step) * (root + step) <= product) root += step;
+  return static_cast<int>(product > root * (root + 1) ? root + 1 : root);
+}
 
 Action say(std::string text) {
   return Action{Action::Kind::Say, std::move(text)};
@@ -349,9 +362,7 @@ void Session::adapt(int first_pick) {
   if (origin.kind == Origin::Kind::Unchanged && !current().bred.holds_parents)
     strength_ = std::max(1, strength_ * kShrink / 100);
   else if (origin.kind == Origin::Kind::Mutation || origin.kind == Origin::Kind::NudgedMerge)
-    strength_ =
-        std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(strength_) * origin.strength))),
-                   1, kMaxStrength);
+    strength_ = std::clamp(rounded_geometric_mean(strength_, origin.strength), 1, kMaxStrength);
 }
 
 // A retype's type and settings, the next on its effect's walk: the types

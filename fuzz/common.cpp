@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "mylib/menu.h"
-#include "mylib/toolkit.h"
 #include "timbrale/state.h"
+#include "toolkit/toolkit.h"
 
 namespace fuzz {
 

@@ -1,7 +1,7 @@
 #include "graphic/graphic.h"
 
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

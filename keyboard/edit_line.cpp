@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "keyboard/keyboard.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

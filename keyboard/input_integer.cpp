@@ -7,8 +7,8 @@
 // time, with their count in a local: a minus sign and 255 digits make 256
 // characters, one more than a count byte holds.
 #include "keyboard/keyboard.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

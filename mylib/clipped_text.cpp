@@ -5,9 +5,9 @@
 #include <string>
 
 #include "graphic/graphic.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -12,14 +12,13 @@
 #include "mylib/linereader.h"
 #include "mylib/menufields.h"
 #include "mylib/menufile.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
+#include "toolkit/colours.h"
 
 namespace {
 
 constexpr int kColumns = platform::kColumns;
 constexpr int kRows = platform::kRows;
-constexpr std::uint8_t kTextAttribute = 7;  // inside of a help box: light grey on black
 
 // Rounds a half down, also for negative numbers.
 int floor_half(int value) {
@@ -36,8 +35,7 @@ std::uint8_t size_byte(int value) {
 // inside cleared, and the title in a small box set into the top frame line.
 // Returns the row of the first text line.
 int draw_help_box(const char* first_line, const MenuLook& look) {
-  setcolor(look.menufg, look.menubg, 0);
-  setcolor(look.menufg, look.menubg, 1);
+  set_colours_afresh({.foreground = look.menufg, .background = look.menubg});
   const int top = number_field(first_line, 0, 2);
   const int height = number_field(first_line, 2, 2);
   // A box whose row and height leave the screen is drawn as far as it lies on
@@ -45,16 +43,16 @@ int draw_help_box(const char* first_line, const MenuLook& look) {
   // frame that runs past row 25 is clipped there, and so is the inside.
   if (top >= 1 && top <= kRows)
     draw_box('D', 'D', 1, static_cast<std::uint8_t>(top), 80, size_byte(height), look.boxattr);
-  fill_cells(' ', 2, top + 1, 78, height - 2, kTextAttribute);
+  fill_cells(' ', 2, top + 1, 78, height - 2, kHelpText);
 
   const int length = static_cast<int>(std::strlen(first_line));
   const int column = 39 - floor_half(length - 4);
   if (top >= 1 && top <= kRows && column >= 1 && column <= kColumns)
     draw_box('D', 'D', static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(top),
              size_byte(length - 2), 3, look.boxattr);
-  setcolor(look.titlefg, look.titlebg, 1);
+  setcolor(look.titlefg, look.titlebg, kBright);
   write_text(column + 1, top + 1, length > 4 ? first_line + 4 : "");
-  setcolor(look.menufg, look.menubg, 1);
+  setcolor(look.menufg, look.menubg, kBright);
   return top + 3;
 }
 

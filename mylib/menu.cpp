@@ -22,10 +22,11 @@
 #include "mylib/clipped_text.h"
 #include "mylib/help.h"
 #include "mylib/menufields.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "strings/strings.h"
+#include "toolkit/colours.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -89,26 +90,25 @@ std::uint8_t color = 0;
 // ---------------------------------------------------------------- colours
 
 void menu_colours() {
-  setcolor(menufg, menubg, 1);
+  setcolor(menufg, menubg, kBright);
 }
 
-// The first call resets every rendition, blink included.
+// The menu's colours with every rendition off first: blinking, too, after a message.
 void fresh_menu_colours() {
-  setcolor(menufg, menubg, 0);
-  setcolor(menufg, menubg, 1);
+  set_colours_afresh({.foreground = menufg, .background = menubg});
 }
 
 void title_colours() {
-  setcolor(titlefg, titlebg, 1);
+  setcolor(titlefg, titlebg, kBright);
 }
 void highlight_colours() {
-  setcolor(33, 40, 1);
+  setcolor(kHighlight);
 }
 void message_colours() {
-  setcolor(33, 41, 5);
+  setcolor(kMenuMessage);
 }
 void colour_reset() {
-  setcolor(37, 40, 0);
+  setcolor(kNormal);
 }
 
 MenuLook look() {

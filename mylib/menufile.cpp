@@ -7,8 +7,8 @@
 
 #include "mylib/linereader.h"
 #include "mylib/menufields.h"
-#include "mylib/toolkit.h"
 #include "strings/strings.h"
+#include "toolkit/colours.h"
 
 strchain* startab = nullptr;
 strchain* start = nullptr;
@@ -52,7 +52,7 @@ int load_menu_file(const char* name) {
   copy_part(name, base, 0, 8);
   std::FILE* file = open_menu_file(std::string(base) + ".h");
   if (file == nullptr) {
-    setcolor(37, 40, 0);
+    setcolor(kNormal);
     return kMenuFileMissing;
   }
   bool header_seen = false;
@@ -78,7 +78,7 @@ int load_menu_file(const char* name) {
     }
   }
   std::fclose(file);
-  setcolor(37, 40, 0);
+  setcolor(kNormal);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 #include "screen/screen.h"
 
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
+#include "toolkit/toolkit.h"
 
 void locate(std::uint8_t column, std::uint8_t row) {
   platform::pc().int10_set_cursor_position(video_page, static_cast<std::uint8_t>(row - 1),

@@ -1,8 +1,8 @@
 #include <climits>
 #include <cstring>
 
-#include "mylib/toolkit.h"
 #include "strings/strings.h"
+#include "toolkit/toolkit.h"
 
 void copy_part(const char* source, char* dest, std::uint8_t first, std::uint8_t width) {
   dest[0] = '\0';

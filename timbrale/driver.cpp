@@ -2,12 +2,13 @@
 
 #include "keyboard/keyboard.h"
 #include "mylib/menu.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "timbrale/files.h"
 #include "timbrale/setup.h"
 #include "timbrale/state.h"
+#include "toolkit/colours.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::int16_t exit_menu() {
     const auto code = static_cast<std::int16_t>(dispmenu(0, "tmbrexit"));
     return code == 1 ? kAgain : code;
   } catch (const platform::EndRequested&) {
-    setcolor(37, 40, 0);
+    setcolor(kNormal);
     return kEndItem;
   }
 }
@@ -93,7 +94,7 @@ Ending run_timbrale() {
     try {
       found = main_menu_pass();
     } catch (const platform::EndRequested&) {
-      setcolor(37, 40, 0);
+      setcolor(kNormal);
       retcode = kEndItem;
     }
     if (!found) {

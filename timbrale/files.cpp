@@ -9,12 +9,13 @@
 #include <string>
 
 #include "keyboard/keyboard.h"
-#include "mylib/toolkit.h"
 #include "platform/localname.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "timbrale/dumpfile.h"
 #include "timbrale/state.h"
+#include "toolkit/colours.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr std::uint8_t kPromptRow = 17;
 constexpr std::uint8_t kNameColumn = 27;
 constexpr std::uint8_t kOutcomeColumn = 12;
 constexpr std::uint8_t kOutcomeRow = 19;
-constexpr std::uint8_t kNameAttribute = 14;  // yellow on black
 constexpr std::uint8_t kNameWidth = 12;
 constexpr std::uint8_t kShiftTab = 15;  // extended code that ends the edit like Enter
 
@@ -36,13 +36,12 @@ void ask_file_name(const char* offered) {
   char typed[kFileNameChars];
   std::memcpy(typed, offered, sizeof typed);
   typed[kFileNameChars - 1] = '\0';
-  setcolor(13, 44, 0);
-  setcolor(13, 44, 1);
+  set_colours_afresh(kScreenText);
   locate(kPromptColumn, kPromptRow);
   platform::con_puts(kPrompt);
   locate(kNameColumn, kPromptRow);
   platform::con_printf("%s", typed);
-  edit_line(typed, kNameColumn, kPromptRow, kNameAttribute, kNameWidth, 0, kShiftTab, 0, 'x');
+  edit_line(typed, kNameColumn, kPromptRow, kNameField, kNameWidth, 0, kShiftTab, 0, 'x');
   std::memcpy(fname, typed, sizeof fname);
 }
 

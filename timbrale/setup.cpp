@@ -7,11 +7,12 @@
 
 #include "keyboard/keyboard.h"
 #include "mylib/menu.h"
-#include "mylib/toolkit.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 #include "timbrale/run.h"
 #include "timbrale/state.h"
+#include "toolkit/colours.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr std::uint8_t kStatusRow = 24;
 constexpr std::uint8_t kListColumn = 4;
 constexpr std::uint8_t kListStep = 15;
 constexpr std::uint8_t kListEnd = 79;  // where the running column wraps to the next row
-constexpr std::uint8_t kFieldAttribute = 10;
 constexpr std::uint8_t kFieldDigits = 2;
 constexpr std::uint8_t kBell = 7;
 
@@ -128,12 +128,12 @@ void bell() {
 void enter_number(int code) {
   const NumberEntry& entry = kEntries[code - 1];
   dispmenu(2, entry.menu);
-  setcolor(33, 40, 1);
+  setcolor(kHighlight);
   locate(entry.prompt_column, kStatusRow);
   platform::con_puts("ENTER # (00 - 99) -->");
   locate(entry.blank_column, kStatusRow);
   platform::con_puts("  ");
-  input_integer(entry.field_column, kStatusRow, kFieldAttribute, kFieldDigits, holdparm);
+  input_integer(entry.field_column, kStatusRow, kNumberField, kFieldDigits, holdparm);
   if (holdparm[0] != '\0') {
     const int value = typed_number(holdparm);
     if (is_program(value)) {
@@ -153,8 +153,7 @@ void dogens() {
   for (;;) {
     retcode = static_cast<std::int16_t>(dispmenu(2, "tmbrselc"));
     retcode = static_cast<std::int16_t>(dispmenu(2, "tmbrstat"));
-    setcolor(13, 44, 0);
-    setcolor(13, 44, 1);
+    set_colours_afresh(kScreenText);
     status_line();
     program_list();
     retcode = static_cast<std::int16_t>(dispmenu(0, "tmbrdoit"));

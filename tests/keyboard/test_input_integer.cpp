@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "keyboard/keyboard.h"
-#include "mylib/toolkit.h"
 #include "platform/headless.h"
 #include "tests/support/support.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

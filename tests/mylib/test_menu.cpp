@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "mylib/menu.h"
-#include "mylib/toolkit.h"
 #include "platform/headless.h"
 #include "screen/screen.h"
 #include "tests/mylib/menu_session.h"
 #include "tests/support/support.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

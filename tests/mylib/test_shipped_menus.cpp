@@ -14,10 +14,10 @@
 
 #include "mylib/menu.h"
 #include "mylib/menufields.h"
-#include "mylib/toolkit.h"
 #include "platform/headless.h"
 #include "screen/screen.h"
 #include "tests/support/support.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

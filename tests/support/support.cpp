@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "mylib/menu.h"
-#include "mylib/toolkit.h"
 #include "timbrale/state.h"
+#include "toolkit/toolkit.h"
 
 namespace testing_support {
 

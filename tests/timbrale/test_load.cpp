@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "keyboard/keyboard.h"
-#include "mylib/toolkit.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
 #include "timbrale/files.h"
 #include "timbrale/state.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

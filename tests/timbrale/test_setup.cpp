@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "mylib/toolkit.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
 #include "timbrale/setup.h"
 #include "timbrale/state.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

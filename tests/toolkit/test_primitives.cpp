@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "graphic/graphic.h"
-#include "mylib/toolkit.h"
 #include "platform/headless.h"
 #include "screen/screen.h"
 #include "tests/support/support.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "mylib/toolkit.h"
 #include "strings/strings.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mylib/toolkit.h"
+#include "toolkit/toolkit.h"
 
 #include "platform/pc.h"
 
