@@ -526,23 +526,23 @@ struct Operand {
 
   template <auto into>
   static constexpr Operand text(const char* name) {
-    return one<into, const char*, &as_given>(name);
+    return row<into, const char*, &as_given>(name, false);
   }
   template <auto into>
   static constexpr Operand file(const char* name) {
-    return one<into, const char*, &file_name>(name);
+    return row<into, const char*, &file_name>(name, false);
   }
   template <auto into>
   static constexpr Operand program(const char* name) {
-    return one<into, int, &program_number>(name);
+    return row<into, int, &program_number>(name, false);
   }
   template <auto into>
   static constexpr Operand texts(const char* name) {
-    return many_of<into, const char*, &as_given>(name);
+    return row<into, const char*, &as_given>(name, true);
   }
   template <auto into>
   static constexpr Operand programs(const char* name) {
-    return many_of<into, int, &program_number>(name);
+    return row<into, int, &program_number>(name, true);
   }
 
  private:
@@ -554,26 +554,22 @@ struct Operand {
     return program_value(command, text);
   }
 
+  // A row whose values read reads: into a member T, or, with many, onto a
+  // std::vector<T>.
   template <auto into, class T, Result<T> (*read)(const Operand&, const char*, const char*)>
-  static constexpr Operand one(const char* name) {
-    static_assert(std::same_as<MemberType<S, into>, T>, "an operand goes into a member of its kind");
-    return {name, false,
+  static constexpr Operand row(const char* name, bool many) {
+    using Member = MemberType<S, into>;
+    static_assert(std::same_as<Member, T> || std::same_as<Member, std::vector<T>>,
+                  "an operand goes into a member of its kind, or into a vector of them");
+    if (many != std::same_as<Member, std::vector<T>>) throw "one or more operands go into a vector";
+    return {name, many,
             [](const Operand& self, S& settings, const char* command, const char* text) -> Status {
               const Result<T> value = read(self, command, text);
               if (!value) return value.fault();
-              settings.*into = *value;
-              return {};
-            }};
-  }
-  template <auto into, class T, Result<T> (*read)(const Operand&, const char*, const char*)>
-  static constexpr Operand many_of(const char* name) {
-    static_assert(std::same_as<MemberType<S, into>, std::vector<T>>,
-                  "operands go into a vector of their kind");
-    return {name, true,
-            [](const Operand& self, S& settings, const char* command, const char* text) -> Status {
-              const Result<T> value = read(self, command, text);
-              if (!value) return value.fault();
-              (settings.*into).push_back(*value);
+              if constexpr (std::same_as<Member, T>)
+                settings.*into = *value;
+              else
+                (settings.*into).push_back(*value);
               return {};
             }};
   }
