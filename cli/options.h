@@ -523,6 +523,7 @@ struct Operand {
   const char* name = nullptr;  // as the usage line shows it: "IN", "FILE...", "N [N...]"
   bool many = false;           // one or more
   Status (*store)(const Operand& row, S& settings, const char* command, const char* text) = nullptr;
+  bool has_kind = false;  // made by one of the functions below
 
   template <auto into>
   static constexpr Operand text(const char* name) {
@@ -571,7 +572,8 @@ struct Operand {
               else
                 (settings.*into).push_back(*value);
               return {};
-            }};
+            },
+            true};
   }
 };
 
@@ -584,8 +586,7 @@ class OperandTable {
   requires(M == N) consteval OperandTable(const Operand<S> (&rows)[M], const char* what) : what_(what) {
     int many = 0;
     for (std::size_t i = 0; i < N; ++i) {
-      if (rows[i].name == nullptr || rows[i].store == nullptr)
-        throw "an operand without its name or its kind";
+      if (rows[i].name == nullptr || !rows[i].has_kind) throw "an operand without its name or its kind";
       many += rows[i].many ? 1 : 0;
       rows_[i] = rows[i];
     }
