@@ -22,11 +22,12 @@ namespace cli {
 namespace {
 
 // diff's statuses, as diff(1) has them: 2 for any trouble, a file that
-// cannot be read as well as a usage fault, since 1 means "different".
+// cannot be read as well as a usage fault (which ends with 2 anyway),
+// since 1 means "different".
 enum DiffStatus : int {
-  kSame = kDone,
+  kSame = 0,
   kDifferent = 1,
-  kDiffTrouble = kTrouble,
+  kDiffTrouble = 2,
 };
 
 int header_differences(const Dump& a, const Dump& b) {
