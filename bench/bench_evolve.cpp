@@ -1,6 +1,7 @@
-// The evolving session's own work per generation: breeding sixteen
-// candidates, the bank rebuilt and packed into the dump to send. The send
-// itself (14179 bytes at 3125 a second, about 4.5 s) is not the engine's.
+// The evolving session's own work per generation: the model's chains swept
+// over every answer so far, sixteen candidates drawn, the bank rebuilt and
+// packed into the dump to send. The send itself (14179 bytes at 3125 a
+// second, about 4.5 s) is not the engine's.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -25,7 +26,9 @@ evolve::Image bench_image(Bank& bank) {
   return image;
 }
 
-void run_generations(benchmark::State& state, const char* pick) {
+// A generation made again (`again`: the chains swept further, new draws)
+// after `answers` generations answered with the pick.
+void run_generations(benchmark::State& state, const char* pick, int answers) {
   static Bank bank;
   const evolve::Image image = bench_image(bank);
   evolve::Settings settings;
@@ -34,23 +37,28 @@ void run_generations(benchmark::State& state, const char* pick) {
   settings.script = true;
   evolve::Session session(settings, image, bank);
   session.start();
-  session.command(pick);
+  for (int answer = 0; answer < answers; ++answer) session.command(pick);
   for (auto _ : state) {
     evolve::Actions actions = session.command("again");
     benchmark::DoNotOptimize(actions.data());
   }
 }
 
-// Nudges of one pick up the ladder of strengths.
+// The second generation, and the fortieth: its chains weigh every
+// candidate heard, but sweep fewer times the more there are.
 void BM_EvolveGenerationOnePick(benchmark::State& state) {
-  run_generations(state, "pick 86");
+  run_generations(state, "pick 86", 1);
 }
 BENCHMARK(BM_EvolveGenerationOnePick)->Unit(benchmark::kMillisecond);
 
-// Three picks: five crosses, a nudge of the second, the ladder of the first.
 void BM_EvolveGenerationThreePicks(benchmark::State& state) {
-  run_generations(state, "pick 86 90 97");
+  run_generations(state, "pick 86 90 97", 1);
 }
 BENCHMARK(BM_EvolveGenerationThreePicks)->Unit(benchmark::kMillisecond);
+
+void BM_EvolveGenerationThreePicksAt40(benchmark::State& state) {
+  run_generations(state, "pick 86 90 97", 39);
+}
+BENCHMARK(BM_EvolveGenerationThreePicksAt40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

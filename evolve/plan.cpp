@@ -14,6 +14,8 @@ namespace {
 // likeliest's (or the model's), so that a generation holds sounds all over
 // what the model holds likely and sounds a few genes from its best guess.
 constexpr int kShares[] = {1, 2, 4, 8};
+// The noise scale (of log distance) from which every draw is whole.
+constexpr double kWholeNoise = 0.1;
 // Retypes: the likeliest with one free effect of another type, at plain
 // settings, in this many slots, the effects by turns. A type costs as much
 // wrong as right with random settings, so only a new type heard at plain
@@ -36,6 +38,19 @@ bool differs(const Program& program, const Makings& makings, const std::vector<C
                       [&](const Candidate& c) { return same_sound(program, c.program); });
 }
 
+// The shares of a generation's drawn candidates: the finer ones only for
+// a listener the model takes to hear small differences, one share finer
+// for each halving of the noise below kWholeNoise. For one who misjudges,
+// a few genes changed are not heard apart from the likeliest: every draw
+// whole.
+int share_of(int at, int slots, const Model& model) {
+  int finest = 0;
+  for (double scale = model.noise().scale; scale * 2 <= kWholeNoise * 1.0001 && finest < 3; scale *= 2) ++finest;
+  const std::size_t kinds = static_cast<std::size_t>(finest) + 1;
+  return kShares[static_cast<std::size_t>(at) * kinds / static_cast<std::size_t>(std::max(1, slots))];
+}
+
+// Generation 1's shares: all four.
 int share_of(int at, int slots) {
   return kShares[static_cast<std::size_t>(at) * std::size(kShares) / static_cast<std::size_t>(std::max(1, slots))];
 }
@@ -159,7 +174,7 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   }
   const int drawn_first = static_cast<int>(planned.size());
   for (int slot = drawn_first; slot < count; ++slot) {
-    const int share = share_of(slot - drawn_first, count - drawn_first);
+    const int share = share_of(slot - drawn_first, count - drawn_first, model);
     plan({.kind = Origin::Kind::Drawn, .share = share},
          [&] { return mixed(likeliest, model.draw(engine), model, share, reach, engine); }, makings, planned,
          engine);
