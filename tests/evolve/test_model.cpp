@@ -147,8 +147,8 @@ TEST(EvolveSound, DistanceIsTheCoresProgramDistance) {
 // ------------------------------------------------------------ learning
 
 // An exact listener's picks bring the likeliest sound toward the target:
-// after eight answers it lies at most 60 % as far as at first (about 20
-// to 45 % over forty seeds), and the listener is taken at its word.
+// after eight answers it lies at most 60 % as far as at first (15 to 40 %
+// over forty seeds), and the listener is taken at its word.
 TEST(EvolveModel, AnExactListenersRankingsBringTheLikeliestNearer) {
   for (const std::uint64_t seed : {1u, 2u, 3u}) {
     Model model(settings_of(seed));

@@ -41,19 +41,21 @@ bool same_sound(const Program& a, const Program& b) {
   return std::equal(a.begin() + kNameBytes, a.end(), b.begin() + kNameBytes);
 }
 
-// A model of the fixture that has heard one ranking toward a sound of
-// other tones, so that its likeliest sound is neither the model nor the best.
+// A model of the fixture that has heard `answers` rankings of an exact
+// listener toward a sound of other tones, and a best so far: the fixture
+// with another tone16.
 struct Fitted {
   Model model;
   evolve::Makings makings;
   Program best;
-  explicit Fitted(const GeneSet& keep = {}, int strength = 50)
-      : model({.centres = {evolve::sound_of(fixture())}, .keep = keep, .strength = strength, .seed = 3}),
+  explicit Fitted(const GeneSet& keep = {}, int answers = 1, std::uint64_t seed = 3)
+      : model({.centres = {evolve::sound_of(fixture())}, .keep = keep, .seed = seed}),
         makings{.models = {3}, .centres = {fixture()}} {
-    evolve::Sound wanted = evolve::sound_of(program_with(35, 3, 22));
-    Engine engine(3);
-    const std::vector<Program> heard = evolve_testing::climb(model, makings, wanted, 1, engine);
-    best = heard.back();
+    const evolve::Sound wanted = evolve::sound_of(program_with(35, 3, 22));
+    Engine engine(seed);
+    evolve_testing::climb(model, makings, wanted, answers, engine);
+    best = fixture();
+    best[genes()[kGenes - 1].first_byte] = 77;  // tone16, free in every case
     std::copy_n("The Best  ", kNameBytes, best.begin());
   }
   Program likeliest() const {
@@ -153,30 +155,42 @@ TEST(EvolvePlanFirst, ModelsAlikeAreSaidSo) {
 
 // The best so far as given, the likeliest, two retypes of it (the free
 // effects by turns, when a third of the slots after the first two allows),
-// then the model's draws mixed with the likeliest, in blocks of shares.
+// then the model's draws mixed with the likeliest in blocks of shares: for
+// a listener the model takes to hear fine differences (an exact one, after
+// a few answers) 1, 2, 4 and 8; before it knows, every draw whole.
 TEST(EvolvePlanNext, TheBestTheLikeliestItsRetypesThenDraws) {
   struct NextCase {
     int count;
     const char* keep;
+    int answers;  // of the exact listener
     const char* layout;
   };
   const NextCase cases[] = {
-      {16, "", "A L R1 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
-      {16, "effect1", "A L R2 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
-      {16, "effect2,tone1", "A L R1 R1 1 1 1 2 2 2 4 4 4 8 8 8 "},
-      {16, "effects", "A L 1 1 1 1 2 2 2 4 4 4 4 8 8 8 "},
-      {8, "", "A L R1 R2 1 2 4 8 "},
-      {5, "", "A L R1 1 4 "},
-      {4, "", "A L 1 4 "},
-      {2, "", "A L "},
+      {16, "", 4, "A L R1 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
+      {16, "effect1", 4, "A L R2 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
+      {16, "effect2,tone1", 4, "A L R1 R1 1 1 1 2 2 2 4 4 4 8 8 8 "},
+      {16, "effects", 4, "A L 1 1 1 1 2 2 2 4 4 4 4 8 8 8 "},
+      {8, "", 4, "A L R1 R2 1 2 4 8 "},
+      {5, "", 4, "A L R1 1 4 "},
+      {4, "", 4, "A L 1 4 "},
+      {2, "", 4, "A L "},
+      {16, "", 0, "A L R1 R2 1 1 1 1 1 1 1 1 1 1 1 1 "},
+      {16, "effects", 0, "A L 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "},
   };
   for (const NextCase& c : cases) {
     const GeneSet keep = *c.keep != '\0' ? genes_of(c.keep) : GeneSet{};
-    Fitted fitted(keep);
+    Fitted fitted(keep, c.answers, 5);
+    const double noise = fitted.model.noise().scale;
+    const std::string where = std::to_string(c.count) + " kept " + c.keep + " after " + std::to_string(c.answers) +
+                              " answers, noise " + std::to_string(noise);
+    if (c.answers == 0) {
+      ASSERT_EQ(noise, 0.1) << where << ": the noise a model starts from";
+    } else {
+      ASSERT_LE(noise, 0.01) << where << ": an exact listener is taken at its word";
+    }
     Engine engine(4);
     const std::vector<Candidate> planned =
         evolve::plan_next(fitted.makings, fitted.best, "86 of generation 2", c.count, engine);
-    const std::string where = std::to_string(c.count) + " kept " + c.keep;
     EXPECT_EQ(layout(planned), c.layout) << where;
     EXPECT_EQ(planned[0].program, fitted.best) << where << ": the best as given, name and all";
     EXPECT_EQ(planned[0].origin.from, "86 of generation 2");
@@ -249,6 +263,8 @@ TEST(EvolvePlan, FewFreeGenesDifferOrAreSaidAlikeHonestly) {
   const FewCase cases[] = {{16, true}, {16, false}, {50, true}, {50, false}, {101, true}, {101, false}};
   for (const FewCase& c : cases) {
     Fitted fitted(keep);
+    fitted.best = fixture();
+    fitted.best[genes()[5].first_byte] = 77;
     Engine engine(6);
     const std::vector<Candidate> planned =
         c.first ? evolve::plan_first(fitted.makings, c.count, engine)

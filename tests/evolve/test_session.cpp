@@ -793,9 +793,8 @@ TEST(EvolvePlay, CompareTwoInTurn) {
     const char* error;  // the start of the refusal, or ""
   };
   const CompareCase cases[] = {
-      {"compare 90", {84, 90}, "playing 84: the best so far (86 of generation 1)\nplaying 90: a likely sound\n", ""},
+      {"compare 88", {84, 88}, "playing 84: the best so far (86 of generation 1)\nplaying 88: a likely sound\n", ""},
       {"compare 85 3", {85, 3}, "playing 85: the likeliest sound\nplaying 3: the model\n", ""},
-      {"compare 99 20", {99, 20}, "playing 99: the likeliest with 1 gene in 8 drawn\nplaying 20: of in.syx\n", ""},
       {"compare 50 12", {50, 12}, "playing 50: of in.syx\nplaying 12: kept from 91 of generation 2\n", ""},
       {"compare 100", {}, "", "line 4: program '100': not a number from 0 to 99"},
       {"compare", {}, "", "line 4: usage: compare N [M]"},

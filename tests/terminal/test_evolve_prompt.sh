@@ -35,7 +35,7 @@ if ! screen_matches 'no line editing'; then
   keys C-u
 fi
 type_line "list"
-wait_for '^99 Dark Pa 99  the likeliest with 1 gene in 8 drawn$'
+wait_for '^88 Dark Pa 88  a likely sound$'
 type_line "keep 90 20 Warm Pad"
 wait_for "^kept 90 as program 20 'Warm Pad'"
 
