@@ -1026,6 +1026,36 @@ TEST(EvolveQuit, UnsavedWorkAskedOnceAtAPromptToldInAScript) {
   }
 }
 
+// A program kept since the last send of the bank is on the instrument as
+// it was: a play of it says so, until a send of the bank reaches it.
+TEST(EvolvePlay, AProgramKeptButNotSentIsSaid) {
+  const std::string unsent =
+      "The instrument holds program 20 as it was until the next send: 'send' sends it what was kept.\n";
+  struct UnsentCase {
+    std::vector<std::string> steps;
+    const char* line;
+    std::string warned;
+  };
+  const UnsentCase cases[] = {
+      {{"<sent>", "keep 90 20"}, "play 20", unsent},
+      {{"<sent>", "keep 90 20", "keep 91 21"}, "compare 20 22", unsent},
+      {{"<sent>", "keep 90 20"}, "play 21", ""},
+      {{"<sent>", "keep 90 20", "send", "<sent>"}, "play 20", ""},
+      {{"<sent>", "keep 90 20", "send", "<cut>"}, "play 20", "The instrument may not hold generation 1: 'send' sends it.\n"},
+      {{"<sent>", "keep 90 20", "pick 85", "<sent>"}, "play 20", ""},
+      {{"<sent>", "keep 90 20", "restore", "<sent>"}, "play 20",
+       "The instrument holds IN's programs ('restore'): 'send' sends it generation 1.\n"},
+  };
+  for (const UnsentCase& c : cases) {
+    Settings s = settings();
+    s.script = false;
+    Session session(s, in_image(), in_bank());
+    session.start();
+    take_steps(session, c.steps);
+    EXPECT_EQ(texts(session.command(c.line), Kind::Warn), c.warned) << c.steps.back() << ", " << c.line;
+  }
+}
+
 // Settings that cannot make a session are a usage fault, said in full.
 TEST(EvolveSettings, RefusedBeforeASessionStarts) {
   struct SettingsCase {
