@@ -21,23 +21,21 @@ constexpr int kLastSeed = 65535;  // seeds are 16 bits, as the generator's clock
 constexpr Range kProgramNumbers{0, kPrograms - 1};
 constexpr Range kSeeds{0, kLastSeed};
 constexpr Range kStrengths{1, kFullStrength};
-// The words --names takes.
-constexpr const char* kNameWords[] = {"numbered", "model"};
+// The words --names takes: numbered names, or the model's.
+constexpr Word<bool> kNameWords[] = {{"numbered", true}, {"model", false}};
 
 // The seed of a run without --seed: 0 to 65535 from the system's random
-// source (getrandom), so that runs started in the same second differ. When
-// the system gives none, prints why and returns nothing.
-std::optional<int> random_seed();
+// source (getrandom), so that runs started in the same second differ; the
+// fault when the system gives none.
+Result<int> random_seed();
 
 // What every run does before it reads its inputs (IN and the other files it
 // reads): at most one of them standard input, none of them nor OUT a
-// terminal, and the seed taken from the system when none is given. The
-// status to end with when the run cannot go on.
-std::optional<int> start_run(std::initializer_list<const char*> inputs, const char* out,
-                             std::optional<int>& seed);
+// terminal, and the seed taken from the system when none is given.
+Status start_run(std::initializer_list<const char*> inputs, const char* out, std::optional<int>& seed);
 
-// The usage error when --start A lies above --end B; nothing when it does not.
-std::optional<int> range_error(int first, int last);
+// The usage fault when --start A lies above --end B.
+Status check_range(int first, int last);
 
 // The values of the steering options: the settings of a command that
 // breeds derive from it, so that its rows reach them.
@@ -47,15 +45,23 @@ struct SteeringOptions {
   const char* draw_from = nullptr;  // the programs the genes are drawn from (a SET)
   const char* draw_file = nullptr;  // the file they are in (default IN)
   GeneList keep;
-  const char* names = nullptr;  // "numbered" or "model"
+  std::optional<bool> numbered;  // --names numbered, or model
 
   // The steering of the run: --nudge's strength as a nudge, else the
   // strength (or the given default); kept genes, numbered names.
   Steering steering(int default_strength) const;
 };
 
-// The rows every command that draws from the bank declares alike, and the
-// seed of a run; S derives from SteeringOptions and has a seed.
+// IN and OUT, the operands of every command that makes programs; S has them.
+template <class S>
+consteval OperandTable<S, 2> in_and_out() {
+  return OperandTable<S, 2>(
+      {Operand<S>::template text<&S::in>("IN"), Operand<S>::template text<&S::out>("OUT")},
+      "two files, IN and OUT");
+}
+
+// The rows every command that draws from the bank declares alike, the
+// seed of a run and --names; S derives from SteeringOptions and has a seed.
 template <class S>
 constexpr Option<S> draw_from_row() {
   return Option<S>::template set<&S::draw_from>("draw-from", "SET",
@@ -69,17 +75,22 @@ constexpr Option<S> draw_file_row() {
       .repeated(Summary::Steering);
 }
 template <class S>
+constexpr Option<S> names_row(const char* help) {
+  return Option<S>::template word<&S::numbered, kNameWords>("names", "numbered", help)
+      .repeated(Summary::Steering);
+}
+template <class S>
 constexpr Option<S> run_seed_row() {
   return Option<S>::template number<&S::seed>("seed", "S", kSeeds,
-                                              "0 to 65535: the same S repeats the run (default: random)")
+                                              "{range}: the same S repeats the run (default: random)")
       .repeated(Summary::Run);
 }
 
 // The programs --draw-from and --draw-file name, read from the file (IN's
 // bank without --draw-file, the models left out unless named by number);
-// none when neither is given. The status to end with when they cannot be
-// read or name no program.
-std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, std::span<const int> models,
-                                std::vector<Program>& sources);
+// none when neither is given. The fault when they cannot be read or name
+// no program.
+Result<std::vector<Program>> read_sources(const SteeringOptions& options, const Bank& in,
+                                          std::span<const int> models);
 
 }  // namespace cli

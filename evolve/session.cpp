@@ -356,7 +356,7 @@ Actions Session::too_long(std::size_t most) {
 Actions Session::bad(const std::string& what) {
   const std::string where = settings_.script ? "line " + std::to_string(line_number_) + ": " : "";
   Actions actions{error(where + what)};
-  if (settings_.script) actions.push_back(end(2));
+  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Usage)));
   return actions;
 }
 
@@ -561,8 +561,8 @@ Actions Session::keep(const Words& words) {
   const std::optional<std::string> name =
       words.size() > 2 ? std::optional<std::string>(joined(Words(words.begin() + 2, words.end()))) : std::nullopt;
   if (name)
-    if (const std::optional<std::string> why = name_error(*name))
-      return bad("the name '" + shown_word(*name) + "': " + *why);
+    if (const Status checked = check_name(*name); !checked)
+      return bad("the name '" + shown_word(*name) + "': " + checked.error());
   const std::string replaced = kept_.contains(*at) ? "the program kept there from " + kept_.at(*at).from
                                                    : described(*at) + " of " + settings_.in;
   put_program(bank_, *at, copy_of(bank_[*from]));
@@ -623,7 +623,7 @@ Actions Session::write(const Words& words, SaveKind kind) {
   const std::string command = kind == SaveKind::All ? "save all" : "save";
   if (words.empty() && out_written_) {
     Actions actions{error(settings_.out + ": written by an earlier save; '" + command + " FILE' writes another file")};
-    if (settings_.script) actions.push_back(end(1));
+    if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
     return actions;
   }
   if (!words.empty() && words.front() == "-")
@@ -702,13 +702,13 @@ Actions Session::sent(bool whole) {
       warn("The instrument may not hold " +
            (sending_in_ ? settings_.in + "'s programs" : "generation " + std::to_string(current().number)) +
            ": 'send' or 'restore' tries again.")};
-  if (settings_.script) actions.push_back(end(1));
+  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
   return actions;
 }
 
 Actions Session::played(bool whole) {
   if (whole || !settings_.script) return {};
-  return {end(1)};
+  return {end(exit_status(FaultKind::Output))};
 }
 
 Actions Session::written(Written outcome) {
@@ -730,7 +730,7 @@ Actions Session::written(Written outcome) {
   }
   Actions actions;
   if (outcome == Written::Exists) actions.push_back(warn("'" + command + " FILE' writes the bank to another new file."));
-  if (settings_.script) actions.push_back(end(1));
+  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
   return actions;
 }
 

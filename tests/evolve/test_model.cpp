@@ -167,8 +167,7 @@ TEST(EvolveModel, AnExactListenersRankingsBringTheLikeliestNearer) {
 // Kept genes keep the model's values in every draw and in the likeliest,
 // though the target wants them moved.
 TEST(EvolveModel, KeptGenesNeverMove) {
-  std::string refused;
-  const GeneSet keep = *parse_genes("effect1,tone3,tone9", refused);
+  const GeneSet keep = *parse_genes("effect1,tone3,tone9");
   Model model(settings_of(5, keep));
   evolve::Makings makings = makings_of();
   Engine engine(5);

@@ -25,8 +25,7 @@ Program fixture() {
 }
 
 GeneSet genes_of(const char* list) {
-  std::string refused;
-  return *parse_genes(list, refused);
+  return *parse_genes(list);
 }
 
 // The genes but one kept.

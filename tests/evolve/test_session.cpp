@@ -164,8 +164,7 @@ TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
   for (const ScriptCase& c : cases) {
     Settings s = settings(c.model, c.first, c.last);
     s.strength = c.strength;
-    std::string refused;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
     ASSERT_TRUE(evolve::check(s)) << c.what;
     Session session(s, in_image(), in_bank());
     session.start();
@@ -1080,8 +1079,7 @@ TEST(EvolveSettings, RefusedBeforeASessionStarts) {
   for (const SettingsCase& c : cases) {
     Settings s = settings(c.model, c.first, c.last);
     s.models = c.models;
-    std::string refused;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
     const Status status = evolve::check(s);
     if (*c.says == '\0') {
       EXPECT_TRUE(status) << c.model << ": " << status.error();
