@@ -163,9 +163,10 @@ Session::Session(const Settings& settings, const Image& in_image, const Bank& in
   model_ = copy_of(in_bank_[settings_.model]);
 }
 
-// "spread 140": how far the model's draws lie from the likeliest sound.
+// "spread 140": how far the model's draws lie from the likeliest sound,
+// as far as the draws reach (strength W).
 std::string Session::spread_text() const {
-  return "spread " + std::to_string(static_cast<int>(belief_.spread() + 0.5));
+  return "spread " + std::to_string(rounded(belief_.spread() * belief_.reach()));
 }
 
 // How far the draws reach, as a factor of where they began: "1", "0.5".

@@ -47,8 +47,8 @@ struct Fitted {
   Model model;
   evolve::Makings makings;
   Program best;
-  explicit Fitted(const GeneSet& keep = {}, int answers = 1, std::uint64_t seed = 3)
-      : model({.centres = {evolve::sound_of(fixture())}, .keep = keep, .seed = seed}),
+  explicit Fitted(const GeneSet& keep = {}, int answers = 1, std::uint64_t seed = 3, int strength = 50)
+      : model({.centres = {evolve::sound_of(fixture())}, .keep = keep, .strength = strength, .seed = seed}),
         makings{.models = {3}, .centres = {fixture()}} {
     const evolve::Sound wanted = evolve::sound_of(program_with(35, 3, 22));
     Engine engine(seed);
@@ -258,17 +258,21 @@ TEST(EvolvePlan, FewFreeGenesDifferOrAreSaidAlikeHonestly) {
   struct FewCase {
     int count;
     bool first;  // generation 1, else after an answer
+    int strength;  // at 1 the prior hardly reaches past the model's value
   };
-  const FewCase cases[] = {{16, true}, {16, false}, {50, true}, {50, false}, {101, true}, {101, false}};
+  const FewCase cases[] = {{16, true, 50},  {16, false, 50},  {50, true, 50}, {50, false, 50},
+                           {99, false, 50}, {101, true, 50},  {101, false, 50}, {16, true, 1},
+                           {16, false, 1},  {99, false, 1}};
   for (const FewCase& c : cases) {
-    Fitted fitted(keep);
+    Fitted fitted(keep, 1, 3, c.strength);
     fitted.best = fixture();
     fitted.best[genes()[5].first_byte] = 77;
     Engine engine(6);
     const std::vector<Candidate> planned =
         c.first ? evolve::plan_first(fitted.makings, c.count, engine)
                 : evolve::plan_next(fitted.makings, fitted.best, "90 of generation 1", c.count, engine);
-    const std::string where = std::to_string(c.count) + (c.first ? " in generation 1" : " after an answer");
+    const std::string where = std::to_string(c.count) + (c.first ? " in generation 1" : " after an answer") +
+                              " at strength " + std::to_string(c.strength);
     int alike = 0;
     for (std::size_t i = 0; i < planned.size(); ++i) {
       bool equal = same_sound(planned[i].program, fixture());

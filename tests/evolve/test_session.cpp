@@ -294,7 +294,8 @@ TEST(EvolveDrop, PickAloneLearnsFromTheCandidatesLeft) {
 
   std::string said = texts(session.command("pick"), Kind::Say);
   EXPECT_TRUE(said.starts_with("generation 2 from generation 1 without 85, 86 and 99, spread ")) << said;
-  EXPECT_NE(said.find(": 84 the best so far (the likeliest of generation 1); 85 the likeliest sound; "),
+  // The best so far is the likeliest itself: a likely sound takes slot B.
+  EXPECT_NE(said.find(": 84 the best so far (the likeliest of generation 1); 85 a likely sound; "),
             std::string::npos)
       << said;
   EXPECT_EQ(session.command("pick").front().text,
