@@ -718,7 +718,7 @@ void Model::fit(int sweeps) {
   // As many sweeps as the budget pays for: many while few candidates have
   // been heard, fewer later.
   const double heard = static_cast<double>(heard_.size() + kCandidatesAhead);
-  sweeps = std::clamp(static_cast<int>(kSweepBudget / heard / kChains), sweeps, kMostSweeps);
+  sweeps = std::clamp(static_cast<int>(kSweepBudget * settings_.effort / heard / kChains), sweeps, kMostSweeps);
   draws_.clear();
   const int kept = std::max(1, sweeps / 2);
   const int every = std::max(1, kept / kDrawsPerChain);

@@ -83,6 +83,9 @@ struct ModelSettings {
   // any type the generator draws (--draw-from).
   std::vector<Sound> sources{};
   std::uint64_t seed = 0;
+  // The share of the sweeps' budget a fit spends: 1 in a session; a fuzzer
+  // spends a little, for the same paths many times faster.
+  double effort = 1;
 };
 
 // The noise a listener is taken to hear with: the spread of log(distance),

@@ -141,8 +141,10 @@ namespace {
 
 // What the model is fitted with: centred on the model or the models.
 ModelSettings model_settings(const Settings& settings, const Bank& bank) {
-  ModelSettings made{
-      .keep = settings.keep, .strength = settings.strength, .seed = settings.seed ^ 0x6A09E667F3BCC908ull};
+  ModelSettings made{.keep = settings.keep,
+                     .strength = settings.strength,
+                     .seed = settings.seed ^ 0x6A09E667F3BCC908ull,
+                     .effort = settings.effort};
   if (settings.models.empty()) made.centres.push_back(sound_of(bank[settings.model]));
   for (int model : settings.models) made.centres.push_back(sound_of(bank[model]));
   for (int c = 0; c < static_cast<int>(made.centres.size()); ++c)

@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k <= data[3] % 5; ++k) s.models.push_back((s.model + 7 * k) % kPrograms);
   if (!s.models.empty()) s.model = s.models.front();
   s.seed = data[6];
+  s.effort = 0.01;  // the fewest sweeps: the same paths, fuzzed many times faster
   s.in = "in.syx";
   s.out = "out.syx";
   if (!evolve::check(s)) return 0;
