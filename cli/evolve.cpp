@@ -18,6 +18,7 @@
 #include "cli/steering.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "cli/terminal_text.h"
 #include "evolve/session.h"
 #include "timbrale/dumpfile.h"
 
@@ -59,6 +60,10 @@ int evolve_command(int argc, char* argv[]) {
   settings.out = out;
   const bool at_prompt = isatty(STDIN_FILENO) == 1;
   settings.script = !at_prompt;
+  // A seed drawn is said at the prompt, so that a session typed without
+  // --log can be repeated (a script's is in its log, or given).
+  if (!seed_given && at_prompt)
+    tell("--seed " + std::to_string(*options.seed) + " and the same command lines repeat this session.");
 
   if (options.log != nullptr)
     if (const Status free = check_log(options.log, out, argc, argv); !free) return report(free.fault());
