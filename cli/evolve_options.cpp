@@ -61,10 +61,11 @@ constexpr OptionTable kOptions({
                                      "candidates named 'Dark Pa 86' (the default), or 'model': as the model"),
     Row::file<&EvolveOptions::log>("log", "FILE",
                                    "the session's command lines into the new FILE, for replay"),
+    Row::flag<&EvolveOptions::screen>("screen", "the candidates in a grid on a full screen, run by keys"),
 });
 
-// The keys of --note: numbers 0 to 127 between commas, each once, at most
-// kMostNotes; the usage fault when they are not.
+}  // namespace
+
 Result<std::vector<int>> read_chord(std::string_view text) {
   const std::string refused = "--note '" + shown_name(text) + "': ";
   std::vector<int> notes;
@@ -84,6 +85,8 @@ Result<std::vector<int>> read_chord(std::string_view text) {
     text.remove_prefix(comma + 1);
   }
 }
+
+namespace {
 
 // The session's settings from the options; defaults for those not given.
 evolve::Settings session_settings(const EvolveOptions& options) {
@@ -144,6 +147,10 @@ Status read_models(const EvolveOptions& options, const Bank& in, evolve::Setting
 
 bool is_log_option(const std::string& word) {
   return names_option(word, "log", kOptions.getopt_options().data());
+}
+
+bool is_screen_option(const std::string& word) {
+  return names_option(word, "screen", kOptions.getopt_options().data());
 }
 
 }  // namespace cli

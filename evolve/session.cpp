@@ -167,6 +167,12 @@ std::string Session::reach_text() const {
   return text;
 }
 
+std::vector<Session::KeptProgram> Session::kept() const {
+  std::vector<KeptProgram> programs;
+  for (const auto& [at, kept] : kept_) programs.push_back({.at = at, .from = kept.from});
+  return programs;
+}
+
 int Session::generation() const {
   return current().number;
 }
