@@ -17,6 +17,12 @@ SessionFace::SessionFace(const EvolveOptions& options, SessionLog& log, Voice& v
       stop_(std::make_unique<midi::StopOnInterrupt>()),
       port_(options.port, options.pace.value_or(midi::kWireBytesPerSecond), *stop_, voice) {}
 
+evolve::Action SessionFace::with_notes(const evolve::Action& play) const {
+  evolve::Action changed = play;
+  if (notes_) changed.audition.notes = *notes_;
+  return changed;
+}
+
 std::optional<int> SessionFace::run(evolve::Session& session, const Actions& actions) {
   bool play_stopped = false;
   for (const Action& action : actions) {
@@ -40,7 +46,7 @@ std::optional<int> SessionFace::run(evolve::Session& session, const Actions& act
         break;
       case Action::Kind::Play:
         if (play_stopped) break;
-        status = run(session, session.played(port_.play(action, play_stopped)));
+        status = run(session, session.played(port_.play(with_notes(action), play_stopped)));
         stopped_play_ = play_stopped;
         break;
       case Action::Kind::Write: {

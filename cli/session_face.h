@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/evolve_options.h"
 #include "cli/session_log.h"
@@ -31,7 +32,7 @@ class SessionFace {
   // The port, before the session starts.
   Status open_port() { return port_.open(); }
   // Does the actions in order; the status to end with, when one ends the session.
-  std::optional<int> run(evolve::Session& session, const evolve::Actions& actions);
+  virtual std::optional<int> run(evolve::Session& session, const evolve::Actions& actions);
   // The session's commands, until one ends it; the status to end with.
   virtual int read_commands(evolve::Session& session) = 0;
 
@@ -53,6 +54,8 @@ class SessionFace {
   // a failure, however it ends).
   virtual bool output_lost() const { return false; }
 
+  // A Play action with the notes the face plays.
+  evolve::Action with_notes(const evolve::Action& play) const;
   // The line into the log; a log lost just now is said, and lost_now_ set.
   void record(const std::string& line);
   // Ends the program as the signal would, the port given back first; the
@@ -62,6 +65,9 @@ class SessionFace {
   // Whether a stop (or input, with SessionPort::stop_on_input) ended the
   // last play done; the plays after it in the same actions were left out.
   bool stopped_play_ = false;
+  // The note or chord a face plays instead of --note's, once it is changed
+  // (the screen's `o`; none: the program change alone).
+  std::optional<std::vector<int>> notes_;
 
   // A closed standard output or a log past a file-size limit fails a write
   // with an error number instead of ending the session with the port raw.

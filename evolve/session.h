@@ -133,6 +133,7 @@ class Session {
   Image image() const;
 
   // For a face that shows the session as it stands (read only).
+  const Settings& settings() const { return settings_; }
   // "spread 140", as the generation's line says it.
   std::string spread_text() const;
   // How far the draws reach, as a factor of where they began: "1", "0.5".
