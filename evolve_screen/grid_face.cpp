@@ -62,18 +62,27 @@ const std::vector<KeyHint> kHelpLines = {
     {"k", "keep the candidate: asks the program AT, then its NAME"},
     {"s", "save OUT: IN with the programs kept (then: a new FILE)"},
     {"r", "restore: send IN, the instrument's own programs"},
-    {"? F1", "these keys; any key goes back"},
+    {"? F1", "these keys"},
+    {"Enter, Esc", "in a field: take what is typed, or cancel it"},
     {"q", "end; asks first while something is left behind"},
     {"Ctrl+C", "end at once: nothing is saved, what is not is said"},
 };
 
+// Control codes as blanks, as the set-up screen shows names: on the PC
+// they would show as glyphs that are no part of the text.
+std::string without_controls(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return text;
+}
+
 // The session's words on the PC: in code page 437, a character it lacks as '?'.
 std::string on_screen(const std::string& text) {
-  if (const std::optional<std::string> codes = platform::locale_to_cp437(text)) return *codes;
+  if (const std::optional<std::string> codes = platform::locale_to_cp437(text)) return without_controls(*codes);
   std::string codes = text;
   for (char& c : codes)
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  return codes;
+  return without_controls(codes);
 }
 
 // A program's name as the bank holds it: up to its first zero byte,
@@ -83,7 +92,7 @@ std::string bank_name(ProgramView program) {
   for (int i = 0; i < kNameBytes && program[static_cast<std::size_t>(i)] != 0; ++i)
     name.push_back(static_cast<char>(program[static_cast<std::size_t>(i)]));
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  return without_controls(name);
 }
 
 // "3", "3, 5 and 7".

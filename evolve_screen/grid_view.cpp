@@ -17,17 +17,16 @@ constexpr int kColumns = platform::kColumns;
 constexpr std::uint8_t kBlank = ' ';
 constexpr const char* kCut = "...";
 
-// Writes text at (column, row) in attr, cell by cell through the BIOS, cut
-// at width columns (or the screen's edge) and padded with blanks to it.
-// Control codes show as blanks, as the set-up screen shows names.
+// Writes text (code page 437) at (column, row) in attr, cell by cell
+// through the BIOS, cut at width columns (or the screen's edge) and padded
+// with blanks to it.
 void put(int column, int row, const std::string& text, std::uint8_t attr, int width = -1) {
   const int last = std::min(kColumns, width < 0 ? kColumns : column + width - 1);
   const int end = width < 0 ? std::min(last, column + static_cast<int>(text.size()) - 1) : last;
   platform::Pc& machine = platform::pc();
   for (int c = column; c <= end; ++c) {
     const std::size_t at = static_cast<std::size_t>(c - column);
-    auto ch = static_cast<std::uint8_t>(at < text.size() ? text[at] : ' ');
-    if (ch < 32 || ch == 127) ch = kBlank;
+    const auto ch = static_cast<std::uint8_t>(at < text.size() ? text[at] : ' ');
     locate(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(row));
     machine.int10_write_char_attr(0, ch, attr, 1);
   }
@@ -155,13 +154,14 @@ void draw_screen(const ScreenView& view) {
 }
 
 void draw_help(const std::vector<KeyHint>& lines) {
-  constexpr int kLeft = 3;
-  constexpr int kWidth = kColumns - 2 * (kLeft - 1);
-  const int height = static_cast<int>(lines.size()) + 4;
-  const int top = std::max(1, (kStatusRow - height) / 2 + 1);
+  constexpr int kLeft = 1;
+  constexpr int kWidth = kColumns;
+  const int height = kKeyRow - 1;
+  constexpr int top = 1;
   fill(kLeft + 1, top + 1, kWidth - 2, height - 2, kHelpText);
   draw_box('D', 'D', kLeft, static_cast<std::uint8_t>(top), kWidth, static_cast<std::uint8_t>(height), kGridCell);
   put(kLeft + 2, top, " The keys of the evolving session ", kGridKeyName);
+  put(kLeft + 2, top + height - 1, " Any key goes back ", kGridKeyName);
   std::size_t longest = 0;
   for (const auto& [key, words] : lines) longest = std::max(longest, key.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
