@@ -158,7 +158,10 @@ Result<std::unique_ptr<GridFace>> GridFace::open(const cli::EvolveOptions& optio
 
 std::optional<int> GridFace::run(evolve::Session& session, const evolve::Actions& actions) {
   session_ = &session;
-  return SessionFace::run(session, actions);
+  take_session();
+  const std::optional<int> ended = SessionFace::run(session, actions);
+  take_session();
+  return ended;
 }
 
 int GridFace::count() const {
@@ -188,16 +191,17 @@ std::string GridFace::status_line() const {
   return line;
 }
 
-std::string GridFace::kept_line() const {
+std::string GridFace::kept_words() const {
   const std::vector<evolve::Session::KeptProgram> kept = session_->kept();
   std::string line = "Kept: ";
-  if (kept.empty()) {
-    line += "nothing yet";
-  } else {
-    for (std::size_t i = 0; i < kept.size(); ++i)
-      line += (i == 0 ? "" : ", ") + std::to_string(kept[i].at) + " '" + bank_name(session_->bank()[kept[i].at]) + "'";
-    line += session_->kept_saved() ? ", saved" : ", not saved";
-  }
+  if (kept.empty()) return line + "nothing yet";
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    line += (i == 0 ? "" : ", ") + std::to_string(kept[i].at) + " '" + bank_name(session_->bank()[kept[i].at]) + "'";
+  return line + (session_->kept_saved() ? ", saved" : ", not saved");
+}
+
+std::string GridFace::kept_line() const {
+  std::string line = kept_words_;
   std::string flags;
   if (play_on_move_) flags += "plays as the cursor moves";
   const int rows = (count() + kCellsPerRow - 1) / kCellsPerRow;
@@ -212,24 +216,39 @@ std::string GridFace::kept_line() const {
   return line;
 }
 
-ScreenView GridFace::view() const {
-  ScreenView shown;
+// What the session shows changes with its commands, not with the keys
+// that only move and mark: it is taken from the session once each.
+void GridFace::take_session() {
+  status_ = status_line();
+  kept_words_ = kept_words();
+  if (cells_generation_ == session_->generation()) return;
+  cells_generation_ = session_->generation();
+  cells_.clear();
   const std::vector<evolve::Origin>& origins = session_->origins();
   for (int index = 0; index < count(); ++index) {
     const int program = candidate(index);
-    CellView cell{.program = program,
-                  .name = bank_name(session_->bank()[program]),
-                  .origin = evolve::origin_text(origins[static_cast<std::size_t>(index)]),
-                  .rank = marks_.rank_of(program),
-                  .dropped = marks_.dropped(program),
-                  .kept_at = std::nullopt};
+    cells_.push_back({.program = program,
+                      .name = bank_name(session_->bank()[program]),
+                      .origin = broken_lines(evolve::origin_text(origins[static_cast<std::size_t>(index)]),
+                                             kOriginWidth),
+                      .rank = std::nullopt,
+                      .dropped = false,
+                      .kept_at = std::nullopt});
+  }
+}
+
+ScreenView GridFace::view() const {
+  ScreenView shown;
+  shown.cells = cells_;
+  for (CellView& cell : shown.cells) {
+    cell.rank = marks_.rank_of(cell.program);
+    cell.dropped = marks_.dropped(cell.program);
     for (const KeptMark& mark : kept_)
-      if (mark.generation == session_->generation() && mark.program == program) cell.kept_at = mark.at;
-    shown.cells.push_back(std::move(cell));
+      if (mark.generation == cells_generation_ && mark.program == cell.program) cell.kept_at = mark.at;
   }
   shown.cursor = cursor_;
   shown.top = top_;
-  shown.status[0] = status_line();
+  shown.status[0] = status_;
   shown.status[1] = kept_line();
   shown.messages = messages_;
   shown.progress = progress_line_;
@@ -266,6 +285,7 @@ void GridFace::refuse(const std::string& why) {
 
 int GridFace::read_commands(evolve::Session& session) {
   session_ = &session;
+  take_session();
   refresh();
   try {
     for (;;) {

@@ -102,8 +102,10 @@ class GridFace final : private ScreenVoice, public cli::SessionFace {
   void swallow_key();
 
   void refresh() override;
+  void take_session();
   ScreenView view() const;
   std::string status_line() const;
+  std::string kept_words() const;
   std::string kept_line() const;
   int candidate(int index) const;
   int count() const;
@@ -125,6 +127,11 @@ class GridFace final : private ScreenVoice, public cli::SessionFace {
   evolve::Session* session_ = nullptr;
   Marks marks_;
   std::vector<KeptMark> kept_;
+  // What the session shows, as taken after its last command.
+  std::vector<CellView> cells_;
+  int cells_generation_ = 0;
+  std::string status_;
+  std::string kept_words_;
   int cursor_ = 0;
   int top_ = 0;
   bool play_on_move_ = false;

@@ -53,7 +53,7 @@ void draw_cell(const CellView& cell, int column, int row, bool under_cursor) {
            frame);
   put(column + 1, row, program_label(cell), text, 13);
   if (cell.rank) put(column + 15, row, "[" + std::to_string(*cell.rank) + "]", under_cursor ? kGridCursorFrame : kGridRank);
-  const std::vector<std::string> origin = broken_lines(cell.origin, kOriginWidth);
+  const std::vector<std::string>& origin = cell.origin;
   for (int r = 0; r < kOriginRows && r < static_cast<int>(origin.size()); ++r) {
     std::string line = origin[static_cast<std::size_t>(r)];
     if (r == kOriginRows - 1 && origin.size() > kOriginRows)
@@ -66,15 +66,18 @@ void draw_cell(const CellView& cell, int column, int row, bool under_cursor) {
   if (cell.dropped) put(column + kCellWidth - 9, bottom, "dropped", text);
 }
 
+// Each cell over the whole of its place; the ground where there is none.
 void draw_cells(const ScreenView& view) {
-  fill(1, 1, kColumns, kRowsShown * kCellHeight, kGridGround);
   const int count = static_cast<int>(view.cells.size());
   for (int r = 0; r < kRowsShown; ++r) {
     for (int c = 0; c < kCellsPerRow; ++c) {
       const int index = (view.top + r) * kCellsPerRow + c;
-      if (index >= count) return;
-      draw_cell(view.cells[static_cast<std::size_t>(index)], 1 + c * kCellWidth, 1 + r * kCellHeight,
-                index == view.cursor);
+      const int column = 1 + c * kCellWidth;
+      const int row = 1 + r * kCellHeight;
+      if (index < count)
+        draw_cell(view.cells[static_cast<std::size_t>(index)], column, row, index == view.cursor);
+      else
+        fill(column, row, kCellWidth, kCellHeight, kGridGround);
     }
   }
 }

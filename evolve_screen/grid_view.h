@@ -29,7 +29,7 @@ constexpr int kTextWidth = 78;                             // a message's or a s
 struct CellView {
   int program = 0;
   std::string name;    // as the bank holds it
-  std::string origin;  // how it was made, in the prompt's words
+  std::vector<std::string> origin;  // how it was made, in the prompt's words, in the cell's rows
   std::optional<int> rank;
   bool dropped = false;
   std::optional<int> kept_at;
