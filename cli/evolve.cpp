@@ -43,8 +43,8 @@ int evolve_command(int argc, char* argv[]) {
   evolve::Settings settings;
   if (const std::optional<int> status = ended_early(read_evolve_line(argc, argv, options, settings)))
     return *status;
-  const char* in = argv[optind];
-  const char* out = argv[optind + 1];
+  const char* in = options.in;
+  const char* out = options.out;
   if (options.screen && (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1))
     return report(usage_fault("--screen: standard input and output must be a terminal"));
   // Standard input carries the session's commands, standard output its lines.

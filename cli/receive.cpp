@@ -1,7 +1,6 @@
-// timbrale receive [--port P] [--timeout S] FILE: waits for the
-// instrument's all-programs dump on a MIDI port, checks it as the load
-// screen checks a file and writes it as the save screen does (or, for
-// FILE "-", to standard output). A dump that
+// timbrale receive: waits for the instrument's all-programs dump on a MIDI
+// port, checks it as the load screen checks a file and writes it as the
+// save screen does (or, for FILE "-", to standard output). A dump that
 // fails a check is not written, and the user may start the dump again.
 #include <chrono>
 #include <cstdio>
@@ -37,8 +36,11 @@ constexpr OptionTable kOptions({
     kPortOption,
     TransferOption::number<&TransferSettings::number>(
         "timeout", "S", {1, kLongestTimeout},
-        "seconds to wait for the dump to begin, 1 to 86400 (default 60)"),
+        "seconds to wait for the dump to begin, {range} (default {default})")
+        .defaulting(kDefaultTimeout),
 });
+
+constexpr OperandTable kOperands = transfer_operands("a FILE to write");
 
 // A failed message at least this long was an attempt at the dump: the user
 // may start the dump again, and the wait for it begins anew. A shorter one
@@ -209,9 +211,9 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
 int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   TransferSettings settings;
   if (const std::optional<int> status =
-          ended_early(read_transfer_line(argc, argv, kOptions, "a FILE to write", settings)))
+          ended_early(read_command_line(argc, argv, kOptions, kOperands, settings)))
     return *status;
-  const char* path = argv[optind];
+  const char* path = settings.file;
   // The file can be written, or the command says why before it waits;
   // "-" is standard output, which gets the dump once it is whole and checked.
   if (const Status none = no_terminal({}, path); !none) return report(none.fault());
@@ -232,8 +234,8 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 
 }  // namespace
 
-OptionsText receive_options() {
-  return kOptions.text();
+OptionsText receive_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int receive(int argc, char* argv[]) {

@@ -13,16 +13,18 @@ namespace cli {
 struct TransferSettings {
   const char* port = nullptr;  // null: the one port there is
   std::optional<int> number;   // the number option's value, when given
+  const char* file = nullptr;  // FILE, never empty
 };
 using TransferOption = Option<TransferSettings>;
 
 // --port P, as receive and send declare it.
 constexpr TransferOption kPortOption = TransferOption::file<&TransferSettings::port>("port", "P", kPortHelp);
 
-// Their options, --help, and one FILE operand (`operand` names it for the
-// fault when it is missing), which must not be empty; argv[optind] is the
-// FILE.
-Result<Asked> read_transfer_line(int argc, char* argv[], const OptionTable<TransferSettings, 2>& options,
-                                 const char* operand, TransferSettings& settings);
+// FILE, the one operand of both, with what the usage fault calls it when
+// it is missing ("a FILE to send").
+consteval OperandTable<TransferSettings, 1> transfer_operands(const char* what) {
+  return OperandTable<TransferSettings, 1>({Operand<TransferSettings>::file<&TransferSettings::file>("FILE")},
+                                           what);
+}
 
 }  // namespace cli

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "timbrale/bank.h"
-#include "timbrale/genes.h"
 #include "timbrale/generator.h"
+#include "timbrale/genes.h"
 #include "timbrale/variation.h"
 
 namespace evolve {
@@ -77,12 +77,15 @@ struct Ranking {
 
 struct ModelSettings {
   std::vector<Sound> centres{};  // the model, or the models; at least one
-  GeneSet keep;                // genes that keep the first centre's values
-  int strength = 50;           // 1 to 100: how far the prior reaches at first
+  GeneSet keep;                  // genes that keep the first centre's values
+  int strength = 50;             // 1 to 100: how far the prior reaches at first
   // Programs whose effects the far part of the prior draws from, beside
   // any type the generator draws (--draw-from).
   std::vector<Sound> sources{};
   std::uint64_t seed = 0;
+  // The share of the sweeps' budget a fit spends: 1 in a session; a fuzzer
+  // spends a little, for the same paths many times faster.
+  double effort = 1;
 };
 
 // The noise a listener is taken to hear with: the spread of log(distance),
@@ -111,9 +114,11 @@ class Model {
   Sound likeliest() const;
   // A draw of the model: one of the chains' states after the last fit.
   const Sound& draw(Engine& engine) const;
-  // Gene g of sound anew from the prior as the strength sets it (an effect
-  // whole): generation 1's genes, and those of a candidate that must differ.
-  void redraw(Sound& sound, int gene, Engine& engine) const;
+  // Gene g of sound anew (an effect whole): from the prior as the
+  // strength sets it (generation 1's genes), or anywhere the generator
+  // draws (a candidate that must differ from all others).
+  enum class Reach { Near, Anywhere };
+  void redraw(Sound& sound, int gene, Reach reach, Engine& engine) const;
   // How far the draws lie from the likeliest sound: their median distance.
   double spread() const;
   // Widens or narrows how far the draws reach by a factor, from now on.
@@ -163,6 +168,15 @@ class Model {
   double log_likelihood(const std::vector<double>& distance, const Noise& noise) const;
   double log_answer(const Answer& answer, const std::vector<double>& distance, const Noise& noise) const;
   double log_answer(const Answer& answer, const double* heard, const Noise& noise) const;
+  // A pick's or a drop's chance, and of how many candidates.
+  struct Chance {
+    double p = 0;
+    int of = 0;
+  };
+  template <class Take>  // take(p, of) for each pick and drop in turn
+  void answer_chances(const Answer& answer, const double* heard, Take take) const;
+  void tones_of_heard();
+  std::vector<double> log_likelihoods(const std::vector<double>& distance) const;
   double log_prior(const State& state, const Sound& sound, int gene) const;
   double log_tone_prior(int value, int centre, const State& state) const;
   double log_effect_prior(const Sound& sound, int effect, const State& state) const;
@@ -177,9 +191,11 @@ class Model {
   Engine engine_;
   std::vector<Answer> rankings_;
   std::vector<Sound> heard_;  // every candidate heard, in the rankings' order
+  std::array<std::vector<std::uint8_t>, kTones> heard_tones_;  // their tones, tone by tone
   std::vector<State> chains_;
+  std::vector<double> moved_;  // a step's distances, before it is taken
   State at_first_;  // the prior as the strength sets it: what generation 1 and redraws are drawn from
-  std::vector<Sound> draws_;          // the chains' states after each sweep of the last fit
+  std::vector<Sound> draws_;  // the chains' states after each sweep of the last fit
   double reach_ = 1.0;
   std::vector<int> types_;  // the effect types a sound may take
 };
