@@ -396,8 +396,10 @@ std::optional<int> GridFace::grid_key(Key pressed) {
     case 'q':
       return quit();
     default:
-      refuse(std::string("The key '") + static_cast<char>(pressed.ch >= 32 && pressed.ch < 127 ? pressed.ch : '?') +
-             "' does nothing here: ? shows the keys.");
+      if (pressed.ch > ' ' && pressed.ch < 127)
+        refuse(std::string("The key '") + static_cast<char>(pressed.ch) + "' does nothing here: ? shows the keys.");
+      else
+        refuse("That key does nothing here: ? shows the keys.");
       return std::nullopt;
   }
 }

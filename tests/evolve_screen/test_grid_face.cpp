@@ -234,7 +234,7 @@ TEST(GridFace, ARefusedKeyIsSaidAndChangesNothing) {
   };
   const Case cases[] = {
       {"z", " The key 'z' does nothing here: ? shows the keys.", kGridError, 1},
-      {"{F2}", " That key does nothing here: ? shows the keys.", kGridError, 1},
+      {"{F2}{Esc}", " That key does nothing here: ? shows the keys.", kGridError, 2},
       {"n", " Mark the best with 1 to 5, or drop candidates with x: n breeds from the marks.", kGridError, 1},
       {"b", " generation 1 is the first: there is none before it", kGridError, 0},
       {"k90{Enter}{Enter}", " 90 is a candidate's program: keep it outside 84 to 99", kGridError, 0},
