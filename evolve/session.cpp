@@ -178,9 +178,9 @@ std::string Session::reach_text() const {
   return text;
 }
 
-std::vector<Session::KeptProgram> Session::kept() const {
-  std::vector<KeptProgram> programs;
-  for (const auto& [at, kept] : kept_) programs.push_back({.at = at, .from = kept.from});
+std::vector<int> Session::kept() const {
+  std::vector<int> programs;
+  for (const auto& [at, kept] : kept_) programs.push_back(at);
   return programs;
 }
 

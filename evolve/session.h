@@ -139,12 +139,8 @@ class Session {
   std::string spread_text() const;
   // How far the draws reach, as a factor of where they began: "1", "0.5".
   std::string reach_text() const;
-  // The programs kept, by the program they are kept in.
-  struct KeptProgram {
-    int at = 0;
-    std::string from;  // "86 of generation 2"
-  };
-  std::vector<KeptProgram> kept() const;
+  // The programs that hold what is kept, lowest first.
+  std::vector<int> kept() const;
   // Whether what is kept is saved (nothing kept counts as saved).
   bool kept_saved() const { return kept_.empty() || saved_kept_ == kept_image(); }
   // Whether a save wrote OUT: a save after it names another file.

@@ -192,11 +192,11 @@ std::string GridFace::status_line() const {
 }
 
 std::string GridFace::kept_words() const {
-  const std::vector<evolve::Session::KeptProgram> kept = session_->kept();
+  const std::vector<int> kept = session_->kept();
   std::string line = "Kept: ";
   if (kept.empty()) return line + "nothing yet";
   for (std::size_t i = 0; i < kept.size(); ++i)
-    line += (i == 0 ? "" : ", ") + std::to_string(kept[i].at) + " '" + bank_name(session_->bank()[kept[i].at]) + "'";
+    line += (i == 0 ? "" : ", ") + std::to_string(kept[i]) + " '" + bank_name(session_->bank()[kept[i]]) + "'";
   return line + (session_->kept_saved() ? ", saved" : ", not saved");
 }
 
