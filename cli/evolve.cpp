@@ -5,7 +5,11 @@
 // --screen, to the full-screen face (session_face.h).
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/evolve_line.h"
 #include "cli/evolve_options.h"
+#include "cli/line_editor.h"
 #include "cli/sending.h"
 #include "cli/session_bank.h"
 #include "cli/session_face.h"
@@ -23,6 +28,7 @@
 #include "cli/support.h"
 #include "cli/terminal_text.h"
 #include "evolve/session.h"
+#include "timbrale/words.h"
 #include "timbrale/dumpfile.h"
 
 namespace cli {
@@ -35,6 +41,43 @@ Result<std::unique_ptr<SessionFace>> face_for(const EvolveOptions& options, bool
   const ScreenFaceMaker make = screen_face();
   if (make == nullptr) return usage_fault("--screen: this program has no full screen");
   return make(options, log);
+}
+
+// The lines of an earlier session's log, its first the command's comment.
+Result<std::vector<std::string>> log_lines(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return file_fault(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+  std::vector<std::string> lines;
+  std::string line;
+  bool too_long = false;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != '\n') {
+      too_long = too_long || line.size() >= kLongestLine;
+      if (!too_long) line += static_cast<char>(c);
+      continue;
+    }
+    if (too_long) break;
+    lines.push_back(line);
+    line.clear();
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return file_fault(path, "cannot be read");
+  if (too_long)
+    return file_fault(path, "line " + std::to_string(lines.size() + 1) + " is longer than " +
+                                std::to_string(kLongestLine) + " bytes: this is no session's log",
+                      FaultKind::Usage);
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The seed the log's first line names (--seed S), if it names one.
+std::optional<int> logged_seed(const std::vector<std::string>& lines) {
+  if (lines.empty() || !lines.front().starts_with("# timbrale evolve")) return std::nullopt;
+  const std::size_t at = lines.front().find(" --seed ");
+  if (at == std::string::npos) return std::nullopt;
+  const std::string rest = lines.front().substr(at + 8);
+  return parse_number(rest.substr(0, rest.find(' ')), 0, kLastSeed);
 }
 
 }  // namespace
@@ -67,7 +110,21 @@ int evolve_command(int argc, char* argv[]) {
   settings.sources = std::move(*sources);
   if (const Status made = check_out(out); !made) return report(made.fault());
   const bool seed_given = options.seed.has_value();
-  if (!seed_given) {
+  // --resume: the log's session is taken again, with its seed.
+  std::vector<std::string> resumed;
+  if (options.resume != nullptr) {
+    Result<std::vector<std::string>> lines = log_lines(options.resume);
+    if (!lines) return report(lines.fault());
+    resumed = std::move(*lines);
+    const std::optional<int> logged = logged_seed(resumed);
+    const std::string name = shown_name(options.resume);
+    if (!logged) return report(usage_fault("--resume " + name + ": its first line names no --seed: is it a log?"));
+    if (seed_given && *options.seed != *logged)
+      return report(usage_fault("--seed " + std::to_string(*options.seed) + " is not the --seed " +
+                                std::to_string(*logged) + " of " + name));
+    options.seed = *logged;
+  }
+  if (!options.seed) {
     const Result<int> drawn = random_seed();
     if (!drawn) return report(drawn.fault());
     options.seed = *drawn;
@@ -79,7 +136,7 @@ int evolve_command(int argc, char* argv[]) {
   settings.script = !at_prompt;
   // A seed drawn is said at the prompt, so that a session typed without
   // --log can be repeated (a script's is in its log, or given).
-  if (!seed_given && at_prompt)
+  if (!seed_given && resumed.empty() && at_prompt)
     tell("--seed " + std::to_string(*options.seed) + " and the same command lines repeat this session.");
 
   if (options.log != nullptr)
@@ -101,7 +158,25 @@ int evolve_command(int argc, char* argv[]) {
     }
   const evolve::Image image(dump.image, dump.image + kDumpBytes);
   evolve::Session session(settings, image, dump.bank);
-  const std::optional<int> ended = face->run(session, session.start());
+  evolve::Actions first = session.start();
+  if (!resumed.empty()) {
+    // Of the start only the notice that the instrument's programs are replaced.
+    std::erase_if(first, [](const evolve::Action& a) { return a.kind != evolve::Action::Kind::Warn; });
+    for (const std::string& line : resumed)
+      for (const evolve::Action& action : session.resume(line)) {
+        if (action.kind == evolve::Action::Kind::Error) {
+          face.reset();
+          return report(usage_fault("--resume " + shown_name(options.resume) + ": " + action.text));
+        }
+        if (const Status kept = log.record(action.text); !kept) {
+          face.reset();
+          return report(kept.fault());
+        }
+      }
+    evolve::Actions going_on = session.resumed();
+    first.insert(first.end(), going_on.begin(), going_on.end());
+  }
+  const std::optional<int> ended = face->run(session, std::move(first));
   return ended ? *ended : face->read_commands(session);
 }
 

@@ -95,6 +95,8 @@ constexpr OptionTable kOptions({
     Row::file<&EvolveOptions::log>("log", "FILE",
                                    "the session's command lines into the new FILE, for replay"),
     Row::flag<&EvolveOptions::screen>("screen", "the candidates in a grid on a full screen, run by keys"),
+    Row::file<&EvolveOptions::resume>("resume", "LOG",
+                                      "take the session of LOG again, then go on from where it ended"),
 });
 
 constexpr OperandTable kOperands = in_and_out<EvolveOptions>();
@@ -153,6 +155,10 @@ Status read_models(const EvolveOptions& options, const Bank& in, evolve::Setting
 
 bool is_log_option(const std::string& word) {
   return names_option(word, "log", kOptions.getopt_options().data());
+}
+
+bool is_resume_option(const std::string& word) {
+  return names_option(word, "resume", kOptions.getopt_options().data());
 }
 
 bool is_screen_option(const std::string& word) {

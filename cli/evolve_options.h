@@ -32,6 +32,7 @@ struct EvolveOptions : SteeringOptions {
   std::optional<int> length;
   std::optional<int> pace;
   const char* log = nullptr;
+  const char* resume = nullptr;  // an earlier session's log, taken again before going on
   bool screen = false;
   const char* in = nullptr;
   const char* out = nullptr;
@@ -53,6 +54,7 @@ Result<std::vector<int>> read_chord(std::string_view text);
 // Whether word is --log or an abbreviation of it, with or without its
 // value, as the command line's reader takes it.
 bool is_log_option(const std::string& word);
+bool is_resume_option(const std::string& word);
 // Whether word is --screen or an abbreviation of it.
 bool is_screen_option(const std::string& word);
 

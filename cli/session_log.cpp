@@ -53,7 +53,7 @@ std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
       for (; i < argc; ++i) line += " " + shell_word(argv[i]);
       break;
     }
-    if (is_log_option(word)) {
+    if (is_log_option(word) || is_resume_option(word)) {
       if (word.find('=') == std::string::npos) ++i;  // its value is the next word
       continue;
     }

@@ -367,6 +367,27 @@ Actions Session::command(std::string_view line) {
   return actions;
 }
 
+Actions Session::resume(std::string_view line) {
+  const std::vector<std::string_view> words = split(line);
+  if (words.empty() || words.front().front() == '#' || words.front() == "save" || words.front() == "quit") {
+    ++line_number_;
+    return {};
+  }
+  Actions kept;
+  for (Action& action : command(line)) {
+    if (action.kind == Action::Kind::Error && !settings_.script)
+      action.text = "line " + std::to_string(line_number_) + ": " + action.text;
+    if (action.kind == Action::Kind::Record || action.kind == Action::Kind::Error) kept.push_back(std::move(action));
+  }
+  holds_ = Holds::Unknown;
+  return kept;
+}
+
+Actions Session::resumed() {
+  line_number_ = 0;  // the lines that go on are counted afresh
+  return show_generation({say("resumed at generation " + std::to_string(current().number))});
+}
+
 Actions Session::too_long(std::size_t most) {
   ++line_number_;
   return bad("longer than " + std::to_string(most) + " bytes: a command line is at most that long");

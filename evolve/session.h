@@ -116,6 +116,13 @@ class Session {
   Actions start();
   // One command line.
   Actions command(std::string_view line);
+  // A line of an earlier session's log, taken again to go on from where it
+  // ended (--resume): what it would send or play is left out, a save is
+  // passed by (it wrote its file then) and so is a quit. Its Record, or the
+  // refusal of a line that this session cannot take.
+  Actions resume(std::string_view line);
+  // Once the log is taken: the generation it ended at, sent, and its line.
+  Actions resumed();
   // A line longer than most bytes, refused as a bad line.
   Actions too_long(std::size_t most);
   // The end of the input: what is unsaved, then the end.

@@ -408,6 +408,62 @@ TEST(EvolveCommand, AnyGenerationIsMadeAgainByTheLogUpToIt) {
 // A log that cannot be written (past a file-size limit, as on a full disk)
 // is said at once and ends a script with status 1; the session is not
 // killed by SIGXFSZ.
+// --resume: yesterday's log taken again, today's lines after it; the bank
+// is as one session of all the lines makes it, and the new log, which
+// holds them all, replays it.
+TEST(EvolveCommand, AResumedSessionGoesOnFromWhereItsLogEnded) {
+  const TempDir dir;
+  dir.write("in.syx", cli_testing::named_image());
+  std::vector<std::string> yesterday = kOffline;
+  yesterday.insert(yesterday.begin() + 1, {"--log", "a.log"});
+  const CommandRun first = run_script(dir, yesterday, "pick 86\nkeep 85 10\npick 84 90\nsave\nquit\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string logged = read_text((dir.path() / "a.log").string());
+  const std::vector<std::string> comment = words_of(logged.substr(0, logged.find('\n')));
+  ASSERT_GE(comment.size(), 5u);
+  const std::string seed = comment[4];
+
+  std::vector<std::string> today = {"evolve", "--model", "3", "--offline", "--resume", "a.log", "--log", "b.log",
+                                    "in.syx", "today.syx"};
+  const CommandRun resumed = run_script(dir, today, "pick 84\nsave all\n");
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_NE(resumed.out.find("resumed at generation 3\n"), std::string::npos) << resumed.out;
+
+  const std::vector<std::string> whole = {"evolve", "--model", "3", "--offline", "--seed", seed, "in.syx", "whole.syx"};
+  ASSERT_EQ(run_script(dir, whole, "pick 86\nkeep 85 10\npick 84 90\npick 84\nsave all\n").status, 0);
+  EXPECT_EQ(dir.read("today.syx"), dir.read("whole.syx"));
+
+  const std::string log = read_text((dir.path() / "b.log").string());
+  EXPECT_EQ(log.substr(log.find('\n') + 1), "pick 86\nkeep 85 10\npick 84 90\npick 84\nsave all\n");
+  const std::vector<std::string> replay = {"evolve", "--model", "3", "--offline", "--seed", seed, "in.syx", "again.syx"};
+  ASSERT_EQ(run_script(dir, replay, log).status, 0);
+  EXPECT_EQ(dir.read("again.syx"), dir.read("today.syx"));
+
+  // What cannot be resumed is refused before anything is written.
+  dir.write("plain.txt", std::string("pick 86\n"));
+  dir.write("bad.log", "# timbrale evolve --seed " + seed + " --model 3 --offline in.syx out.syx\npick 101\n");
+  struct Refusal {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const Refusal refusals[] = {
+      {{"--seed", "1", "--resume", "a.log"}, 2, "timbrale: --seed 1 is not the --seed "},
+      {{"--resume", "plain.txt"}, 2, "timbrale: --resume plain.txt: its first line names no --seed: is it a log?"},
+      {{"--resume", "missing.log"}, 1, "timbrale: missing.log: cannot be read (No such file or directory)"},
+      {{"--resume", "bad.log"}, 2, "timbrale: --resume bad.log: line 2: program '101': not a number from 0 to 99"},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::string> args = {"evolve", "--model", "3", "--offline"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    args.insert(args.end(), {"in.syx", "refused.syx"});
+    const CommandRun run = run_script(dir, args, "quit\n");
+    EXPECT_EQ(run.status, r.status) << r.err << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with(r.err)) << run.err;
+    EXPECT_FALSE(dir.exists("refused.syx"));
+  }
+}
+
 TEST(EvolveCommand, ALogThatCannotBeWrittenIsSaidAndEndsTheScript) {
   struct Case {
     const char* what;
