@@ -59,28 +59,40 @@ int dispatch(int argc, char* argv[]) {
   // `timbrale help` and `timbrale help CMD` as --help and `CMD --help`.
   if (first == "help" && argc == 2) return help();
   if (first == "help" && argc == 3) return command_help(argv[2]);
-  if (first == "help") return usage_error("help takes one command at most");
-  if (first.starts_with("-")) return usage_error("unknown option '" + shown_name(argv[1]) + "'");
+  if (first == "help") return report(usage_fault("help takes one command at most"));
+  if (first.starts_with("-")) return report(usage_fault("unknown option '" + shown_name(argv[1]) + "'"));
   const Command* command = find_command(first);
-  if (command == nullptr) return usage_error("unknown command '" + shown_name(argv[1]) + "'");
+  if (command == nullptr) return report(usage_fault("unknown command '" + shown_name(argv[1]) + "'"));
   return command->run(argc - 1, argv + 1);
 }
 
 }  // namespace
 
-void fail(const std::string& file, const std::string& what) {
-  put_lines(stderr, "timbrale: " + (file.empty() ? "" : shown_name(file) + ": ") + what);
+Fault file_fault(const std::string& file, const std::string& what, FaultKind kind) {
+  return {kind, shown_name(file) + ": " + what};
 }
 
-int usage_error(const std::string& what) {
-  fail("", what);
-  std::fprintf(stderr, "Try 'timbrale --help'.\n");
-  return kTrouble;
+void say(const Fault& fault) {
+  put_lines(stderr, "timbrale: " + fault.text);
+  if (fault.kind == FaultKind::Usage) std::fprintf(stderr, "Try 'timbrale --help'.\n");
+}
+
+int report(const Fault& fault) {
+  say(fault);
+  return exit_status(fault.kind);
+}
+
+int report(const Status& done) {
+  return done ? kDone : report(done.fault());
+}
+
+void fail(const std::string& file, const std::string& what) {
+  say(file.empty() ? input_fault(what) : file_fault(file, what));
 }
 
 int command_help(const char* name) {
   const Command* command = find_command(name);
-  if (command == nullptr) return usage_error("unknown command '" + shown_name(name) + "'");
+  if (command == nullptr) return report(usage_fault("unknown command '" + shown_name(name) + "'"));
   std::string text = usage_lines("Usage: timbrale ", usage_of(*command)) + help_paragraph(command->summary);
   if (command->options != nullptr) text += "\nOptions:\n" + command->options().help;
   std::fputs(text.c_str(), stdout);
@@ -88,13 +100,14 @@ int command_help(const char* name) {
 }
 
 int run(int argc, char* argv[]) {
-  if (argc < 2) return usage_error("no command given");
+  if (argc < 2) return report(usage_fault("no command given"));
   // A command stopped by a signal while it saves leaves no temporary file.
   platform::remove_leftover_on_signals();
-  int status = dispatch(argc, argv);
+  const int status = dispatch(argc, argv);
   // Results that did not reach standard output are a fault too (a full
   // disk, a closed descriptor); diff says so itself, with its own status.
-  return checked_output(status, kFault);
+  if (const Status flushed = flush_output(); !flushed) return report(flushed.fault());
+  return status;
 }
 
 }  // namespace cli

@@ -4,27 +4,38 @@
 
 #include <string>
 
+#include "timbrale/fault.h"
+
 namespace cli {
 
-// Exit statuses, as diff(1) and grep(1) use them.
+// Exit statuses: what a fault of each kind ends a command with
+// (exit_status, in timbrale/fault.h).
 enum ExitStatus : int {
-  kDone = 0,     // done, or "same"
-  kFault = 1,    // a fault in what was asked for (a bad file), or "different"
-  kTrouble = 2,  // a usage error or trouble
+  kDone = 0,
+  kFault = exit_status(FaultKind::Input),    // 1: a bad file or port, a failed write or send
+  kTrouble = exit_status(FaultKind::Usage),  // 2: a usage error
 };
 
 // Runs the command named by argv[1] (or --help, --version) and returns the
 // exit status.
 int run(int argc, char* argv[]);
 
-// The error line on standard error: "timbrale: FILE: what", or "timbrale:
-// what" when file is empty, broken between words to the line width
-// (terminal_text.h). The file name is shown with its control bytes replaced.
-void fail(const std::string& file, const std::string& what);
+// A fault about a file: its text "FILE: what", the name shown with its
+// control bytes replaced.
+Fault file_fault(const std::string& file, const std::string& what, FaultKind kind = FaultKind::Input);
 
-// "timbrale: what" and "Try 'timbrale --help'." on standard error; returns
-// kTrouble.
-int usage_error(const std::string& what);
+// The fault's line on standard error, "timbrale: " and its text broken
+// between words to the line width (terminal_text.h); after a usage fault,
+// "Try 'timbrale --help'." too.
+void say(const Fault& fault);
+// The fault said, and the status its kind ends a command with.
+int report(const Fault& fault);
+// 0 when done, else the fault said and its status.
+int report(const Status& done);
+
+// An error line of a command that goes on, or that ends with a status of
+// its own: "timbrale: FILE: what", or "timbrale: what" when file is empty.
+void fail(const std::string& file, const std::string& what);
 
 // A command's own --help: its usage line and its options on standard
 // output; returns kDone.

@@ -46,15 +46,15 @@ std::string programs_overlap(int first, int last) {
          (first == last ? " overlaps " : " overlap ");
 }
 
-int spec_error(const char* text, const std::string& what) {
-  return usage_error("copy: '" + shown_name(text) + "': " + what);
+Fault spec_fault(const char* text, const std::string& what) {
+  return usage_fault("copy: '" + shown_name(text) + "': " + what);
 }
 
-// One SPEC into spec; the status to end with when it is not one.
-std::optional<int> parse_spec(const char* text, Spec& spec) {
+// One SPEC, or the fault when it is not one.
+Result<Spec> parse_spec(const char* text) {
   const std::string_view whole(text);
   const std::size_t equals = whole.find('=');
-  if (equals == std::string_view::npos) return spec_error(text, "not AT=[FILE:]N[-M]");
+  if (equals == std::string_view::npos) return spec_fault(text, "not AT=[FILE:]N[-M]");
   const std::string_view source = whole.substr(equals + 1);
   const std::size_t colon = source.rfind(':');
   const std::string_view range = colon == std::string_view::npos ? source : source.substr(colon + 1);
@@ -63,40 +63,42 @@ std::optional<int> parse_spec(const char* text, Spec& spec) {
   const std::optional<int> first = program_in(range.substr(0, dash));
   const std::optional<int> last = dash == std::string_view::npos ? first : program_in(range.substr(dash + 1));
   if (!at || !first || !last)
-    return spec_error(text, "not AT=[FILE:]N[-M] with programs from 0 to " + std::to_string(kPrograms - 1));
-  if (colon == 0) return spec_error(text, "no FILE before the ':'");
-  spec = {text, *at, std::string(colon == std::string_view::npos ? "" : source.substr(0, colon)), *first, *last};
+    return spec_fault(text, "not AT=[FILE:]N[-M] with programs from 0 to " + std::to_string(kPrograms - 1));
+  if (colon == 0) return spec_fault(text, "no FILE before the ':'");
+  const Spec spec{text, *at, std::string(colon == std::string_view::npos ? "" : source.substr(0, colon)),
+                  *first, *last};
   if (*first > *last)
-    return spec_error(text, "the programs run backward, from " + std::to_string(*first) + " to " +
-                                std::to_string(*last));
+    return spec_fault(
+        text, "the programs run backward, from " + std::to_string(*first) + " to " + std::to_string(*last));
   if (spec.end() >= kPrograms)
-    return spec_error(text, "programs " + programs_text(*first, *last) + " into " + std::to_string(*at) +
+    return spec_fault(text, "programs " + programs_text(*first, *last) + " into " + std::to_string(*at) +
                                 " on would run to " + std::to_string(spec.end()) + ", past " +
                                 std::to_string(kPrograms - 1));
-  return std::nullopt;
+  return spec;
 }
 
-// The error when spec fills a program that an earlier one fills too.
-std::optional<int> overlap_error(const Spec& spec, const Spec& earlier) {
+// The fault when spec fills a program that an earlier one fills too.
+Status check_overlap(const Spec& spec, const Spec& earlier) {
   if (spec.at == earlier.at)
-    return spec_error(spec.text, "program " + std::to_string(spec.at) + " is named twice, also by '" +
+    return spec_fault(spec.text, "program " + std::to_string(spec.at) + " is named twice, also by '" +
                                      shown_name(earlier.text) + "'");
-  if (spec.at > earlier.end() || spec.end() < earlier.at) return std::nullopt;
-  return spec_error(spec.text, "its " + programs_overlap(spec.at, spec.end()) +
+  if (spec.at > earlier.end() || spec.end() < earlier.at) return {};
+  return spec_fault(spec.text, "its " + programs_overlap(spec.at, spec.end()) +
                                    programs_text(earlier.at, earlier.end()) + " of '" +
                                    shown_name(earlier.text) + "'");
 }
 
-// The SPECs before IN and OUT; the status to end with when one is bad.
-std::optional<int> read_specs(int argc, char* argv[], std::vector<Spec>& specs) {
+// The SPECs before IN and OUT, or the fault of the first that is bad.
+Result<std::vector<Spec>> read_specs(int argc, char* argv[]) {
+  std::vector<Spec> specs;
   for (int i = optind; i < argc - 2; ++i) {
-    Spec spec{};
-    if (const std::optional<int> status = parse_spec(argv[i], spec)) return status;
+    const Result<Spec> spec = parse_spec(argv[i]);
+    if (!spec) return spec.fault();
     for (const Spec& earlier : specs)
-      if (const std::optional<int> status = overlap_error(spec, earlier)) return status;
-    specs.push_back(spec);
+      if (const Status apart = check_overlap(*spec, earlier); !apart) return apart.fault();
+    specs.push_back(*spec);
   }
-  return std::nullopt;
+  return specs;
 }
 
 // "copied 5 programs (40=pads.syx:12 41=other.syx:3-6)".
@@ -113,28 +115,28 @@ std::string summary_of(const std::vector<Spec>& specs) {
 }  // namespace
 
 int copy_command(int argc, char* argv[]) {
-  if (const std::optional<int> status =
-          read_command_line(argc, argv, Operands{3, kAnyNumber, "a SPEC and two files, IN and OUT"}))
+  if (const std::optional<int> status = ended_early(
+          read_command_line(argc, argv, Operands{3, kAnyNumber, "a SPEC and two files, IN and OUT"})))
     return *status;
-  std::vector<Spec> specs;
-  if (const std::optional<int> status = read_specs(argc, argv, specs)) return *status;
+  const Result<std::vector<Spec>> specs = read_specs(argc, argv);
+  if (!specs) return report(specs.fault());
   const char* in = argv[argc - 2];
   const char* out = argv[argc - 1];
   std::vector<const char*> inputs{in};
-  for (const Spec& spec : specs) inputs.push_back(spec.file.c_str());
-  if (const std::optional<int> status = terminal_error(inputs, out)) return *status;
+  for (const Spec& spec : *specs) inputs.push_back(spec.file.c_str());
+  if (const Status none = no_terminal(inputs, out); !none) return report(none.fault());
 
   DumpFiles files;
-  const Dump* bank = files.read(in);
-  if (bank == nullptr) return kFault;
-  const auto made = std::make_unique<Dump>(*bank);
-  for (const Spec& spec : specs) {
-    const Dump* source = files.read(spec.file.empty() ? in : spec.file.c_str());
-    if (source == nullptr) return kFault;
-    copy_programs(source->bank, spec.first, spec.last, made->bank, spec.at);
+  const Result<const Dump*> bank = files.read(in);
+  if (!bank) return report(bank.fault());
+  const auto made = std::make_unique<Dump>(**bank);
+  for (const Spec& spec : *specs) {
+    const Result<const Dump*> source = files.read(spec.file.empty() ? in : spec.file.c_str());
+    if (!source) return report(source.fault());
+    copy_programs((*source)->bank, spec.first, spec.last, made->bank, spec.at);
   }
   pack_bank(made->bank, made->image);
-  return write_output(out, made->image, summary_of(specs));
+  return report(write_output(out, made->image, summary_of(*specs)));
 }
 
 }  // namespace cli

@@ -86,36 +86,35 @@ constexpr OptionTable kOptions({
     run_seed_row<Settings>(),
 });
 
-// The error when the range holds a parent: the children would replace it.
-std::optional<int> parent_in_range(const char* option, int program, int first, int last) {
-  if (program < first || program > last) return std::nullopt;
-  return usage_error(std::string(option) + " " + std::to_string(program) + " lies in --start " +
+// The fault when the range holds a parent: the children would replace it.
+Status parent_outside(const char* option, int program, int first, int last) {
+  if (program < first || program > last) return {};
+  return usage_fault(std::string(option) + " " + std::to_string(program) + " lies in --start " +
                      std::to_string(first) + " --end " + std::to_string(last) +
                      ": the children would replace it");
 }
 
 // The ranges and parents, once the options are read.
-std::optional<int> check_settings(const Settings& settings) {
+Status check_settings(const Settings& settings) {
   const int first = *settings.start;
   const int last = *settings.end;
-  if (const std::optional<int> status = range_error(first, last)) return status;
-  if (const std::optional<int> status = parent_in_range("--model", *settings.model, first, last))
-    return status;
+  if (const Status range = check_range(first, last); !range) return range;
+  if (const Status model = parent_outside("--model", *settings.model, first, last); !model) return model;
   if (settings.third)
-    if (const std::optional<int> status = parent_in_range("--third", *settings.third, first, last))
-      return status;
-  if (settings.mate_file != nullptr) return std::nullopt;
+    if (const Status third = parent_outside("--third", *settings.third, first, last); !third) return third;
+  if (settings.mate_file != nullptr) return {};
   if (*settings.model == *settings.mate)
-    return usage_error("--model and --mate are both program " + std::to_string(*settings.model) +
+    return usage_fault("--model and --mate are both program " + std::to_string(*settings.model) +
                        " of IN: a cross needs two programs");
-  return parent_in_range("--mate", *settings.mate, first, last);
+  return parent_outside("--mate", *settings.mate, first, last);
 }
 
-std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
-  if (const std::optional<int> status =
-          read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings))
-    return status;
-  return check_settings(settings);
+Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
+  const Result<Asked> asked =
+      read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings);
+  if (!asked || *asked == Asked::Help) return asked;
+  if (const Status checked = check_settings(settings); !checked) return checked.fault();
+  return Asked::Run;
 }
 
 }  // namespace
@@ -126,24 +125,24 @@ OptionsText cross_options() {
 
 int cross(int argc, char* argv[]) {
   Settings settings;
-  if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
+  if (const std::optional<int> status = ended_early(read_settings(argc, argv, settings))) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
-  if (const std::optional<int> status =
-          start_run({in, settings.mate_file, settings.draw_file}, out, settings.seed))
-    return *status;
+  if (const Status started = start_run({in, settings.mate_file, settings.draw_file}, out, settings.seed);
+      !started)
+    return report(started.fault());
 
   Dump dump;
-  if (!read_checked(in, dump)) return kFault;
+  if (const Status read = read_checked(in, dump); !read) return report(read.fault());
   Dump mate_dump;
-  if (settings.mate_file != nullptr && !read_checked(settings.mate_file, mate_dump)) return kFault;
+  if (settings.mate_file != nullptr)
+    if (const Status read = read_checked(settings.mate_file, mate_dump); !read) return report(read.fault());
   const Bank& mates = settings.mate_file != nullptr ? mate_dump.bank : dump.bank;
-  std::vector<Program> sources;
-  if (const std::optional<int> status = read_sources(settings, dump.bank, std::array{*settings.model}, sources))
-    return *status;
+  const Result<std::vector<Program>> sources = read_sources(settings, dump.bank, std::array{*settings.model});
+  if (!sources) return report(sources.fault());
   // Without --strength or --nudge the children stay as crossed.
   Steering steering = settings.steering(0);
-  steering.sources = sources;
+  steering.sources = *sources;
   Crossing crossing{Crossing::Kind::Genes, settings.bias.value_or(kEvenBias)};
   if (settings.merge) {
     crossing.kind = Crossing::Kind::Merge;
@@ -158,7 +157,7 @@ int cross(int argc, char* argv[]) {
       "crossed programs " + std::to_string(*settings.start) + " to " + std::to_string(*settings.end) +
       " from model " + std::to_string(*settings.model) + " and mate " + std::to_string(*settings.mate) +
       " with seed " + std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
-  return write_output(out, dump.image, summary);
+  return report(write_output(out, dump.image, summary));
 }
 
 }  // namespace cli

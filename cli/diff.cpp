@@ -22,6 +22,14 @@ namespace cli {
 
 namespace {
 
+// diff's statuses, as diff(1) has them: 2 for any trouble, a file that
+// cannot be read as well as a usage fault, since 1 means "different".
+enum DiffStatus : int {
+  kSame = kDone,
+  kDifferent = 1,
+  kDiffTrouble = kTrouble,
+};
+
 int header_differences(const Dump& a, const Dump& b) {
   int count = 0;
   for (int i = 0; i < kHeaderBytes; ++i)
@@ -46,14 +54,15 @@ constexpr OptionTable kOptions({
                                               "each gene and byte that differs, with its old and new values"),
 });
 
-// The command line: --values, --help and two files. The status to end with
-// when the command is not to run.
-std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
-  if (const std::optional<int> status =
-          read_command_line(argc, argv, kOptions, exactly(2, "two files, A and B"), settings))
-    return status;
-  if (const std::optional<int> status = one_standard_input({argv[optind], argv[optind + 1]})) return status;
-  return terminal_error({argv[optind], argv[optind + 1]});
+// The command line: --values, --help and two files, which are not two
+// standard inputs nor a terminal.
+Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
+  const Result<Asked> asked =
+      read_command_line(argc, argv, kOptions, exactly(2, "two files, A and B"), settings);
+  if (!asked || *asked == Asked::Help) return asked;
+  if (const Status one = one_standard_input({argv[optind], argv[optind + 1]}); !one) return one.fault();
+  if (const Status none = no_terminal({argv[optind], argv[optind + 1]}); !none) return none.fault();
+  return Asked::Run;
 }
 
 }  // namespace
@@ -64,10 +73,15 @@ OptionsText diff_options() {
 
 int diff(int argc, char* argv[]) {
   Settings settings;
-  if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
+  if (const std::optional<int> status = ended_early(read_settings(argc, argv, settings))) return *status;
   Dump a;
   Dump b;
-  if (!read_checked(argv[optind], a) || !read_checked(argv[optind + 1], b)) return kTrouble;
+  Status read = read_checked(argv[optind], a);
+  if (read) read = read_checked(argv[optind + 1], b);
+  if (!read) {
+    say(read.fault());
+    return kDiffTrouble;
+  }
 
   bool differ = false;
   for (int p = 0; p < kPrograms; ++p) {
@@ -80,8 +94,12 @@ int diff(int argc, char* argv[]) {
     differ = true;
     std::printf("header: %d %s\n", header, header == 1 ? "byte differs" : "bytes differ");
   }
-  // Output that cannot be written is trouble, as diff(1) has it: 1 means "different".
-  return checked_output(differ ? kFault : kDone, kTrouble);
+  // Output that cannot be written is trouble too.
+  if (const Status flushed = flush_output(); !flushed) {
+    say(flushed.fault());
+    return kDiffTrouble;
+  }
+  return differ ? kDifferent : kSame;
 }
 
 }  // namespace cli

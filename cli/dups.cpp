@@ -43,17 +43,19 @@ struct Member {
   ProgramView program;
 };
 
-// The programs of the files given, each file once; false when one cannot be read.
-bool read_members(int argc, char* argv[], DumpFiles& files, std::vector<Member>& members) {
+// The programs of the files given, each file once, or the fault of one
+// that cannot be read.
+Result<std::vector<Member>> read_members(int argc, char* argv[], DumpFiles& files) {
+  std::vector<Member> members;
   std::vector<const Dump*> seen;
   for (int i = optind; i < argc; ++i) {
-    const Dump* dump = files.read(argv[i]);
-    if (dump == nullptr) return false;
-    if (std::find(seen.begin(), seen.end(), dump) != seen.end()) continue;
-    seen.push_back(dump);
-    for (int p = 0; p < kPrograms; ++p) members.push_back({argv[i], p, dump->bank[p]});
+    const Result<const Dump*> dump = files.read(argv[i]);
+    if (!dump) return dump.fault();
+    if (std::find(seen.begin(), seen.end(), *dump) != seen.end()) continue;
+    seen.push_back(*dump);
+    for (int p = 0; p < kPrograms; ++p) members.push_back({argv[i], p, (*dump)->bank[p]});
   }
-  return true;
+  return members;
 }
 
 void print_groups(const ProgramGroups& groups, const std::vector<Member>& members) {
@@ -77,25 +79,24 @@ OptionsText dups_options() {
 
 int dups(int argc, char* argv[]) {
   Settings settings;
-  if (const std::optional<int> status =
-          read_command_line(argc, argv, kOptions, Operands{1, kAnyNumber, "a FILE to search"}, settings))
+  if (const std::optional<int> status = ended_early(
+          read_command_line(argc, argv, kOptions, Operands{1, kAnyNumber, "a FILE to search"}, settings)))
     return *status;
-  if (const std::optional<int> status =
-          terminal_error(std::span<const char* const>(argv + optind, argv + argc)))
-    return *status;
+  if (const Status none = no_terminal(std::span<const char* const>(argv + optind, argv + argc)); !none)
+    return report(none.fault());
   DumpFiles files;
-  std::vector<Member> members;
-  if (!read_members(argc, argv, files, members)) return kFault;
+  const Result<std::vector<Member>> members = read_members(argc, argv, files);
+  if (!members) return report(members.fault());
 
   std::vector<ProgramView> programs;
-  for (const Member& member : members) programs.push_back(member.program);
+  for (const Member& member : *members) programs.push_back(member.program);
   const std::optional<double> within =
       settings.within ? std::optional<double>(*settings.within) : std::nullopt;
   const ProgramGroups sounds = sound_groups(programs, within);
-  print_groups(sounds, members);
+  print_groups(sounds, *members);
   if (settings.names) {
     std::printf("\n");
-    print_groups(name_clashes(programs, sounds), members);
+    print_groups(name_clashes(programs, sounds), *members);
   }
   return kDone;
 }

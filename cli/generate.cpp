@@ -85,13 +85,13 @@ constexpr OptionTable kOptions({
     run_seed_row<Settings>(),
 });
 
-// The command line into settings; the status to end with when the command
-// is not to run.
-std::optional<int> read_settings(int argc, char* argv[], Settings& settings) {
-  if (const std::optional<int> status =
-          read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings))
-    return status;
-  return range_error(*settings.start, *settings.end);
+// The command line into settings, its range checked.
+Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
+  const Result<Asked> asked =
+      read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings);
+  if (!asked || *asked == Asked::Help) return asked;
+  if (const Status range = check_range(*settings.start, *settings.end); !range) return range.fault();
+  return Asked::Run;
 }
 
 // Where --settings puts a retype's parameters.
@@ -117,32 +117,32 @@ OptionsText generate_options() {
 
 int generate(int argc, char* argv[]) {
   Settings settings;
-  if (const std::optional<int> status = read_settings(argc, argv, settings)) return *status;
+  if (const std::optional<int> status = ended_early(read_settings(argc, argv, settings))) return *status;
   const char* in = argv[optind];
   const char* out = argv[optind + 1];
-  if (const std::optional<int> status = start_run({in, settings.draw_file}, out, settings.seed))
-    return *status;
+  if (const Status started = start_run({in, settings.draw_file}, out, settings.seed); !started)
+    return report(started.fault());
 
   Dump dump;
-  if (!read_checked(in, dump)) return kFault;
+  if (const Status read = read_checked(in, dump); !read) return report(read.fault());
   const int model = *settings.model;
   const int first = *settings.start;
   const int last = *settings.end;
-  std::vector<Program> sources;
-  if (const std::optional<int> status = read_sources(settings, dump.bank, std::array{model}, sources)) return *status;
+  const Result<std::vector<Program>> sources = read_sources(settings, dump.bank, std::array{model});
+  if (!sources) return report(sources.fault());
   // A retype stays as it is but for a nudge.
   Steering steering = settings.steering(settings.retype ? 0 : kFullStrength);
   steering.retype = settings.retype.value_or(-1);
   steering.retype_settings = retype_settings(settings.settings);
-  steering.sources = sources;
+  steering.sources = *sources;
   generate_range(dump.bank, model, first, last, *settings.seed, steering);
   pack_bank(dump.bank, dump.image);
   const std::string summary = "generated programs " + std::to_string(first) + " to " + std::to_string(last) +
                               " from model " + std::to_string(model) + " with seed " +
                               std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
-  const int status = write_output(out, dump.image, summary);
-  if (status == kDone) tell_model_replaced(model, first, last);
-  return status;
+  if (const Status written = write_output(out, dump.image, summary); !written) return report(written.fault());
+  tell_model_replaced(model, first, last);
+  return kDone;
 }
 
 }  // namespace cli

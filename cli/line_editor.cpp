@@ -21,7 +21,7 @@ constexpr const char* kLibrary = "libedit.so.2";  // the run-time name of Debian
 LineEditor::LineEditor() {
   void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
-    missing_ = std::string("cannot load ") + kLibrary + " (package libedit2): no line editing";
+    editing_ = input_fault(std::string("cannot load ") + kLibrary + " (package libedit2): no line editing");
     return;
   }
   readline_ = reinterpret_cast<Readline>(dlsym(library, "readline"));
@@ -29,7 +29,7 @@ LineEditor::LineEditor() {
   auto* out = static_cast<FILE**>(dlsym(library, "rl_outstream"));
   auto* catch_signals = static_cast<int*>(dlsym(library, "rl_catch_signals"));
   if (readline_ == nullptr || add_history_ == nullptr || out == nullptr) {
-    missing_ = std::string(kLibrary) + " lacks readline: no line editing";
+    editing_ = input_fault(std::string(kLibrary) + " lacks readline: no line editing");
     readline_ = nullptr;
     dlclose(library);
     return;

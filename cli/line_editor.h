@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "timbrale/fault.h"
+
 namespace cli {
 
 class LineEditor {
@@ -18,8 +20,8 @@ class LineEditor {
   // One line typed at the prompt (shown on standard error), without its
   // line end; nothing at the end of the input or when a signal ended the read.
   std::optional<std::string> read(const char* prompt);
-  // Why there is no line editing, empty when there is.
-  const std::string& missing() const { return missing_; }
+  // Whether there is line editing; the fault that says why not.
+  const Status& editing() const { return editing_; }
 
  private:
   std::optional<std::string> read_plain(const char* prompt);
@@ -28,7 +30,7 @@ class LineEditor {
   using AddHistory = int (*)(const char*);
   Readline readline_ = nullptr;
   AddHistory add_history_ = nullptr;
-  std::string missing_;
+  Status editing_;
 };
 
 // The longest command line a session takes, its line end not counted.

@@ -15,16 +15,18 @@
 namespace cli {
 
 int list(int argc, char* argv[]) {
-  if (const std::optional<int> status = read_command_line(argc, argv, Operands{1, kAnyNumber, "a FILE to list"}))
+  if (const std::optional<int> status =
+          ended_early(read_command_line(argc, argv, Operands{1, kAnyNumber, "a FILE to list"})))
     return *status;
   const std::vector<const char*> paths(argv + optind, argv + argc);
-  if (const std::optional<int> status = one_standard_input(paths)) return *status;
-  if (const std::optional<int> status = terminal_error(paths)) return *status;
+  if (const Status one = one_standard_input(paths); !one) return report(one.fault());
+  if (const Status none = no_terminal(paths); !none) return report(none.fault());
   int status = kDone;
   Dump dump;
   for (const char* path : paths) {
-    if (!read_checked(path, dump)) {
-      status = kFault;
+    // A file that cannot be read is said, and the others are listed.
+    if (const Status read = read_checked(path, dump); !read) {
+      status = report(read.fault());
       continue;
     }
     const std::string prefix = paths.size() > 1 ? shown_name(path) + ":" : "";

@@ -30,70 +30,61 @@ std::string as_given(const Given& given) {
 
 }  // namespace
 
-std::optional<int> number_value(const Given& given, Range range) {
-  const std::optional<int> value = parse_number(given.text, range.low, range.high);
-  if (!value)
-    usage_error(as_given(given) + ": not a number from " + std::to_string(range.low) + " to " +
-                std::to_string(range.high));
-  return value;
+Result<int> number_value(const Given& given, Range range) {
+  if (const std::optional<int> value = parse_number(given.text, range.low, range.high)) return *value;
+  return usage_fault(as_given(given) + ": not a number from " + std::to_string(range.low) + " to " +
+                     std::to_string(range.high));
 }
 
-bool word_value(const Given& given, std::span<const char* const> words) {
+Status word_value(const Given& given, std::span<const char* const> words) {
   std::string list;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    if (std::string_view(given.text) == words[i]) return true;
+    if (std::string_view(given.text) == words[i]) return {};
     list += std::string(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + "'" + words[i] + "'";
   }
-  usage_error(as_given(given) + ": not " + list);
-  return false;
+  return usage_fault(as_given(given) + ": not " + list);
 }
 
-std::optional<GeneSet> genes_value(const Given& given) {
-  std::string refused;
-  const std::optional<GeneSet> genes = parse_genes(given.text, refused);
-  if (!genes) {
-    const std::string what =
-        refused.empty() ? "an empty gene name" : "unknown gene '" + shown_name(refused) + "'";
-    usage_error(as_given(given) + ": " + what + " (the genes: " + gene_names() + ")");
-  }
-  return genes;
+Result<GeneSet> genes_value(const Given& given) {
+  const Result<GeneSet> genes = parse_genes(given.text);
+  if (genes) return genes;
+  return usage_fault(as_given(given) + ": " + genes.error() + " (the genes: " + gene_names() + ")");
 }
 
-bool file_value(const Given& given) {
-  if (*given.text != '\0') return true;
-  usage_error(std::string(given.command) + ": the " + dashed(given) + " name is empty");
-  return false;
+Status file_value(const Given& given) {
+  if (*given.text != '\0') return {};
+  return usage_fault(std::string(given.command) + ": the " + dashed(given) + " name is empty");
 }
 
 std::string summary_text(const char* text) {
   return shell_word(shown_name(text));
 }
 
-int option_error(int result, char* argv[], const option* options) {
+Fault option_fault(int result, char* argv[], const option* options) {
   // getopt_long has stepped over the offending argument.
   const std::string text = shown_name(argv[optind - 1]);
   if (!text.starts_with("--")) {
     const std::string name = shown_name(std::string("-") + static_cast<char>(optopt));
-    return usage_error(result == ':' ? "option '" + name + "' needs a value"
+    return usage_fault(result == ':' ? "option '" + name + "' needs a value"
                                      : "unknown option '" + name + "'");
   }
-  if (result == ':') return usage_error("option '" + text.substr(0, text.find('=')) + "' needs a value");
+  if (result == ':') return usage_fault("option '" + text.substr(0, text.find('=')) + "' needs a value");
   const char* exact = nullptr;
   const int count = matches(text, options, exact);
   if (count > 1 && exact == nullptr)
-    return usage_error("option '" + text.substr(0, text.find('=')) + "' is ambiguous");
+    return usage_fault("option '" + text.substr(0, text.find('=')) + "' is ambiguous");
   if (exact != nullptr || count == 1)
-    return usage_error("option '" + text.substr(0, text.find('=')) + "' takes no value");
-  return usage_error("unknown option '" + text + "'");
+    return usage_fault("option '" + text.substr(0, text.find('=')) + "' takes no value");
+  return usage_fault("unknown option '" + text + "'");
 }
 
-std::optional<int> operands_error(int argc, char* argv[], const Operands& operands) {
+Status check_operands(int argc, char* argv[], const Operands& operands) {
   const int given = argc - optind;
   if (given > operands.most)
-    return usage_error(std::string(argv[0]) + ": extra operand '" + shown_name(argv[optind + operands.most]) +
+    return usage_fault(std::string(argv[0]) + ": extra operand '" + shown_name(argv[optind + operands.most]) +
                        "'");
-  if (given < operands.least) return usage_error(std::string(argv[0]) + " needs " + operands.what);
-  return std::nullopt;
+  if (given < operands.least) return usage_fault(std::string(argv[0]) + " needs " + operands.what);
+  return {};
 }
 
 bool names_option(std::string_view word, std::string_view name, const option* options) {
@@ -105,11 +96,17 @@ bool names_option(std::string_view word, std::string_view name, const option* op
   return count == 1 && name.starts_with(start);
 }
 
-std::optional<int> read_command_line(int argc, char* argv[], const Operands& operands) {
+Result<Asked> read_command_line(int argc, char* argv[], const Operands& operands) {
   struct None {};
   static constexpr OptionTable<None, 0> kNone;
   None none;
   return read_command_line(argc, argv, kNone, operands, none);
+}
+
+std::optional<int> ended_early(const Result<Asked>& asked) {
+  if (!asked) return report(asked.fault());
+  if (*asked == Asked::Help) return kDone;
+  return std::nullopt;
 }
 
 }  // namespace cli

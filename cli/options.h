@@ -60,17 +60,16 @@ struct GeneList {
   GeneSet genes;
 };
 
-// What a value is checked against, and what is said when it is refused: a
-// usage error, after which the command ends with kTrouble.
+// A value as given, and the usage fault that says why it is refused.
 struct Given {
   const char* command;  // "generate"
   const char* option;   // "model", without its dashes
   const char* text;     // the value as given
 };
-std::optional<int> number_value(const Given& given, Range range);
-bool word_value(const Given& given, std::span<const char* const> words);
-std::optional<GeneSet> genes_value(const Given& given);
-bool file_value(const Given& given);  // never empty
+Result<int> number_value(const Given& given, Range range);
+Status word_value(const Given& given, std::span<const char* const> words);
+Result<GeneSet> genes_value(const Given& given);
+Status file_value(const Given& given);  // never empty
 
 // Whether a value is there, and how the summary line repeats it (as a shell
 // reads it back), by the type the value goes into.
@@ -116,11 +115,11 @@ struct Option {
   Summary summary = Summary::No;
   bool needed = false;
   const char* why_needed = nullptr;  // said when it is missing: what it is for
-  const char* excluded = nullptr;  // the option that cannot be given with this one
-  const char* partner = nullptr;   // the option without which this one cannot be given
-  // The value checked and stored (false when it is refused, after the
-  // error); whether the settings have one; it as the summary repeats it.
-  bool (*store)(const Option& row, S& settings, const Given& given) = nullptr;
+  const char* excluded = nullptr;    // the option that cannot be given with this one
+  const char* partner = nullptr;     // the option without which this one cannot be given
+  // The value checked and stored, or the fault that refuses it; whether
+  // the settings have one; it as the summary repeats it.
+  Status (*store)(const Option& row, S& settings, const Given& given) = nullptr;
   bool (*is_given)(const S& settings) = nullptr;
   std::string (*value_text)(const S& settings) = nullptr;
   bool has_kind = false;  // made by one of the functions below, which set the three
@@ -128,9 +127,9 @@ struct Option {
   template <auto into>
   static constexpr Option flag(const char* name, const char* help) {
     static_assert(std::same_as<MemberType<S, into>, bool>, "a flag goes into a bool");
-    return with_member<into>({name, nullptr, help}, [](const Option&, S& settings, const Given&) {
+    return with_member<into>({name, nullptr, help}, [](const Option&, S& settings, const Given&) -> Status {
       settings.*into = true;
-      return true;
+      return {};
     });
   }
 
@@ -140,9 +139,11 @@ struct Option {
                   "a number goes into a std::optional<int>");
     if (range.low > range.high) throw "a number's range is empty";
     return with_member<into>({name, value, help, range},
-                             [](const Option& row, S& settings, const Given& given) {
-                               settings.*into = number_value(given, row.range);
-                               return (settings.*into).has_value();
+                             [](const Option& row, S& settings, const Given& given) -> Status {
+                               const Result<int> number = number_value(given, row.range);
+                               if (!number) return number.fault();
+                               settings.*into = *number;
+                               return {};
                              });
   }
 
@@ -153,21 +154,23 @@ struct Option {
     if (words.empty()) throw "a text option without its words";
     Option row{name, value, help};
     row.words = words;
-    return with_member<into>(row, [](const Option& self, S& settings, const Given& given) {
-      if (!word_value(given, self.words)) return false;
+    return with_member<into>(row, [](const Option& self, S& settings, const Given& given) -> Status {
+      if (const Status word = word_value(given, self.words); !word) return word;
       settings.*into = given.text;
-      return true;
+      return {};
     });
   }
 
   template <auto into>
   static constexpr Option genes(const char* name, const char* value, const char* help) {
     static_assert(std::same_as<MemberType<S, into>, GeneList>, "a gene list goes into a GeneList");
-    return with_member<into>({name, value, help}, [](const Option&, S& settings, const Given& given) {
-      const std::optional<GeneSet> genes = genes_value(given);
-      if (genes) settings.*into = GeneList{given.text, *genes};
-      return genes.has_value();
-    });
+    return with_member<into>({name, value, help},
+                             [](const Option&, S& settings, const Given& given) -> Status {
+                               const Result<GeneSet> genes = genes_value(given);
+                               if (!genes) return genes.fault();
+                               settings.*into = GeneList{given.text, *genes};
+                               return {};
+                             });
   }
 
   // A text the command reads itself once its files are read (a set of
@@ -175,21 +178,23 @@ struct Option {
   template <auto into>
   static constexpr Option set(const char* name, const char* value, const char* help) {
     static_assert(std::same_as<MemberType<S, into>, const char*>, "a set goes into a const char*");
-    return with_member<into>({name, value, help}, [](const Option&, S& settings, const Given& given) {
-      settings.*into = given.text;
-      return true;
-    });
+    return with_member<into>({name, value, help},
+                             [](const Option&, S& settings, const Given& given) -> Status {
+                               settings.*into = given.text;
+                               return {};
+                             });
   }
 
   // A file or a port: a name that is not empty.
   template <auto into>
   static constexpr Option file(const char* name, const char* value, const char* help) {
     static_assert(std::same_as<MemberType<S, into>, const char*>, "a file name goes into a const char*");
-    return with_member<into>({name, value, help}, [](const Option&, S& settings, const Given& given) {
-      if (!file_value(given)) return false;
-      settings.*into = given.text;
-      return true;
-    });
+    return with_member<into>({name, value, help},
+                             [](const Option&, S& settings, const Given& given) -> Status {
+                               if (const Status file = file_value(given); !file) return file;
+                               settings.*into = given.text;
+                               return {};
+                             });
   }
 
   constexpr Option repeated(Summary where) const {
@@ -223,8 +228,8 @@ struct Option {
     return row;
   }
 
-  // The value into settings; false when it is refused (the error is printed).
-  bool take(S& settings, const char* command, const char* text) const {
+  // The value into settings, or the fault that refuses it.
+  Status take(S& settings, const char* command, const char* text) const {
     return store(*this, settings, Given{command, name, text});
   }
   bool given(const S& settings) const { return is_given(settings); }
@@ -249,7 +254,7 @@ struct Option {
 
  private:
   template <auto into>
-  static constexpr Option with_member(Option row, bool (*store)(const Option&, S&, const Given&)) {
+  static constexpr Option with_member(Option row, Status (*store)(const Option&, S&, const Given&)) {
     row.store = store;
     row.has_kind = true;
     row.is_given = [](const S& settings) { return is_set(settings.*into); };
@@ -388,27 +393,27 @@ constexpr Operands exactly(int count, const char* what) {
 }
 constexpr int kAnyNumber = INT_MAX;
 
-// The usage error for what getopt_long returned as '?' or ':' (with a
+// The usage fault for what getopt_long returned as '?' or ':' (with a
 // leading ':' in its letters and opterr 0): the option that is unknown,
-// ambiguous or lacks its value. Returns kTrouble.
-int option_error(int result, char* argv[], const option* options);
+// ambiguous or lacks its value.
+Fault option_fault(int result, char* argv[], const option* options);
 
-// After the options: the usage error when argv[optind] on are not as many
+// After the options: the usage fault when argv[optind] on are not as many
 // operands as the command takes.
-std::optional<int> operands_error(int argc, char* argv[], const Operands& operands);
+Status check_operands(int argc, char* argv[], const Operands& operands);
 
 // Whether word ("--lo", "--log=x") names the option `name` of options as
 // getopt_long reads it: the whole name, or a start of it that no other
 // option's name has.
 bool names_option(std::string_view word, std::string_view name, const option* options);
 
-// The usage errors once the options are read: an option required and not
+// The usage faults once the options are read: an option required and not
 // given ("generate needs --model", or "generate needs --start A: " and what
 // it is for; nor one that excludes it, which may stand instead: "evolve
 // needs --model or --models"), two given that exclude each other, one given
 // without the option it is given only with ("--third needs --merge").
 template <class S, std::size_t N>
-std::optional<int> rule_error(const char* command, const OptionTable<S, N>& table, const S& settings) {
+Status check_rules(const char* command, const OptionTable<S, N>& table, const S& settings) {
   for (const Option<S>& row : table.rows()) {
     if (!row.needed || row.given(settings)) continue;
     // A row that excludes a required one may stand instead of it.
@@ -420,43 +425,55 @@ std::optional<int> rule_error(const char* command, const OptionTable<S, N>& tabl
       instead += std::string(" or --") + other.name;
     }
     if (stood_in) continue;
-    if (row.why_needed == nullptr) return usage_error(std::string(command) + " needs --" + row.name + instead);
-    return usage_error(std::string(command) + " needs " + row.usage() + instead + ": " + row.why_needed);
+    if (row.why_needed == nullptr)
+      return usage_fault(std::string(command) + " needs --" + row.name + instead);
+    return usage_fault(std::string(command) + " needs " + row.usage() + instead + ": " + row.why_needed);
   }
   for (const Option<S>& row : table.rows()) {
     if (row.excluded == nullptr || !row.given(settings) || !table.find(row.excluded)->given(settings))
       continue;
-    return usage_error("--" + std::string(row.name) + " and --" + row.excluded + " exclude each other");
+    return usage_fault("--" + std::string(row.name) + " and --" + row.excluded + " exclude each other");
   }
   for (const Option<S>& row : table.rows()) {
     if (row.partner == nullptr || !row.given(settings) || table.find(row.partner)->given(settings)) continue;
-    return usage_error("--" + std::string(row.name) + " needs --" + row.partner);
+    return usage_fault("--" + std::string(row.name) + " needs --" + row.partner);
   }
-  return std::nullopt;
+  return {};
 }
 
+// What a command line asks for: a run, or the command's help, which has
+// been printed.
+enum class Asked { Run, Help };
+
 // A command's line: its options into settings (--help and -h print the
-// command's help), then its operands, which are left at argv[optind]. The
-// status to end with at once (after the help or a usage error), or nothing
-// when the command goes on.
+// command's help), then its operands, which are left at argv[optind]; or
+// the usage fault that refuses it.
 template <class S, std::size_t N>
-std::optional<int> read_command_line(int argc, char* argv[], const OptionTable<S, N>& table,
-                                     const Operands& operands, S& settings) {
+Result<Asked> read_command_line(int argc, char* argv[], const OptionTable<S, N>& table,
+                                const Operands& operands, S& settings) {
   const std::vector<option> options = table.getopt_options();
   const std::string letters = table.letters();
   optind = 0;
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1;) {
-    if (c == 'h') return command_help(argv[0]);
+    if (c == 'h') {
+      command_help(argv[0]);
+      return Asked::Help;
+    }
     const Option<S>* row = table.row_for(c);
-    if (row == nullptr) return option_error(c, argv, options.data());
-    if (!row->take(settings, argv[0], optarg)) return kTrouble;
+    if (row == nullptr) return option_fault(c, argv, options.data());
+    if (const Status taken = row->take(settings, argv[0], optarg); !taken) return taken.fault();
   }
-  if (const std::optional<int> status = operands_error(argc, argv, operands)) return status;
-  return rule_error(argv[0], table, settings);
+  if (const Status counted = check_operands(argc, argv, operands); !counted) return counted.fault();
+  if (const Status kept = check_rules(argv[0], table, settings); !kept) return kept.fault();
+  return Asked::Run;
 }
 
 // The line of a command without options of its own.
-std::optional<int> read_command_line(int argc, char* argv[], const Operands& operands);
+Result<Asked> read_command_line(int argc, char* argv[], const Operands& operands);
+
+// The status a command ends with at once when its line asks for no run:
+// the fault's, said, or 0 after the help. Nothing when it runs.
+std::optional<int> ended_early(const Result<Asked>& asked);
 
 }  // namespace cli

@@ -8,8 +8,8 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/port_choice.h"
 #include "cli/support.h"
-#include "cli/transfer.h"
 
 namespace cli {
 
@@ -23,17 +23,11 @@ const char* ways(const midi::Port& port) {
 }  // namespace
 
 int ports(int argc, char* argv[]) {
-  if (const std::optional<int> status = read_command_line(argc, argv, exactly(0, "no operands")))
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, exactly(0, "no operands"))))
     return *status;
   const midi::PortList list = midi::list_ports();
-  if (list.cards == 0) {
-    fail("", "no MIDI system here: " + no_midi_reason(list));
-    return kFault;
-  }
-  if (list.ports.empty()) {
-    fail("", "no MIDI ports: " + cards_without_midi(list));
-    return kFault;
-  }
+  if (list.cards == 0) return report(input_fault("no MIDI system here: " + no_midi_reason(list)));
+  if (list.ports.empty()) return report(input_fault("no MIDI ports: " + cards_without_midi(list)));
   for (const midi::Port& port : list.ports)
     std::printf("%-12s  %-6s  %s\n", port.name.c_str(), ways(port), shown_name(port.description).c_str());
   return kDone;

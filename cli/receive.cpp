@@ -10,11 +10,14 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/port_choice.h"
 #include "cli/progress.h"
+#include "cli/stop_guard.h"
 #include "cli/streams.h"
 #include "cli/support.h"
 #include "cli/terminal_text.h"
-#include "cli/transfer.h"
+#include "cli/transfer_line.h"
+#include "cli/transfer_text.h"
 #include "midi/stop.h"
 #include "midi/testhooks.h"
 #include "midi/transfer.h"
@@ -46,19 +49,16 @@ constexpr std::int32_t kAttempt = kDumpBytes / 2;
 // counted and told with the next line.
 constexpr auto kReportGap = std::chrono::seconds(1);
 
-std::string seconds(long long count) {
-  return std::to_string(count) + (count == 1 ? " second" : " seconds");
-}
-
-std::string so_far(std::int32_t count) {
-  return std::to_string(count) + " of " + std::to_string(kDumpBytes) + " bytes";
+// "60 seconds": a limit as the lines say it, in whole seconds.
+std::string whole_seconds(std::chrono::milliseconds limit) {
+  return seconds_text(std::chrono::duration_cast<std::chrono::seconds>(limit));
 }
 
 // One receive: what it writes, where from, its limits, and its reports.
 struct Receiving {
   const char* path;
   std::string port;
-  int timeout;
+  std::chrono::seconds timeout;
   midi::ReceiveLimits limits;
   ProgressBar bar{kDumpBytes};
   Clock::time_point last_report{};
@@ -74,32 +74,18 @@ midi::ReceiveLimits limits_in_force() {
   return limits;
 }
 
-// Why the message received is no dump to write; nothing when it is one.
-std::optional<std::string> fault_of(midi::Received received, const midi::Framer& framer,
-                                    const midi::Receiver& receiver, const Receiving& receiving) {
+// Why a message that ended before its 0xF7 is no dump: how it ended, after
+// how many bytes, and why.
+Fault cut_short(const char* how, const midi::Framer& framer, const std::string& why) {
+  return input_fault("the dump " + std::string(how) + " after " + bytes_of_dump(framer.count()) + ": " + why);
+}
+
+// Whether a whole message is a dump to write; the load screen's text of why not.
+Status checked_dump(const midi::Framer& framer) {
   Bank bank;
-  switch (received) {
-    case midi::Received::Message:
-    case midi::Received::TooLong:  // cut at the buffer's size, it fails on its length
-      if (const LoadOutcome checked = check_dump(framer.data(), framer.count(), bank);
-          checked != LoadOutcome::Loaded)
-        return outcome_text(checked);
-      return std::nullopt;
-    case midi::Received::Silent:
-      return "the dump stopped after " + so_far(framer.count()) + ": nothing came for " +
-             seconds(receiving.limits.silence.count() / 1000);
-    case midi::Received::TooSlow:
-      return "the dump stopped after " + so_far(framer.count()) + ": it took longer than " +
-             seconds(receiving.limits.message.count() / 1000);
-    case midi::Received::Cut: {
-      char status[8];
-      std::snprintf(status, sizeof status, "0x%02X", receiver.cut_by());
-      return "the dump broke off after " + so_far(framer.count()) + ": a MIDI status byte (" + status +
-             ") came before its end";
-    }
-    default:
-      return std::nullopt;
-  }
+  const LoadOutcome checked = check_dump(framer.data(), framer.count(), bank);
+  if (checked == LoadOutcome::Loaded) return {};
+  return input_fault(outcome_text(checked));
 }
 
 // The failed messages not told yet, in one line.
@@ -110,6 +96,14 @@ void tell_untold(Receiving& receiving) {
                            (receiving.untold == 1 ? " more message" : " more messages") +
                            " failed meanwhile");
   receiving.untold = 0;
+}
+
+// The wait ended without a dump: the bar and the failures not told yet
+// finished, then the fault said; its status.
+int end_wait(Receiving& receiving, const Fault& fault) {
+  receiving.bar.finish();
+  tell_untold(receiving);
+  return report(fault);
 }
 
 // A failed message: told, unless one was told less than kReportGap ago.
@@ -124,7 +118,7 @@ void report_failure(Receiving& receiving, const std::string& what, bool attempt)
   fail(receiving.port, what);
   if (attempt)
     tell("Nothing written. For another try, start the dump on the instrument (waiting up to " +
-         seconds(receiving.timeout) + "). Ctrl+C stops.");
+         whole_seconds(receiving.timeout) + "). Ctrl+C stops.");
   receiving.reported = true;
   receiving.last_report = now;
 }
@@ -135,19 +129,17 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
                    const midi::StopOnInterrupt& stop) {
   if (is_standard_stream(receiving.path)) {
     std::fflush(stderr);
-    return write_output(receiving.path, framer.data(),
-                        "received standard output: " + std::to_string(kDumpBytes) + " bytes from " +
-                            shown_name(receiving.port));
+    return report(write_output(receiving.path, framer.data(),
+                               "received standard output: " + std::to_string(kDumpBytes) + " bytes from " +
+                                   shown_name(receiving.port)));
   }
   SaveResult saved;
   {
     const platform::leftover::SignalsHeld held;
     saved = commit_dump(write, framer.data());
   }
-  if (saved.outcome != SaveOutcome::Written) {
-    fail(receiving.path, outcome_line(saved));
-    return kFault;
-  }
+  if (saved.outcome != SaveOutcome::Written)
+    return report(file_fault(receiving.path, outcome_line(saved), FaultKind::Output));
   put_lines(stdout, "received " + shown_name(receiving.path) + ": " + std::to_string(kDumpBytes) +
                         " bytes from " + shown_name(receiving.port));
   std::fflush(stdout);
@@ -160,7 +152,7 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
 int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const midi::StopOnInterrupt& stop) {
   midi::Receiver receiver(port, receiving.limits);
   midi::Framer framer(kBufferBytes);  // as many bytes as a dump file is read with
-  Clock::time_point begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
+  Clock::time_point begin_by = Clock::now() + receiving.timeout;
   midi::reach(midi::TransferStep::Start, stop.fd());
   for (;;) {
     bool halfway = false;
@@ -170,38 +162,45 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
       halfway = true;
       midi::reach(midi::TransferStep::Middle, stop.fd());
     });
+    Status dump;
     switch (received) {
       case midi::Received::Stopped:
-        receiving.bar.finish();
-        tell_untold(receiving);
-        fail(receiving.path, "stopped: nothing written");
-        return kFault;
+        return end_wait(receiving, file_fault(receiving.path, "stopped: nothing written"));
       case midi::Received::PortFailed:
-        receiving.bar.finish();
-        tell_untold(receiving);
-        fail(receiving.port, "the MIDI port failed or was closed; nothing written");
-        return kFault;
+        return end_wait(receiving,
+                        file_fault(receiving.port, "the MIDI port failed or was closed; nothing written"));
       case midi::Received::NoMessage:
-        receiving.bar.finish();
-        tell_untold(receiving);
-        fail(receiving.port, "no dump began within " + seconds(receiving.timeout) + "; nothing written");
-        return kFault;
-      default:
+        return end_wait(
+            receiving, file_fault(receiving.port, "no dump began within " + whole_seconds(receiving.timeout) +
+                                                      "; nothing written"));
+      case midi::Received::Message:
+      case midi::Received::TooLong:  // cut at the buffer's size, it fails on its length
+        dump = checked_dump(framer);
         break;
+      case midi::Received::Silent:
+        dump = cut_short("stopped", framer, "nothing came for " + whole_seconds(receiving.limits.silence));
+        break;
+      case midi::Received::TooSlow:
+        dump = cut_short("stopped", framer, "it took longer than " + whole_seconds(receiving.limits.message));
+        break;
+      case midi::Received::Cut: {
+        char status[8];
+        std::snprintf(status, sizeof status, "0x%02X", receiver.cut_by());
+        dump = cut_short("broke off", framer,
+                         "a MIDI status byte (" + std::string(status) + ") came before its end");
+        break;
+      }
     }
-    if (const std::optional<std::string> fault = fault_of(received, framer, receiver, receiving)) {
+    if (!dump) {
       const bool attempt = framer.count() >= kAttempt;
-      if (attempt) begin_by = Clock::now() + std::chrono::seconds(receiving.timeout);
-      report_failure(receiving, *fault, attempt);
+      if (attempt) begin_by = Clock::now() + receiving.timeout;
+      report_failure(receiving, dump.error(), attempt);
       continue;
     }
     receiving.bar.finish();
     tell_untold(receiving);
     midi::reach(midi::TransferStep::End, stop.fd());
-    if (stop.asked()) {
-      fail(receiving.path, "stopped: nothing written");
-      return kFault;
-    }
+    if (stop.asked()) return report(file_fault(receiving.path, "stopped: nothing written"));
     return write_received(receiving, write, framer, stop);
   }
 }
@@ -209,32 +208,26 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
 // The command under its stop guard; the status.
 int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   TransferSettings settings;
-  if (const std::optional<int> status = read_transfer_line(argc, argv, kOptions, "a FILE to write", settings))
+  if (const std::optional<int> status =
+          ended_early(read_transfer_line(argc, argv, kOptions, "a FILE to write", settings)))
     return *status;
   const char* path = argv[optind];
   // The file can be written, or the command says why before it waits;
   // "-" is standard output, which gets the dump once it is whole and checked.
-  if (const std::optional<int> refused = terminal_error({}, path)) return *refused;
+  if (const Status none = no_terminal({}, path); !none) return report(none.fault());
   DumpWrite write;
   if (const SaveResult prepared = is_standard_stream(path) ? SaveResult{} : prepare_dump(path, write);
-      prepared.outcome != SaveOutcome::Written) {
-    fail(path, outcome_line(prepared));
-    return kFault;
-  }
-  std::string port_name;
-  int status = kFault;
+      prepared.outcome != SaveOutcome::Written)
+    return report(file_fault(path, outcome_line(prepared), FaultKind::Output));
   // Given back (a terminal's modes first) before the command ends.
-  const std::unique_ptr<midi::Stream> port =
-      open_chosen_port(settings.port, midi::Direction::In, port_name, status);
-  if (!port) return status;
-  if (stop.asked()) {
-    fail(path, "stopped: nothing written");
-    return kFault;
-  }
-  Receiving receiving{path, port_name, settings.number.value_or(kDefaultTimeout), limits_in_force()};
-  tell("Waiting up to " + seconds(receiving.timeout) + " for the dump on " + shown_name(port_name) +
+  const Result<ChosenPort> port = open_chosen_port(settings.port, midi::Direction::In);
+  if (!port) return report(port.fault());
+  if (stop.asked()) return report(file_fault(path, "stopped: nothing written"));
+  Receiving receiving{path, port->name, std::chrono::seconds(settings.number.value_or(kDefaultTimeout)),
+                      limits_in_force()};
+  tell("Waiting up to " + whole_seconds(receiving.timeout) + " for the dump on " + shown_name(port->name) +
        ": on the instrument, start its MIDI data dump of all programs. Ctrl+C stops.");
-  return take_dump(receiving, *port, write, stop);
+  return take_dump(receiving, *port->stream, write, stop);
 }
 
 }  // namespace

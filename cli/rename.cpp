@@ -15,25 +15,25 @@
 namespace cli {
 
 int rename_command(int argc, char* argv[]) {
-  if (const std::optional<int> status =
-          read_command_line(argc, argv, exactly(4, "a program N, its NAME and two files, IN and OUT")))
+  if (const std::optional<int> status = ended_early(
+          read_command_line(argc, argv, exactly(4, "a program N, its NAME and two files, IN and OUT"))))
     return *status;
-  const std::optional<int> number = program_operand("rename", argv[optind]);
-  if (!number) return kTrouble;
+  const Result<int> number = program_operand("rename", argv[optind]);
+  if (!number) return report(number.fault());
   const char* name = argv[optind + 1];
-  if (const std::optional<std::string> why = name_error(name))
-    return usage_error("rename: NAME '" + shown_name(name) + "': " + *why);
+  if (const Status named = check_name(name); !named)
+    return report(usage_fault("rename: NAME '" + shown_name(name) + "': " + named.error()));
   const char* in = argv[optind + 2];
   const char* out = argv[optind + 3];
-  if (const std::optional<int> status = terminal_error({in}, out)) return *status;
+  if (const Status none = no_terminal({in}, out); !none) return report(none.fault());
 
   const auto dump = std::make_unique<Dump>();
-  if (!read_checked(in, *dump)) return kFault;
+  if (const Status read = read_checked(in, *dump); !read) return report(read.fault());
   const std::string summary = "renamed program " + std::to_string(*number) + " (" +
                               shown_program_name(dump->bank[*number]) + ") to " + shell_word(name);
   rename_program(dump->bank, *number, name);
   pack_bank(dump->bank, dump->image);
-  return write_output(out, dump->image, summary);
+  return report(write_output(out, dump->image, summary));
 }
 
 }  // namespace cli

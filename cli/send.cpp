@@ -7,9 +7,12 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/port_choice.h"
+#include "cli/sending.h"
+#include "cli/stop_guard.h"
 #include "cli/streams.h"
 #include "cli/support.h"
-#include "cli/transfer.h"
+#include "cli/transfer_line.h"
 #include "midi/stop.h"
 #include "midi/transfer.h"
 
@@ -25,34 +28,26 @@ constexpr OptionTable kOptions({
         "bytes a second at most, 1 to 3125 (default 3125: a MIDI cable)"),
 });
 
-// A stop asked for before anything went to the port.
-bool stopped_early(const midi::StopOnInterrupt& stop, const char* path) {
-  if (!stop.asked()) return false;
-  fail(path, "stopped: nothing sent");
-  return true;
-}
-
 // The command under its stop guard; the status.
 int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   TransferSettings settings;
-  if (const std::optional<int> status = read_transfer_line(argc, argv, kOptions, "a FILE to send", settings))
+  if (const std::optional<int> status =
+          ended_early(read_transfer_line(argc, argv, kOptions, "a FILE to send", settings)))
     return *status;
   const char* file = argv[optind];
-  if (const std::optional<int> status = terminal_error({file})) return *status;
+  if (const Status none = no_terminal({file}); !none) return report(none.fault());
   // "-" is the dump read from standard input.
   const char* path = is_standard_stream(file) ? "standard input" : file;
   Dump dump;
-  if (!read_checked(file, dump) || !sendable(path, dump.image)) return kFault;
-  if (stopped_early(stop, path)) return kFault;
-  std::string port_name;
-  int status = kFault;
+  if (const Status read = read_checked(file, dump); !read) return report(read.fault());
+  if (const Status wire = sendable(path, dump.image); !wire) return report(wire.fault());
+  if (stop.asked()) return report(file_fault(path, "stopped: nothing sent"));
   // Given back (a terminal's modes first) before the command ends.
-  const std::unique_ptr<midi::Stream> port =
-      open_chosen_port(settings.port, midi::Direction::Out, port_name, status);
-  if (!port) return status;
-  const midi::SendReport report = send_dump(*port, port_name, path, dump.image,
-                                            settings.number.value_or(midi::kWireBytesPerSecond), stop);
-  return report.outcome == midi::Sent::Done ? kDone : kFault;
+  const Result<ChosenPort> port = open_chosen_port(settings.port, midi::Direction::Out);
+  if (!port) return report(port.fault());
+  const midi::SendReport sent = send_dump(*port->stream, port->name, path, dump.image,
+                                          settings.number.value_or(midi::kWireBytesPerSecond), stop);
+  return sent.outcome == midi::Sent::Done ? kDone : kFault;
 }
 
 }  // namespace

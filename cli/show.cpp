@@ -16,31 +16,32 @@ namespace cli {
 
 namespace {
 
-// The program numbers after FILE; the status to end with when one is bad.
-std::optional<int> read_numbers(int argc, char* argv[], std::vector<int>& numbers) {
+// The program numbers after FILE, or the fault of the first that is bad.
+Result<std::vector<int>> read_numbers(int argc, char* argv[]) {
+  std::vector<int> numbers;
   for (int i = optind + 1; i < argc; ++i) {
-    const std::optional<int> number = program_operand("show", argv[i]);
-    if (!number) return kTrouble;
+    const Result<int> number = program_operand("show", argv[i]);
+    if (!number) return number.fault();
     numbers.push_back(*number);
   }
-  return std::nullopt;
+  return numbers;
 }
 
 }  // namespace
 
 int show(int argc, char* argv[]) {
-  if (const std::optional<int> status = read_command_line(
-          argc, argv, Operands{2, kAnyNumber, "a FILE and the numbers of its programs to show"}))
+  if (const std::optional<int> status = ended_early(read_command_line(
+          argc, argv, Operands{2, kAnyNumber, "a FILE and the numbers of its programs to show"})))
     return *status;
-  std::vector<int> numbers;
-  if (const std::optional<int> status = read_numbers(argc, argv, numbers)) return *status;
-  if (const std::optional<int> status = terminal_error({argv[optind]})) return *status;
+  const Result<std::vector<int>> numbers = read_numbers(argc, argv);
+  if (!numbers) return report(numbers.fault());
+  if (const Status none = no_terminal({argv[optind]}); !none) return report(none.fault());
   Dump dump;
-  if (!read_checked(argv[optind], dump)) return kFault;
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
+  if (const Status read = read_checked(argv[optind], dump); !read) return report(read.fault());
+  for (std::size_t i = 0; i < numbers->size(); ++i) {
+    const int p = (*numbers)[i];
     if (i > 0) std::printf("\n");
-    for (const std::string& line : show_lines(numbers[i], dump.bank[numbers[i]]))
-      std::printf("%s\n", line.c_str());
+    for (const std::string& line : show_lines(p, dump.bank[p])) std::printf("%s\n", line.c_str());
   }
   return kDone;
 }

@@ -25,19 +25,17 @@ constexpr Range kStrengths{1, kFullStrength};
 constexpr const char* kNameWords[] = {"numbered", "model"};
 
 // The seed of a run without --seed: 0 to 65535 from the system's random
-// source (getrandom), so that runs started in the same second differ. When
-// the system gives none, prints why and returns nothing.
-std::optional<int> random_seed();
+// source (getrandom), so that runs started in the same second differ; the
+// fault when the system gives none.
+Result<int> random_seed();
 
 // What every run does before it reads its inputs (IN and the other files it
 // reads): at most one of them standard input, none of them nor OUT a
-// terminal, and the seed taken from the system when none is given. The
-// status to end with when the run cannot go on.
-std::optional<int> start_run(std::initializer_list<const char*> inputs, const char* out,
-                             std::optional<int>& seed);
+// terminal, and the seed taken from the system when none is given.
+Status start_run(std::initializer_list<const char*> inputs, const char* out, std::optional<int>& seed);
 
-// The usage error when --start A lies above --end B; nothing when it does not.
-std::optional<int> range_error(int first, int last);
+// The usage fault when --start A lies above --end B.
+Status check_range(int first, int last);
 
 // The values of the steering options: the settings of a command that
 // breeds derive from it, so that its rows reach them.
@@ -77,9 +75,9 @@ constexpr Option<S> run_seed_row() {
 
 // The programs --draw-from and --draw-file name, read from the file (IN's
 // bank without --draw-file, the models left out unless named by number);
-// none when neither is given. The status to end with when they cannot be
-// read or name no program.
-std::optional<int> read_sources(const SteeringOptions& options, const Bank& in, std::span<const int> models,
-                                std::vector<Program>& sources);
+// none when neither is given. The fault when they cannot be read or name
+// no program.
+Result<std::vector<Program>> read_sources(const SteeringOptions& options, const Bank& in,
+                                          std::span<const int> models);
 
 }  // namespace cli

@@ -51,18 +51,16 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t count) {
   return true;
 }
 
-int write_standard_output(const std::uint8_t* image, const std::string& summary) {
+Status write_standard_output(const std::uint8_t* image, const std::string& summary) {
   Bank scratch;
-  if (const LoadOutcome checked = check_dump(image, kDumpBytes, scratch); checked != LoadOutcome::Loaded) {
-    fail(kStandardOutput, outcome_text(checked));  // never written: the core made a bad image
-    return kTrouble;
-  }
-  if (std::fflush(stdout) != 0 || !write_all(STDOUT_FILENO, image, kDumpBytes)) {
-    fail(kStandardOutput, std::string("cannot write the dump: ") + std::strerror(errno));
-    return kFault;
-  }
+  if (const LoadOutcome checked = check_dump(image, kDumpBytes, scratch); checked != LoadOutcome::Loaded)
+    return file_fault(kStandardOutput, outcome_text(checked),
+                      FaultKind::Output);  // the core made a bad image
+  if (std::fflush(stdout) != 0 || !write_all(STDOUT_FILENO, image, kDumpBytes))
+    return file_fault(kStandardOutput, std::string("cannot write the dump: ") + std::strerror(errno),
+                      FaultKind::Output);
   std::fprintf(stderr, "%s\n", summary.c_str());
-  return kDone;
+  return {};
 }
 
 // Why standard output failed when the write that failed has gone by (an
@@ -80,63 +78,58 @@ bool is_standard_stream(const char* path) {
   return std::strcmp(path, "-") == 0;
 }
 
-bool read_standard_input(Dump& dump) {
+Status read_standard_input(Dump& dump) {
   const std::int64_t count = read_to_end(STDIN_FILENO, dump.image);
-  if (count < 0) {
-    fail(kStandardInput,
-         std::string(outcome_text(LoadOutcome::CannotOpen)) + " (" + std::strerror(errno) + ")");
-    return false;
-  }
+  if (count < 0)
+    return file_fault(kStandardInput,
+                      std::string(outcome_text(LoadOutcome::CannotOpen)) + " (" + std::strerror(errno) + ")");
   const auto kept = static_cast<std::int32_t>(count > kBufferBytes ? kBufferBytes + 1 : count);
   const LoadOutcome outcome = check_dump(dump.image, kept, dump.bank);
-  if (outcome == LoadOutcome::Loaded) return true;
-  fail(kStandardInput, outcome_text(outcome));
-  return false;
+  if (outcome == LoadOutcome::Loaded) return {};
+  return file_fault(kStandardInput, outcome_text(outcome));
 }
 
-std::optional<int> one_standard_input(std::initializer_list<const char*> inputs) {
+Status one_standard_input(std::initializer_list<const char*> inputs) {
   return one_standard_input(std::span(inputs.begin(), inputs.size()));
 }
 
-std::optional<int> one_standard_input(std::span<const char* const> inputs) {
+Status one_standard_input(std::span<const char* const> inputs) {
   int dashes = 0;
   for (const char* input : inputs)
     if (input != nullptr && is_standard_stream(input)) ++dashes;
-  if (dashes <= 1) return std::nullopt;
-  return usage_error("only one input can be '-', standard input (a file of that name is ./-)");
+  if (dashes <= 1) return {};
+  return usage_fault("only one input can be '-', standard input (a file of that name is ./-)");
 }
 
-std::optional<int> terminal_error(std::initializer_list<const char*> inputs, const char* out) {
-  return terminal_error(std::span(inputs.begin(), inputs.size()), out);
+Status no_terminal(std::initializer_list<const char*> inputs, const char* out) {
+  return no_terminal(std::span(inputs.begin(), inputs.size()), out);
 }
 
-std::optional<int> terminal_error(std::span<const char* const> inputs, const char* out) {
+Status no_terminal(std::span<const char* const> inputs, const char* out) {
   for (const char* input : inputs)
     if (input != nullptr && is_standard_stream(input) && isatty(STDIN_FILENO) == 1)
-      return usage_error(std::string(kStandardInput) + ": " + kTerminalInput);
+      return usage_fault(std::string(kStandardInput) + ": " + kTerminalInput);
   if (out != nullptr && is_standard_stream(out) && isatty(STDOUT_FILENO) == 1)
-    return usage_error(std::string(kStandardOutput) + ": " + kTerminalOutput);
-  return std::nullopt;
+    return usage_fault(std::string(kStandardOutput) + ": " + kTerminalOutput);
+  return {};
 }
 
-int write_output(const char* out, const std::uint8_t* image, const std::string& summary) {
+Status write_output(const char* out, const std::uint8_t* image, const std::string& summary) {
   if (is_standard_stream(out)) return write_standard_output(image, summary);
-  if (const SaveResult saved = write_dump(out, image); saved.outcome != SaveOutcome::Written) {
-    fail(out, outcome_line(saved));
-    return kFault;
-  }
+  if (const SaveResult saved = write_dump(out, image); saved.outcome != SaveOutcome::Written)
+    return file_fault(out, outcome_line(saved), FaultKind::Output);
   std::printf("%s\n", summary.c_str());
-  return kDone;
+  return {};
 }
 
-int checked_output(int status, int fault) {
+Status flush_output() {
   errno = 0;
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return {};
   const int reason = errno != 0 ? errno : lost_output_reason();
-  fail(kStandardOutput, std::string("cannot be written (") + std::strerror(reason) + ")");
   __fpurge(stdout);
   std::clearerr(stdout);
-  return fault;
+  return file_fault(kStandardOutput, std::string("cannot be written (") + std::strerror(reason) + ")",
+                    FaultKind::Output);
 }
 
 }  // namespace cli

@@ -2,7 +2,7 @@
 // read to its end and then checked as a file is; `-` as OUT is standard
 // output, which gets the dump only once it is complete and checked, so that
 // an error writes nothing. `./-` names a file. A terminal is refused as
-// either (terminal_error): a dump is binary and typed by no one.
+// either (no_terminal): a dump is binary and typed by no one.
 #pragma once
 
 #include <cstdint>
@@ -12,40 +12,40 @@
 #include <string>
 
 #include "cli/support.h"
+#include "timbrale/fault.h"
 
 namespace cli {
 
 // Whether path stands for a standard stream: exactly "-".
 bool is_standard_stream(const char* path);
 
-// Reads standard input (which terminal_error has found no terminal) to its
-// end and checks it as the load screen checks a file; on a failure prints
-// "timbrale: standard input: " and the load screen's text (or why standard
-// input cannot be read), and returns false.
-bool read_standard_input(Dump& dump);
+// Reads standard input (which no_terminal has found no terminal) to its
+// end and checks it as the load screen checks a file; the fault
+// "standard input: " and the load screen's text (or why standard input
+// cannot be read).
+Status read_standard_input(Dump& dump);
 
-// The usage error when more than one of a command's inputs is "-".
-std::optional<int> one_standard_input(std::initializer_list<const char*> inputs);
-std::optional<int> one_standard_input(std::span<const char* const> inputs);
+// The usage fault when more than one of a command's inputs is "-".
+Status one_standard_input(std::initializer_list<const char*> inputs);
+Status one_standard_input(std::span<const char* const> inputs);
 
-// The usage error when a dump stream would be a terminal: one of inputs is
+// The usage fault when a dump stream would be a terminal: one of inputs is
 // "-" while standard input is a terminal, or out is "-" while standard
 // output is one. Every command that reads or writes dumps checks its files
 // with it before it reads any, so that all refuse a terminal alike.
-std::optional<int> terminal_error(std::initializer_list<const char*> inputs, const char* out = nullptr);
-std::optional<int> terminal_error(std::span<const char* const> inputs, const char* out = nullptr);
+Status no_terminal(std::initializer_list<const char*> inputs, const char* out = nullptr);
+Status no_terminal(std::span<const char* const> inputs, const char* out = nullptr);
 
 // Writes the 14179 bytes of image as out: a new file, never over an existing
 // one, and then the summary line on standard output; or, for "-", standard
-// output (which terminal_error has found no terminal) once the image has
+// output (which no_terminal has found no terminal) once the image has
 // passed the load screen's checks, and the summary on standard error.
-// Returns the command's status.
-int write_output(const char* out, const std::uint8_t* image, const std::string& summary);
+Status write_output(const char* out, const std::uint8_t* image, const std::string& summary);
 
 // Flushes standard output. When it cannot be written (a full disk, a closed
-// pipe, a closed descriptor), says so once ("timbrale: standard output:
-// REASON"), drops what is still buffered so that it is not said again, and
-// returns fault; returns status otherwise.
-int checked_output(int status, int fault);
+// pipe, a closed descriptor), drops what is still buffered, so that it is
+// not said again, and returns the output fault "standard output: cannot be
+// written (REASON)".
+Status flush_output();
 
 }  // namespace cli

@@ -20,32 +20,29 @@ std::string shell_word(const std::string& word) {
   return text + "'";
 }
 
-std::optional<int> program_operand(const char* command, const char* text) {
-  const std::optional<int> number = parse_number(text, 0, kPrograms - 1);
-  if (!number)
-    usage_error(std::string(command) + ": program '" + shown_name(text) + "': not a number from 0 to " +
-                std::to_string(kPrograms - 1));
-  return number;
+Result<int> program_operand(const char* command, const char* text) {
+  if (const std::optional<int> number = parse_number(text, 0, kPrograms - 1)) return *number;
+  return usage_fault(std::string(command) + ": program '" + shown_name(text) + "': not a number from 0 to " +
+                     std::to_string(kPrograms - 1));
 }
 
 std::string shown_program_name(const std::int8_t* program) {
   return program_name_text(ProgramView(program, kProgramBytes));
 }
 
-bool read_checked(const char* path, Dump& dump) {
+Status read_checked(const char* path, Dump& dump) {
   if (is_standard_stream(path)) return read_standard_input(dump);
   std::int32_t count = 0;
   const LoadResult outcome = read_dump(path, dump.image, count, dump.bank);
-  if (outcome.outcome == LoadOutcome::Loaded) return true;
-  fail(path, outcome_line(outcome));
-  return false;
+  if (outcome.outcome == LoadOutcome::Loaded) return {};
+  return file_fault(path, outcome_line(outcome));
 }
 
-const Dump* DumpFiles::read(const char* path) {
+Result<const Dump*> DumpFiles::read(const char* path) {
   for (const auto& [name, dump] : dumps_)
     if (name == path) return dump.get();
   auto dump = std::make_unique<Dump>();
-  if (!read_checked(path, *dump)) return nullptr;
+  if (const Status read = read_checked(path, *dump); !read) return read.fault();
   dumps_.emplace_back(path, std::move(dump));
   return dumps_.back().second.get();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "timbrale/bank.h"
+#include "timbrale/fault.h"
 #include "timbrale/words.h"  // parse_number and shown_name, shared with the evolving session
 
 namespace cli {
@@ -19,9 +20,8 @@ namespace cli {
 std::string shell_word(const std::string& word);
 
 // A program number given as an operand of command: 0 to 99; on anything
-// else the usage error "COMMAND: program 'TEXT': not a number from 0 to 99"
-// is printed and nothing returned.
-std::optional<int> program_operand(const char* command, const char* text);
+// else the usage fault "COMMAND: program 'TEXT': not a number from 0 to 99".
+Result<int> program_operand(const char* command, const char* text);
 
 // A program's name (bytes 0 to 9) as shown: in the locale, control bytes as
 // blanks, trailing blanks dropped.
@@ -34,17 +34,16 @@ struct Dump {
 };
 
 // Reads and checks the dump file at path as the load screen does; "-" is
-// standard input (see streams.h). On a failure prints "timbrale: PATH: "
-// and the load screen's text, and returns false.
-bool read_checked(const char* path, Dump& dump);
+// standard input (see streams.h). The input fault "PATH: " and the load
+// screen's text.
+Status read_checked(const char* path, Dump& dump);
 
 // Dump files read and checked by name, each once: a name given again (and
 // "-" again) is the dump read the first time.
 class DumpFiles {
  public:
-  // The dump at path, read with read_checked the first time; null, after
-  // its error line, when it cannot be read.
-  const Dump* read(const char* path);
+  // The dump at path, read with read_checked the first time.
+  Result<const Dump*> read(const char* path);
 
  private:
   std::vector<std::pair<std::string, std::unique_ptr<Dump>>> dumps_;

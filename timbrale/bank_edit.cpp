@@ -76,21 +76,21 @@ void swap_programs(Bank& bank, int a, int b) {
   std::swap_ranges(bank[a], bank[a] + kProgramBytes, bank[b]);
 }
 
-std::optional<std::string> name_error(std::string_view name) {
+Status check_name(std::string_view name) {
   // Every character before the first that is not ASCII is one byte, so the
   // byte's place is the character's.
   const auto bad = std::find_if_not(name.begin(), name.end(), is_printable_ascii);
   if (bad != name.end())
-    return "character " + std::to_string(bad - name.begin() + 1) +
-           " is not printable ASCII, all that the instrument's display shows";
+    return usage_fault("character " + std::to_string(bad - name.begin() + 1) +
+                       " is not printable ASCII, all that the instrument's display shows");
   if (name.size() > static_cast<std::size_t>(kNameBytes))
-    return std::to_string(name.size()) + " characters, and the instrument's display shows " +
-           std::to_string(kNameBytes);
-  return std::nullopt;
+    return usage_fault(std::to_string(name.size()) + " characters, and the instrument's display shows " +
+                       std::to_string(kNameBytes));
+  return {};
 }
 
 bool rename_program(Bank& bank, int number, std::string_view name) {
-  if (!is_slot(number) || name_error(name)) return false;
+  if (!is_slot(number) || !check_name(name)) return false;
   std::memset(bank[number], ' ', kNameBytes);
   std::memcpy(bank[number], name.data(), name.size());
   return true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "timbrale/bank.h"
+#include "timbrale/fault.h"
 
 // Programs first to last of source into target, from slot `at` on; source
 // and target may be one bank. Nothing is copied when first is above last or
@@ -26,12 +27,19 @@ void put_program(Bank& target, int at, ProgramView program);
 // Programs a and b change places (0 to 99; else nothing).
 void swap_programs(Bank& bank, int a, int b);
 
-// Why name cannot be written as a program's name ("character 4 is not
-// printable ASCII, ...", "12 characters, and ..."); nothing when it can.
-std::optional<std::string> name_error(std::string_view name);
+// Whether name can be written as a program's name; the usage fault of why
+// not ("character 4 is not printable ASCII, ...", "12 characters, and ...").
+Status check_name(std::string_view name);
+// check_name's fault text, nothing when the name can be written: for the
+// evolving session until it takes the Status.
+inline std::optional<std::string> name_error(std::string_view name) {
+  const Status checked = check_name(name);
+  if (checked) return std::nullopt;
+  return checked.error();
+}
 
 // Program `number`'s name becomes name, padded with blanks; false, and
-// nothing changed, when name_error refuses the name or number is outside 0 to 99.
+// nothing changed, when check_name refuses the name or number is outside 0 to 99.
 bool rename_program(Bank& bank, int number, std::string_view name);
 
 // Groups of programs, each a list of indices into the programs given, in

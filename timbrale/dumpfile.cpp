@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -116,15 +117,24 @@ LoadOutcome check_dump(const std::uint8_t* data, std::int32_t count, Bank& bank)
   return LoadOutcome::Loaded;
 }
 
-WireOutcome check_sendable(const std::uint8_t* data, std::int32_t count, Bank& bank, LoadOutcome& loaded,
-                           int& at) {
-  loaded = check_dump(data, count, bank);
-  if (loaded != LoadOutcome::Loaded) return WireOutcome::NotADump;
-  at = 0;
-  if (data[0] != kSysexStart) return WireOutcome::NoStartByte;
-  for (at = 1; at < kHeaderBytes; ++at)
-    if ((data[at] & 0x80) != 0) return WireOutcome::StatusInHeader;
-  return WireOutcome::Sendable;
+Status check_sendable(const std::uint8_t* data, std::int32_t count) {
+  Bank bank;
+  if (const LoadOutcome loaded = check_dump(data, count, bank); loaded != LoadOutcome::Loaded)
+    return input_fault(outcome_text(loaded));
+  char what[160] = "";
+  if (data[0] != kSysexStart) {
+    std::snprintf(what, sizeof what, "not a system-exclusive message: it begins with 0x%02X, not 0xF0",
+                  data[0]);
+    return input_fault(what);
+  }
+  for (int at = 1; at < kHeaderBytes; ++at) {
+    if ((data[at] & 0x80) == 0) continue;
+    std::snprintf(what, sizeof what,
+                  "header byte %d is 0x%02X, a MIDI status byte: it would %s the message on the wire", at,
+                  data[at], data[at] == kSentinel ? "end" : "break");
+    return input_fault(what);
+  }
+  return {};
 }
 
 int open_dump(const char* path, LoadResult& result) {

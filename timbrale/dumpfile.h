@@ -9,6 +9,7 @@
 #include <string>
 
 #include "timbrale/bank.h"
+#include "timbrale/fault.h"
 #include "timbrale/newfile.h"
 
 enum class LoadOutcome {
@@ -45,22 +46,13 @@ std::string outcome_line(const SaveResult& result);
 // on failure bank may hold some of them and must not be used.
 LoadOutcome check_dump(const std::uint8_t* data, std::int32_t count, Bank& bank);
 
-// Whether a dump can go to the instrument as one system-exclusive
-// message. The load checks do not look at the header; on the wire it must
-// begin with 0xF0, and a status byte among its other bytes would end the
-// message (an 0xF7) or break it.
-enum class WireOutcome {
-  Sendable,
-  NotADump,        // it fails the load checks: loaded says which
-  NoStartByte,     // the first byte is not 0xF0
-  StatusInHeader,  // a header byte after the first has bit 7 set
-};
-
-// Checks count bytes of data as a dump to send: check_dump first (its
-// outcome in loaded, its bank in bank), then the header. at is the offset
-// of the byte found wrong in the header.
-WireOutcome check_sendable(const std::uint8_t* data, std::int32_t count, Bank& bank, LoadOutcome& loaded,
-                           int& at);
+// Whether count bytes of data can go to the instrument as one
+// system-exclusive message: check_dump first (its fault, the load screen's
+// text), then the header, which the load checks do not look at: on the
+// wire it must begin with 0xF0, and a status byte among its other bytes
+// would end the message (an 0xF7) or break it. The input fault says which
+// ("not a system-exclusive message: it begins with 0x00, not 0xF0").
+Status check_sendable(const std::uint8_t* data, std::int32_t count);
 
 // Reads the file at path into buffer (at most kBufferBytes, without waiting
 // on anything that is not a regular file) and checks it. count is the

@@ -1,5 +1,7 @@
 #include "timbrale/genes.h"
 
+#include "timbrale/words.h"
+
 namespace {
 
 constexpr std::uint8_t kFirstType = 11;
@@ -67,16 +69,14 @@ std::optional<int> gene_of_byte(int y) {
   return std::nullopt;
 }
 
-std::optional<GeneSet> parse_genes(std::string_view list, std::string& refused) {
+Result<GeneSet> parse_genes(std::string_view list) {
   GeneSet set;
   for (;;) {
     const std::size_t comma = list.find(',');
     const std::string_view name = list.substr(0, comma);
-    const std::optional<GeneSet> genes = name.empty() ? std::nullopt : named(name);
-    if (!genes) {
-      refused = name;
-      return std::nullopt;
-    }
+    if (name.empty()) return usage_fault("an empty gene name");
+    const std::optional<GeneSet> genes = named(name);
+    if (!genes) return usage_fault("unknown gene '" + shown_name(name) + "'");
     set |= *genes;
     if (comma == std::string_view::npos) return set;
     list.remove_prefix(comma + 1);

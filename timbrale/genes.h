@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "timbrale/dumpformat.h"
+#include "timbrale/fault.h"
 
 constexpr int kGenes = 18;
 constexpr int kEffectParameters = 8;
@@ -51,10 +52,10 @@ std::optional<int> gene_of_byte(int y);
 // A set of genes, bit g for gene g.
 using GeneSet = std::bitset<kGenes>;
 
-// A comma-separated list of gene and group names ("effects,tone3") as a set.
-// On a bad list returns nothing and puts into refused the item it refused:
-// an unknown name as given, or "" for an empty item ("tone,,effects").
-std::optional<GeneSet> parse_genes(std::string_view list, std::string& refused);
+// A comma-separated list of gene and group names ("effects,tone3") as a set;
+// on a bad list, the usage fault of the item refused: "unknown gene
+// 'tone17'", or "an empty gene name" ("tone,,effects").
+Result<GeneSet> parse_genes(std::string_view list);
 
 // The names parse_genes takes, for messages:
 // "effect1, effect2, tone1 to tone16, effects, tone".

@@ -20,11 +20,8 @@ bool holds(std::string_view name, std::string_view word) {
                      [](char a, char b) { return lower(a) == lower(b); }) != name.end();
 }
 
-std::optional<ProgramSet> by_name(std::string_view word, const Bank& bank, std::string& error) {
-  if (word.empty()) {
-    error = "'name:' without a word";
-    return std::nullopt;
-  }
+Result<ProgramSet> by_name(std::string_view word, const Bank& bank) {
+  if (word.empty()) return usage_fault("'name:' without a word");
   ProgramSet set{{}, true};
   for (int p = 0; p < kPrograms; ++p) {
     const std::string name(reinterpret_cast<const char*>(bank[p]), kNameBytes);
@@ -34,37 +31,30 @@ std::optional<ProgramSet> by_name(std::string_view word, const Bank& bank, std::
 }
 
 // "12" or "12-20" into programs.
-bool add_item(std::string_view item, std::vector<int>& programs, std::string& error) {
-  if (item.empty()) {
-    error = "an empty item";
-    return false;
-  }
+Status add_item(std::string_view item, std::vector<int>& programs) {
+  if (item.empty()) return usage_fault("an empty item");
   const std::size_t dash = item.find('-');
   const std::string_view low_text = item.substr(0, dash);
   const std::string_view high_text = dash == std::string_view::npos ? low_text : item.substr(dash + 1);
   const std::optional<int> low = parse_number(low_text, 0, kPrograms - 1);
   const std::optional<int> high = parse_number(high_text, 0, kPrograms - 1);
-  if (!low || !high) {
-    error = "'" + shown_name(item) + "' is not a program or a range of programs from 0 to 99";
-    return false;
-  }
-  if (*low > *high) {
-    error = "'" + std::string(item) + "' runs backward";
-    return false;
-  }
+  if (!low || !high)
+    return usage_fault("'" + shown_name(item) + "' is not a program or a range of programs from 0 to 99");
+  if (*low > *high) return usage_fault("'" + std::string(item) + "' runs backward");
   for (int p = *low; p <= *high; ++p) programs.push_back(p);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-std::optional<ProgramSet> parse_program_set(std::string_view text, const Bank& bank, std::string& error) {
-  if (text.starts_with(kByName)) return by_name(text.substr(kByName.size()), bank, error);
+Result<ProgramSet> parse_program_set(std::string_view text, const Bank& bank) {
+  if (text.starts_with(kByName)) return by_name(text.substr(kByName.size()), bank);
   ProgramSet set;
   std::size_t at = 0;
   for (;;) {
     const std::size_t comma = text.find(',', at);
-    if (!add_item(text.substr(at, comma - at), set.programs, error)) return std::nullopt;
+    if (const Status added = add_item(text.substr(at, comma - at), set.programs); !added)
+      return added.fault();
     if (comma == std::string_view::npos) break;
     at = comma + 1;
   }

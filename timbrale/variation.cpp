@@ -276,9 +276,9 @@ Program crossed_as(const Crossing& crossing, ProgramView m, ProgramView n, const
     case Crossing::Kind::Blend:
       return blended(m, n, keep);
     case Crossing::Kind::Genes:
-    default:
-      return crossed(m, n, crossing.bias, keep, engine);
+      break;
   }
+  return crossed(m, n, crossing.bias, keep, engine);
 }
 
 }  // namespace

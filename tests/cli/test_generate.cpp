@@ -70,10 +70,11 @@ std::string joined(const std::vector<std::string>& words) {
   return line;
 }
 
-// The genes of a --keep list that the core takes (value() throws for one it refuses).
+// The genes of a --keep list that the core takes.
 GeneSet gene_set(const char* list) {
-  std::string refused;
-  return parse_genes(list, refused).value();
+  const Result<GeneSet> genes = parse_genes(list);
+  EXPECT_TRUE(genes.ok()) << list;
+  return genes ? *genes : GeneSet();
 }
 
 // The image in with its programs as run leaves them, header and end byte kept.

@@ -23,7 +23,7 @@ constexpr cli::OptionTable kOptions({
 
 // args as getopt_long takes them, args[0] the command's name; the values
 // read point into args.
-std::optional<int> read(std::vector<std::string>& args, Settings& settings) {
+Result<cli::Asked> read(std::vector<std::string>& args, Settings& settings) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -36,7 +36,9 @@ TEST(OptionRows, ALetterIsReadAsItsLongName) {
            {"test", "-p", "midi"}, {"test", "-pmidi"}, {"test", "--port", "midi"}, {"test", "--po=midi"}}) {
     Settings settings;
     const std::string given = args[1];
-    EXPECT_EQ(read(args, settings), std::nullopt) << given;
+    const Result<cli::Asked> asked = read(args, settings);
+    ASSERT_TRUE(asked.ok()) << given << ": " << asked.error();
+    EXPECT_EQ(*asked, cli::Asked::Run) << given;
     ASSERT_NE(settings.port, nullptr) << given;
     EXPECT_STREQ(settings.port, "midi") << given;
   }

@@ -162,8 +162,7 @@ TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
   for (const ScriptCase& c : cases) {
     Settings s = settings(c.model, c.first, c.last);
     s.strength = c.strength;
-    std::string refused;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
     ASSERT_EQ(evolve::check(s), "") << c.what;
     Session session(s, in_image(), in_bank());
     session.start();
@@ -451,8 +450,7 @@ TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
   for (const BreedCase& c : cases) {
     Settings s = settings();
     s.strength = c.strength;
-    std::string refused;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
     Session session(s, in_image(), in_bank());
     session.start();
     for (std::size_t l = 0; l + 1 < c.lines.size(); ++l) session.command(c.lines[l]);
@@ -514,8 +512,7 @@ TEST(EvolvePick, RetypesWhileTheStepsAreSmall) {
   for (const RetypeCase& c : cases) {
     Settings s = settings();
     s.strength = c.strength;
-    std::string refused;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
     const std::vector<Program> sources{copy_of(in_bank()[10]), copy_of(in_bank()[11])};
     if (c.drawing) s.sources = sources;
     Session session(s, in_image(), in_bank());
@@ -549,8 +546,7 @@ TEST(EvolvePick, RetypesWhileTheStepsAreSmall) {
 TEST(EvolvePick, RetypesWalkTheTypesAgainAtOtherSettings) {
   Settings s = settings();
   s.strength = 10;
-  std::string refused;
-  s.keep = *parse_genes("effect2", refused);
+  s.keep = *parse_genes("effect2");
   Session session(s, in_image(), in_bank());
   session.start();
   session.command("pick 90");
@@ -1254,8 +1250,7 @@ TEST(EvolveSettings, RefusedBeforeASessionStarts) {
   };
   for (const SettingsCase& c : cases) {
     Settings s = settings(c.model, c.first, c.last);
-    std::string refused;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep, refused);
+    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
     const std::string why = evolve::check(s);
     if (*c.says == '\0') {
       EXPECT_EQ(why, "") << c.model;

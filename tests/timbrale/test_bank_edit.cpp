@@ -84,7 +84,7 @@ TEST(SwapPrograms, TwoChangePlaces) {
     EXPECT_TRUE(same_program(bank[p], filled_program(1, p == 0 ? 99 : p == 99 ? 0 : p))) << p;
 }
 
-TEST(NameError, PrintableAsciiOfTenAtMost) {
+TEST(CheckName, PrintableAsciiOfTenAtMost) {
   struct Case {
     std::string name;
     std::optional<std::string> error;
@@ -102,7 +102,13 @@ TEST(NameError, PrintableAsciiOfTenAtMost) {
       // what cannot be written at all is said before the length
       {"\xc3\xa9tait un pad", "character 1 is not printable ASCII, all that the instrument's display shows"},
   };
-  for (const Case& c : cases) EXPECT_EQ(name_error(c.name), c.error) << c.name;
+  for (const Case& c : cases) {
+    const Status checked = check_name(c.name);
+    EXPECT_EQ(checked ? std::nullopt : std::optional<std::string>(checked.error()), c.error) << c.name;
+    if (!checked) {
+      EXPECT_EQ(checked.fault().kind, FaultKind::Usage) << c.name;
+    }
+  }
 }
 
 TEST(RenameProgram, PaddedWithBlanksOrRefused) {

@@ -38,14 +38,14 @@ TEST(ProgramSet, NumbersRangesAndWords) {
       {"x", {}, "'x' is not a program"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const std::optional<ProgramSet> set = parse_program_set(c.text, named_bank(), error);
+    const Result<ProgramSet> set = parse_program_set(c.text, named_bank());
     if (*c.error != '\0') {
-      EXPECT_FALSE(set.has_value()) << c.text;
-      EXPECT_TRUE(error.starts_with(c.error)) << c.text << ": " << error;
+      ASSERT_FALSE(set.ok()) << c.text;
+      EXPECT_EQ(set.fault().kind, FaultKind::Usage) << c.text;
+      EXPECT_TRUE(set.error().starts_with(c.error)) << c.text << ": " << set.error();
       continue;
     }
-    ASSERT_TRUE(set.has_value()) << c.text << ": " << error;
+    ASSERT_TRUE(set.ok()) << c.text << ": " << set.error();
     if (std::string_view(c.text).starts_with("name:")) {
       EXPECT_TRUE(set->by_name);
       ASSERT_EQ(set->programs.size(), 50u) << "any case: 'Pad' and 'PAD'";

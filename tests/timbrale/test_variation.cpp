@@ -56,10 +56,9 @@ bool gene_equal(ProgramView a, ProgramView b, int g) {
 }
 
 GeneSet genes_of(const char* list) {
-  std::string refused;
-  const std::optional<GeneSet> set = parse_genes(list, refused);
-  EXPECT_TRUE(set.has_value()) << list << " refused at '" << refused << "'";
-  return set.value_or(GeneSet());
+  const Result<GeneSet> set = parse_genes(list);
+  EXPECT_TRUE(set.ok()) << list << ": " << (set ? "" : set.error());
+  return set ? *set : GeneSet();
 }
 
 // ------------------------------------------------------------ the gene table
@@ -98,8 +97,8 @@ TEST(Genes, CoverExactlyTheBytesTheGeneratorDraws) {
 
 struct GeneListCase {
   const char* list;
-  const char* genes;    // '1' for gene g at position g; nullptr when refused
-  const char* refused;  // the item refused
+  const char* genes;  // '1' for gene g at position g; nullptr when refused
+  const char* fault;  // what is said of the item refused
 };
 
 void PrintTo(const GeneListCase& c, std::ostream* out) {
@@ -110,31 +109,34 @@ class GeneLists : public ::testing::TestWithParam<GeneListCase> {};
 
 TEST_P(GeneLists, ParseIntoSetsOrSayWhichItemIsRefused) {
   const GeneListCase& c = GetParam();
-  std::string refused = "unset";
-  const std::optional<GeneSet> set = parse_genes(c.list, refused);
+  const Result<GeneSet> set = parse_genes(c.list);
   if (c.genes == nullptr) {
-    ASSERT_FALSE(set.has_value());
-    EXPECT_EQ(refused, c.refused);
+    ASSERT_FALSE(set.ok());
+    EXPECT_EQ(set.fault().kind, FaultKind::Usage);
+    EXPECT_EQ(set.error(), c.fault);
     return;
   }
-  ASSERT_TRUE(set.has_value()) << refused;
+  ASSERT_TRUE(set.ok()) << set.error();
   std::string bits;
   for (int g = 0; g < kGenes; ++g) bits += (*set)[g] ? '1' : '0';
   EXPECT_EQ(bits, c.genes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, GeneLists,
-    ::testing::Values(GeneListCase{"effects", "110000000000000000", ""},
-                      GeneListCase{"tone", "001111111111111111", ""},
-                      GeneListCase{"effect2", "010000000000000000", ""},
-                      GeneListCase{"tone1,tone16,effect1", "101000000000000001", ""},
-                      GeneListCase{"tone,effects,tone3", "111111111111111111", ""},
-                      GeneListCase{"tone17", nullptr, "tone17"}, GeneListCase{"tone0", nullptr, "tone0"},
-                      GeneListCase{"Tone", nullptr, "Tone"}, GeneListCase{"effect", nullptr, "effect"},
-                      GeneListCase{"tone1, tone2", nullptr, " tone2"}, GeneListCase{"", nullptr, ""},
-                      GeneListCase{"tone,", nullptr, ""}, GeneListCase{",tone", nullptr, ""},
-                      GeneListCase{"tone,,effects", nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(Lists, GeneLists,
+                         ::testing::Values(GeneListCase{"effects", "110000000000000000", ""},
+                                           GeneListCase{"tone", "001111111111111111", ""},
+                                           GeneListCase{"effect2", "010000000000000000", ""},
+                                           GeneListCase{"tone1,tone16,effect1", "101000000000000001", ""},
+                                           GeneListCase{"tone,effects,tone3", "111111111111111111", ""},
+                                           GeneListCase{"tone17", nullptr, "unknown gene 'tone17'"},
+                                           GeneListCase{"tone0", nullptr, "unknown gene 'tone0'"},
+                                           GeneListCase{"Tone", nullptr, "unknown gene 'Tone'"},
+                                           GeneListCase{"effect", nullptr, "unknown gene 'effect'"},
+                                           GeneListCase{"tone1, tone2", nullptr, "unknown gene ' tone2'"},
+                                           GeneListCase{"", nullptr, "an empty gene name"},
+                                           GeneListCase{"tone,", nullptr, "an empty gene name"},
+                                           GeneListCase{",tone", nullptr, "an empty gene name"},
+                                           GeneListCase{"tone,,effects", nullptr, "an empty gene name"}));
 
 // ------------------------------------------------------------ the engine
 

@@ -1,0 +1,99 @@
+#include "cli/sending.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/progress.h"
+#include "cli/terminal_text.h"
+#include "cli/transfer_text.h"
+#include "midi/testhooks.h"
+#include "timbrale/dumpfile.h"
+#include "timbrale/words.h"
+
+namespace cli {
+
+namespace {
+
+// The error line of a send that did not take the whole dump.
+std::string what_went_wrong(const midi::SendReport& report) {
+  const std::string ended = report.ended ? "" : "; the message could not be ended with 0xF7";
+  switch (report.outcome) {
+    case midi::Sent::Done:
+      break;
+    case midi::Sent::Stopped:
+      if (report.sent == 0) return "stopped before anything was sent";
+      return "stopped after " + bytes_of_dump(report.sent) +
+             (report.ended ? "; the message was ended there with 0xF7" : ended);
+    case midi::Sent::Stalled:
+      return "the MIDI port took nothing for " + seconds_text(midi::SendSettings{}.stall) +
+             "; stopped after " + bytes_of_dump(report.sent) +
+             (!report.tried_late ? (report.ended ? "; the message was ended there with 0xF7" : ended)
+              : report.ended     ? "; the message was ended with 0xF7 once the port took bytes again"
+                                 : "; the message could not be ended with 0xF7, not even in " +
+                                   seconds_text(midi::late_end_wait()) + " more");
+    case midi::Sent::PortFailed:
+      return "the MIDI port failed after " + bytes_of_dump(report.sent) + ended;
+    case midi::Sent::PortClosed:
+      return "the MIDI port was closed at its other end after " + bytes_of_dump(report.sent) + ended;
+  }
+  return "";
+}
+
+}  // namespace
+
+Status sendable(const std::string& name, const std::uint8_t* image) {
+  const Status checked = check_sendable(image, kDumpBytes);
+  if (checked) return checked;
+  return file_fault(name, checked.error());
+}
+
+midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
+                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop) {
+  const int duration = (kDumpBytes + pace - 1) / pace;
+  tell("Sending " + shown_name(name) + " to " + shown_name(port_name) + ", " + std::to_string(kDumpBytes) +
+       " bytes in about " + std::to_string(duration) +
+       " seconds: the instrument must be ready to take a MIDI data dump of all programs. Ctrl+C stops.");
+  const auto start = std::chrono::steady_clock::now();
+  midi::reach(midi::TransferStep::Start, stop.fd());
+  midi::SendReport report;
+  {
+    ProgressBar bar(kDumpBytes);
+    bool halfway = false;
+    report = midi::send_message(port, image, kDumpBytes, midi::SendSettings{pace}, stop.fd(),
+                                [&](std::int32_t so_far) {
+                                  bar.update(so_far);
+                                  if (halfway || so_far < kDumpBytes / 2) return;
+                                  halfway = true;
+                                  midi::reach(midi::TransferStep::Middle, stop.fd());
+                                });
+  }
+  // A message cut off by a port that stalled is ended once more before the
+  // port is closed, should the port take bytes again meanwhile.
+  if (report.outcome == midi::Sent::Stalled && !report.ended && !stop.asked()) {
+    tell(shown_name(port_name) + ": the port takes nothing; waiting up to " +
+         seconds_text(midi::late_end_wait()) + " for it to take the 0xF7 that ends the message begun");
+    midi::end_late(port, report, stop.fd());
+    if (!report.ended && stop.asked()) report.tried_late = false;  // cut short: said as a plain failure
+  }
+  if (report.sent == kDumpBytes) midi::reach(midi::TransferStep::End, stop.fd());
+  if (report.sent == kDumpBytes &&
+      (report.outcome == midi::Sent::Done || report.outcome == midi::Sent::Stopped)) {
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char duration_text[32];
+    std::snprintf(duration_text, sizeof duration_text, "%.1f", took);
+    put_lines(stdout, "sent " + shown_name(name) + ": " + std::to_string(kDumpBytes) + " bytes to " +
+                          shown_name(port_name) + " in " + duration_text + " seconds");
+    std::fflush(stdout);
+    if (stop.asked()) {
+      report.outcome = midi::Sent::Stopped;
+      fail(port_name, "stopped after the whole dump was sent");
+    }
+    return report;
+  }
+  fail(port_name, what_went_wrong(report));
+  return report;
+}
+
+}  // namespace cli
