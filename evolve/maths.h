@@ -14,10 +14,9 @@ inline double ln(double x) {
   int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
   bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;  // the mantissa, in [1, 2)
   double m = std::bit_cast<double>(bits);
-  if (m > 1.4142135623730951) {
-    m *= 0.5;
-    ++exponent;
-  }
+  const bool above = m > 1.4142135623730951;  // without a branch, so that loops of it vectorise
+  m = above ? m * 0.5 : m;
+  exponent += above ? 1 : 0;
   const double t = (m - 1) / (m + 1);  // |t| < 0.172
   const double t2 = t * t;
   const double series = t * (2 + t2 * (2.0 / 3 + t2 * (2.0 / 5 + t2 * (2.0 / 7 + t2 * (2.0 / 9)))));
@@ -27,12 +26,12 @@ inline double ln(double x) {
 // The whole number at most x, for |x| below 2^62.
 inline double floor_of(double x) {
   const double whole = static_cast<double>(static_cast<std::int64_t>(x));
-  return whole > x ? whole - 1 : whole;
+  return whole > x ? whole - 1 : whole;  // a select, not a branch
 }
 
-// e to the y, for y up to 700; 0 below -700.
+// e to the y, for y up to 700; below -700, as at -700 (about 1e-304).
 inline double exp_of(double y) {
-  if (y < -700) return 0;
+  y = y < -700 ? -700 : y;
   const double k = floor_of(y * 1.4426950408889634 + 0.5);
   const double f = y - k * 0.6931471805599453;  // |f| <= ln 2 / 2
   const double p =

@@ -16,10 +16,10 @@ namespace {
 constexpr double kScales[] = {1, 2, 3, 5, 8, 12, 18, 27, 40};          // a tone's near spread, in steps
 constexpr double kChances[] = {0.01, 0.03, 0.07, 0.15, 0.3, 0.5, 0.75};  // a tone far from the centre
 constexpr double kEffectChances[] = {0.03, 0.1, 0.25, 0.5, 0.8};        // an effect of any type
-constexpr double kNoiseScales[] = {0.02, 0.05, 0.1, 0.2, 0.4};
+constexpr double kNoiseScales[] = {0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.4};  // sharp enough for a listener who never misjudges
 constexpr double kNoiseRandom[] = {0.02, 0.1, 0.3};
 constexpr int kNoises = static_cast<int>(std::size(kNoiseScales) * std::size(kNoiseRandom));
-constexpr int kFirstNoise = 2 * static_cast<int>(std::size(kNoiseRandom)) + 1;  // 0.1 and 0.1
+constexpr int kFirstNoise = 4 * static_cast<int>(std::size(kNoiseRandom)) + 1;  // 0.1 and 0.1
 // How firmly the prior's scale and chances keep near what the strength
 // says: the spread of their logarithm, wide, so that the answers soon say
 // how far the sound lies.
@@ -38,7 +38,7 @@ constexpr int kChains = 4;
 // generation costs about the same from the first on.
 constexpr int kLeastSweeps = 6;
 constexpr int kMostSweeps = 400;
-constexpr double kSweepBudget = 50000;
+constexpr double kSweepBudget = 65000;
 // The draws a fit keeps of each chain: its last half of the sweeps, thinned to these many.
 constexpr int kDrawsPerChain = 8;
 constexpr int kCandidatesAhead = 16;  // the budget counts a generation's worth more than those heard
@@ -435,9 +435,12 @@ double Model::log_proposal(const Sound& sound, int effect, const State& state) c
 
 // ------------------------------------------------------------ likelihood
 
-// The log-likelihood of an answer from how near each of its candidates is
-// heard: -log(distance + kHeardFloor) / scale, first to last.
-double Model::log_answer(const Answer& answer, const double* heard, const Noise& noise) const {
+// The chances of an answer's picks and drops, one by one, as a listener
+// who never picks at random would make them, from how near each of its
+// candidates is heard: -log(distance + kHeardFloor) / scale, first to last.
+// Each comes with how many candidates it was chosen from.
+template <class Take>
+void Model::answer_chances(const Answer& answer, const double* heard, Take take) const {
   const std::size_t n = answer.count;
   bool gone[kPrograms] = {};
   double top = -std::numeric_limits<double>::infinity();
@@ -451,11 +454,10 @@ double Model::log_answer(const Answer& answer, const double* heard, const Noise&
       if (!gone[i]) sum += weight[i];
     return sum;
   };
-  double log_p = 0;
   int left = static_cast<int>(n - answer.dropped.size());
   double sum = sum_left();
   for (int pick : answer.picks) {
-    log_p += ln((1 - noise.random) * weight[pick] / sum + noise.random / left);
+    take(weight[pick] / sum, left);
     gone[pick] = true;
     --left;
     const double rest = sum - weight[pick];
@@ -472,11 +474,16 @@ double Model::log_answer(const Answer& answer, const double* heard, const Noise&
     }
     left = static_cast<int>(n);
     for (int d : answer.dropped) {
-      log_p += ln((1 - noise.random) * weight[d] / sum_left() + noise.random / left);
+      take(weight[d] / sum_left(), left);
       gone[d] = true;
       --left;
     }
   }
+}
+
+double Model::log_answer(const Answer& answer, const double* heard, const Noise& noise) const {
+  double log_p = 0;
+  answer_chances(answer, heard, [&](double p, int of) { log_p += ln((1 - noise.random) * p + noise.random / of); });
   return log_p;
 }
 
@@ -485,6 +492,30 @@ double Model::log_answer(const Answer& answer, const std::vector<double>& distan
   for (std::size_t i = 0; i < answer.count; ++i)
     heard[i] = -ln(distance[answer.first + i] + kHeardFloor) / noise.scale;
   return log_answer(answer, heard, noise);
+}
+
+// The log-likelihood at every noise of the grid: each scale hears the
+// candidates once, and the chances of a random pick share what it heard.
+std::vector<double> Model::log_likelihoods(const std::vector<double>& distance) const {
+  thread_local std::vector<double> near, heard;
+  thread_local std::vector<Chance> chances;
+  near.resize(distance.size());
+  heard.resize(distance.size());
+  for (std::size_t i = 0; i < distance.size(); ++i) near[i] = -ln(distance[i] + kHeardFloor);
+  std::vector<double> sums(kNoises, 0.0);
+  for (std::size_t scale = 0; scale < std::size(kNoiseScales); ++scale) {
+    const double sharpness = 1.0 / kNoiseScales[scale];
+    for (std::size_t i = 0; i < distance.size(); ++i) heard[i] = near[i] * sharpness;
+    chances.clear();
+    for (const Answer& answer : rankings_)
+      answer_chances(answer, heard.data() + answer.first, [&](double p, int of) { chances.push_back({p, of}); });
+    for (std::size_t random = 0; random < std::size(kNoiseRandom); ++random) {
+      const double r = kNoiseRandom[random];
+      double& sum = sums[scale * std::size(kNoiseRandom) + random];
+      for (const Chance& chance : chances) sum += ln((1 - r) * chance.p + r / chance.of);
+    }
+  }
+  return sums;
 }
 
 double Model::log_likelihood(const std::vector<double>& distance, const Noise& noise) const {
@@ -508,13 +539,23 @@ void Model::distances_of(State& state) const {
 // ------------------------------------------------------------ the chains
 
 bool Model::try_move(State& state, const Sound& proposal, int gene, double log_ratio) {
-  std::vector<double> moved(state.distance.size());
-  for (std::size_t i = 0; i < heard_.size(); ++i)
-    moved[i] = state.distance[i] - gene_cost(state.sound, heard_[i], gene) + gene_cost(proposal, heard_[i], gene);
+  std::vector<double>& moved = moved_;
+  moved.resize(state.distance.size());
+  if (gene >= kEffects) {
+    // A tone: the heard values in a row, so that the loop is plain arithmetic.
+    const std::vector<std::uint8_t>& tones = heard_tones_[static_cast<std::size_t>(gene - kEffects)];
+    const int from = state.sound.tone[static_cast<std::size_t>(gene - kEffects)];
+    const int to = proposal.tone[static_cast<std::size_t>(gene - kEffects)];
+    for (std::size_t i = 0; i < tones.size(); ++i)
+      moved[i] = state.distance[i] + (std::abs(tones[i] - to) - std::abs(tones[i] - from));
+  } else {
+    for (std::size_t i = 0; i < heard_.size(); ++i)
+      moved[i] = state.distance[i] - gene_cost(state.sound, heard_[i], gene) + gene_cost(proposal, heard_[i], gene);
+  }
   const double after = log_likelihood(moved, noise_at(state.noise));
   if (ln(uniform(engine_)) >= after - state.log_likelihood + log_ratio) return false;
   state.sound = proposal;
-  state.distance = std::move(moved);
+  state.distance.swap(moved);
   state.log_likelihood = after;
   return true;
 }
@@ -655,8 +696,7 @@ void Model::sweep(State& state) {
   }
   sweep_prior(state);
   if (!rankings_.empty()) {
-    std::vector<double> weights;
-    for (int k = 0; k < kNoises; ++k) weights.push_back(log_likelihood(state.distance, noise_at(k)));
+    const std::vector<double> weights = log_likelihoods(state.distance);
     state.noise = draw_index(weights, engine_);
     state.log_likelihood = weights[static_cast<std::size_t>(state.noise)];
   }
@@ -680,9 +720,17 @@ void Model::fit(int sweeps) {
 void Model::add(Ranking ranking) {
   Answer answer{heard_.size(), ranking.heard.size(), ranking.picks, ranking.dropped};
   heard_.insert(heard_.end(), ranking.heard.begin(), ranking.heard.end());
+  tones_of_heard();
   rankings_.push_back(std::move(answer));
   for (State& state : chains_) distances_of(state);
   fit(kLeastSweeps);
+}
+
+void Model::tones_of_heard() {
+  for (std::size_t t = 0; t < kTones; ++t) {
+    heard_tones_[t].clear();
+    for (const Sound& heard : heard_) heard_tones_[t].push_back(heard.tone[t]);
+  }
 }
 
 void Model::refit() {
@@ -698,6 +746,7 @@ Model::Snapshot Model::snapshot() const {
 void Model::restore(const Snapshot& snapshot) {
   rankings_.resize(snapshot.rankings);
   heard_.resize(rankings_.empty() ? 0 : rankings_.back().first + rankings_.back().count);
+  tones_of_heard();
   chains_ = snapshot.chains;
   for (State& state : chains_) distances_of(state);
   draws_ = snapshot.draws;

@@ -163,6 +163,15 @@ class Model {
   double log_likelihood(const std::vector<double>& distance, const Noise& noise) const;
   double log_answer(const Answer& answer, const std::vector<double>& distance, const Noise& noise) const;
   double log_answer(const Answer& answer, const double* heard, const Noise& noise) const;
+  // A pick's or a drop's chance, and of how many candidates.
+  struct Chance {
+    double p = 0;
+    int of = 0;
+  };
+  template <class Take>  // take(p, of) for each pick and drop in turn
+  void answer_chances(const Answer& answer, const double* heard, Take take) const;
+  void tones_of_heard();
+  std::vector<double> log_likelihoods(const std::vector<double>& distance) const;
   double log_prior(const State& state, const Sound& sound, int gene) const;
   double log_tone_prior(int value, int centre, const State& state) const;
   double log_effect_prior(const Sound& sound, int effect, const State& state) const;
@@ -177,7 +186,9 @@ class Model {
   Engine engine_;
   std::vector<Answer> rankings_;
   std::vector<Sound> heard_;  // every candidate heard, in the rankings' order
+  std::array<std::vector<std::uint8_t>, kTones> heard_tones_;  // their tones, tone by tone
   std::vector<State> chains_;
+  std::vector<double> moved_;  // a step's distances, before it is taken
   State at_first_;  // the prior as the strength sets it: what generation 1 and redraws are drawn from
   std::vector<Sound> draws_;          // the chains' states after each sweep of the last fit
   double reach_ = 1.0;

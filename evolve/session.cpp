@@ -405,6 +405,9 @@ Actions Session::play_in_turn(const std::vector<int>& programs, int pause) {
     actions.push_back(warn("The instrument may not hold generation " + std::to_string(current().number) +
                            ": 'send' sends it."));
   for (int program : programs) {
+    if (kept_unsent_.contains(program) && holds_ == Holds::Current)
+      actions.push_back(warn("The instrument holds program " + std::to_string(program) +
+                             " as it was until the next send: 'send' sends it what was kept."));
     actions.push_back(say("playing " + std::to_string(program) + ": " + played_text(program)));
     Action action{Action::Kind::Play};
     action.program = program;
@@ -561,12 +564,13 @@ Actions Session::keep(const Words& words) {
     if (const std::optional<std::string> why = name_error(*name))
       return bad("the name '" + shown_word(*name) + "': " + *why);
   const std::string replaced = kept_.contains(*at) ? "the program kept there from " + kept_.at(*at).from
-                                                   : describe(*at) + " of " + settings_.in;
+                                                   : described(*at) + " of " + settings_.in;
   put_program(bank_, *at, copy_of(bank_[*from]));
   if (name)
     rename_program(bank_, *at, *name);
   else
     std::memcpy(bank_[*at], model_.data(), kNameBytes);
+  kept_unsent_.insert(*at);
   kept_[*at] = {copy_of(bank_[*at]),
                 std::to_string(*from) + " of generation " + std::to_string(current().number)};
   rebuild_bank();
@@ -686,6 +690,7 @@ Actions Session::finish() {
 }
 
 Actions Session::sent(bool whole) {
+  if (whole && !sending_in_) kept_unsent_.clear();
   if (whole) {
     holds_ = sending_in_ ? Holds::In : Holds::Current;
     instrument_ = sending_in_ ? Instrument::Own : Instrument::Candidates;
@@ -765,6 +770,13 @@ std::string Session::describe(int program) const {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (is_model(program)) line += " (the model)";
   return line;
+}
+
+// "2 Glass Pad": a program as a line of text names it.
+std::string Session::described(int program) const {
+  std::string text = describe(program);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
 }
 
 // What a quit leaves behind: programs kept but not saved, and an

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,6 +214,7 @@ class Session {
   std::string generation_line() const;
   std::string program_name(int program) const;
   std::string describe(int program) const;
+  std::string described(int program) const;
   std::string label(int program) const;
   std::string played_text(int program) const;
   std::vector<std::string> unsaved() const;
@@ -235,6 +237,7 @@ class Session {
   int line_number_ = 0;
   std::vector<Generation> shown_;  // the generations shown, the current last; back drops it
   std::map<int, Kept> kept_;
+  std::set<int> kept_unsent_;  // kept since the last whole send of the bank: the instrument holds them as they were
   std::optional<Image> saved_kept_;  // IN with the programs kept as they were at the last save
   bool out_written_ = false;
   Holds holds_ = Holds::Unknown;
