@@ -44,6 +44,7 @@ int ports(int argc, char* argv[]);
 int receive(int argc, char* argv[]);
 int send(int argc, char* argv[]);
 int evolve_command(int argc, char* argv[]);
+int stand_in(int argc, char* argv[]);
 
 OptionsText generate_options();
 OptionsText cross_options();
@@ -52,5 +53,6 @@ OptionsText diff_options();
 OptionsText receive_options();
 OptionsText send_options();
 OptionsText evolve_options();
+OptionsText stand_in_options();
 
 }  // namespace cli

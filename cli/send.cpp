@@ -1,6 +1,7 @@
 // timbrale send [--port P] [--pace N] FILE: checks a dump file as the load
 // screen does, and that it can go on the wire, and sends it whole to a MIDI
-// port, no faster than the pace.
+// port, no faster than the pace. A dump no instrument takes (the demo
+// bank's, of the non-commercial maker) is sent with a notice.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "cli/transfer_line.h"
 #include "midi/stop.h"
 #include "midi/transfer.h"
+#include "timbrale/dumpformat.h"
 
 namespace cli {
 
@@ -41,6 +43,9 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   Dump dump;
   if (const Status read = read_checked(file, dump); !read) return report(read.fault());
   if (const Status wire = sendable(path, dump.image); !wire) return report(wire.fault());
+  if (has_non_commercial_maker(dump.image))
+    fail(path, "header byte 1 is 0x7D, the maker's ID kept for non-commercial use (the demo bank's): an "
+               "instrument ignores this dump; it is sent all the same");
   if (stop.asked()) return report(file_fault(path, "stopped: nothing sent"));
   // Given back (a terminal's modes first) before the command ends.
   const Result<ChosenPort> port = open_chosen_port(settings.port, midi::Direction::Out);
