@@ -22,7 +22,7 @@ const Command kCommands[] = {
     {"send", send, "FILE", "check a dump file and send it to the instrument", send_options},
     {"evolve", evolve_command, "IN OUT", "find a sound by ear: generations of candidates in programs A to B",
      evolve_options},
-    {"stand-in", stand_in, "", "a stand-in for the instrument on a pseudo-terminal: what arrives, and dumps sent",
+    {"stand-in", stand_in, "", "a pseudo-terminal standing for the instrument, to try the commands",
      stand_in_options},
 };
 // clang-format on

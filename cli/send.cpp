@@ -43,13 +43,13 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   Dump dump;
   if (const Status read = read_checked(file, dump); !read) return report(read.fault());
   if (const Status wire = sendable(path, dump.image); !wire) return report(wire.fault());
-  if (has_non_commercial_maker(dump.image))
-    fail(path, "header byte 1 is 0x7D, the maker's ID kept for non-commercial use (the demo bank's): an "
-               "instrument ignores this dump; it is sent all the same");
   if (stop.asked()) return report(file_fault(path, "stopped: nothing sent"));
   // Given back (a terminal's modes first) before the command ends.
   const Result<ChosenPort> port = open_chosen_port(settings.port, midi::Direction::Out);
   if (!port) return report(port.fault());
+  if (has_non_commercial_maker(dump.image))
+    fail(path, "header byte 1 is 0x7D, the maker's ID kept for non-commercial use (the demo bank's): an "
+               "instrument ignores this dump; it is sent all the same");
   const midi::SendReport sent = send_dump(*port->stream, port->name, path, dump.image,
                                           settings.number.value_or(midi::kWireBytesPerSecond), stop);
   return sent.outcome == midi::Sent::Done ? kDone : kFault;

@@ -198,8 +198,12 @@ class Running {
 const std::string kWaiting = "on the instrument, start its MIDI data dump of all programs";
 const std::string kTryAgain = "Nothing written. For another try, start the dump on the instrument";
 
+// A dump as an instrument sends it: the maker's ID in its header is not
+// the non-commercial 0x7D of the demo bank, of which send gives notice.
 Image the_dump() {
-  return cli_testing::named_image();
+  Image dump = cli_testing::named_image();
+  dump[kMakerByte] = 0x01;
+  return dump;
 }
 
 // The dump as a busy cable brings it: a note and a stray end byte first,
