@@ -90,9 +90,13 @@ std::string changed_programs(const Bank& before, const Bank& after) {
   return text;
 }
 
-// A line of what happens on the port, on standard output at once.
+// A line of what happens on the port, on standard output at once: broken
+// to the width on a terminal, one line each into a file or a pipe.
 void show(const std::string& line) {
-  put_lines(stdout, line);
+  if (isatty(STDOUT_FILENO) == 1)
+    put_lines(stdout, line);
+  else
+    std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
