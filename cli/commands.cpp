@@ -10,6 +10,7 @@ const Command kCommands[] = {
     {"generate", generate, "IN OUT", "generate programs A to B from model M of IN into the new file OUT",
      generate_options},
     {"cross", cross, "IN OUT", "children of programs M and N into A to B, in the new file OUT", cross_options},
+    {"morph", morph, "A B IN OUT", "programs S to E on the way from A to B, in the new file OUT", morph_options},
     {"copy", copy_command, "SPEC... IN OUT", "programs of dump files into programs of IN, in the new file OUT"},
     {"swap", swap_command, "A B IN OUT", "programs A and B of IN change places, in the new file OUT"},
     {"rename", rename_command, "N NAME IN OUT", "program N of IN named NAME, in the new file OUT"},

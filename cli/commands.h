@@ -37,6 +37,7 @@ int cross(int argc, char* argv[]);
 int copy_command(int argc, char* argv[]);
 int swap_command(int argc, char* argv[]);
 int rename_command(int argc, char* argv[]);
+int morph(int argc, char* argv[]);
 int dups(int argc, char* argv[]);
 int show(int argc, char* argv[]);
 int diff(int argc, char* argv[]);
@@ -48,6 +49,7 @@ int stand_in(int argc, char* argv[]);
 
 OptionsText generate_options();
 OptionsText cross_options();
+OptionsText morph_options();
 OptionsText dups_options();
 OptionsText diff_options();
 OptionsText receive_options();
