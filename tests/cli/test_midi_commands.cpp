@@ -38,6 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 using cli_testing::CommandRun;
 using cli_testing::PortPair;
+using cli_testing::unbroken;
 using dump_testing::Image;
 using testing_support::TempDir;
 using Clock = std::chrono::steady_clock;
@@ -45,12 +46,6 @@ using Clock = std::chrono::steady_clock;
 // ------------------------------------------------------------ the port
 
 // ------------------------------------------------------------ the program
-
-// Text as one line: the line ends of messages broken to the width as blanks.
-std::string unbroken(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
 
 // How the program runs: the shipped one, or the test build with its seams
 // set from the environment (tests/support/transfer_pause.cpp).

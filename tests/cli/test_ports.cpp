@@ -32,15 +32,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using cli_testing::PortPair;
+using cli_testing::unbroken;
 using dump_testing::Image;
 using testing_support::TempDir;
 using Clock = std::chrono::steady_clock;
-
-// Text as one line: the line ends of lines broken to the width as blanks.
-std::string unbroken(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
 
 // The program running in the background in dir, its standard input, output
 // and error pipes held by the test.
