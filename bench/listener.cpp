@@ -35,7 +35,6 @@
 #include <thread>
 #include <vector>
 
-#include "evolve/breed.h"
 #include "timbrale/distance.h"
 #include "timbrale/generator.h"
 #include "tools/demo_bank.h"
@@ -305,7 +304,7 @@ void print_first_generation(const std::vector<Trial>& trials, const Bank& bank, 
     for (int p = kFirst; p <= kLast; ++p) {
       candidates.push_back(program_distance(session.bank()[p], model));
       drawn.push_back(program_distance(
-          evolve::mutation(model, Steering{}, static_cast<int>(trial.seed % 65536), p), model));
+          plain_program(model, static_cast<int>(trial.seed % 65536), p), model));
     }
     first[i] = median(candidates);
     plain[i] = median(drawn);

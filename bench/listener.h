@@ -94,6 +94,10 @@ struct Trial {
 
 Trial make_trial(const Bank& bank, TargetKind kind, int index);
 
+// Program `target` of a plain full-strength generate run of model with
+// the seed (`generate --model P --start T --end T --seed S`'s program T).
+Program plain_program(const Program& model, int seed, int target);
+
 // The distance from target to the nearest program whose genes a climb
 // from model can reach: each effect parameter its type draws within 0 to
 // n - 1 or as the model has it under the same type, each tone within 0 to

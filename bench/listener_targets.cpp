@@ -20,9 +20,9 @@
 #include <cstdlib>
 
 #include "bench/listener.h"
-#include "evolve/breed.h"
 #include "timbrale/distance.h"
 #include "timbrale/generator.h"
+#include "timbrale/variation.h"
 
 namespace bench {
 
@@ -129,6 +129,13 @@ double unreachable(const Program& target, const Program& model) {
   return sum;
 }
 
+Program plain_program(const Program& model, int seed, int target) {
+  Bank bank{};
+  std::copy(model.begin(), model.end(), bank[target]);
+  generate_range(bank, target, target, target, seed, Steering{});
+  return copy_of(bank[target]);
+}
+
 Trial make_trial(const Bank& bank, TargetKind kind, int index) {
   Trial trial;
   trial.index = index;
@@ -138,7 +145,7 @@ Trial make_trial(const Bank& bank, TargetKind kind, int index) {
   Random random(seed_of({0x7A46E7, static_cast<std::uint64_t>(kind), static_cast<std::uint64_t>(index)}));
   switch (kind) {
     case TargetKind::Generated:
-      trial.target = evolve::mutation(model, Steering{}, 1000 + index, (index * 53 + 7) % kPrograms);
+      trial.target = plain_program(model, 1000 + index, (index * 53 + 7) % kPrograms);
       break;
     case TargetKind::Bank:
       trial.target = copy_of(bank[bank_program(trial.model, index, 0)]);

@@ -37,8 +37,8 @@ int help() {
   text += help_paragraph("A file given as - is standard input, or standard output as OUT");
   text += help_paragraph("(a file named - is ./-).");
   for (const Command& command : commands())
-    if (command.options != nullptr)
-      text += std::string("\nOptions of ") + command.name + ":\n" + command.options().help;
+    if (const std::string options = command.line().help; !options.empty())
+      text += std::string("\nOptions of ") + command.name + ":\n" + options;
   text += "\nOptions:\n";
   text += help_lines({{"-h, --help", "print this help and end; after a command, that command's usage"},
                       {"--version", "print the version and end"}});
@@ -94,7 +94,7 @@ int command_help(const char* name) {
   const Command* command = find_command(name);
   if (command == nullptr) return report(usage_fault("unknown command '" + shown_name(name) + "'"));
   std::string text = usage_lines("Usage: timbrale ", usage_of(*command)) + help_paragraph(command->summary);
-  if (command->options != nullptr) text += "\nOptions:\n" + command->options().help;
+  if (const std::string options = command->line().help; !options.empty()) text += "\nOptions:\n" + options;
   std::fputs(text.c_str(), stdout);
   return kDone;
 }

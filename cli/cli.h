@@ -8,12 +8,12 @@
 
 namespace cli {
 
-// Exit statuses: what a fault of each kind ends a command with
-// (exit_status, in timbrale/fault.h).
+// Exit statuses: done, and the status of a command that has said a read,
+// a write or a send that failed as it went (exit_status, timbrale/fault.h,
+// gives each kind of fault its status; report ends with it).
 enum ExitStatus : int {
   kDone = 0,
-  kFault = exit_status(FaultKind::Input),    // 1: a bad file or port, a failed write or send
-  kTrouble = exit_status(FaultKind::Usage),  // 2: a usage error
+  kFault = exit_status(FaultKind::Input),  // 1: as a bad file or port, a failed write or send
 };
 
 // Runs the command named by argv[1] (or --help, --version) and returns the

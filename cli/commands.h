@@ -1,6 +1,6 @@
 // The commands: one table, read by the dispatcher and by --help. Adding a
 // command is one row in commands.cpp and one function in a file of its own,
-// which declares its options as rows (options.h).
+// which declares its options and its operands as rows (options.h).
 #pragma once
 
 #include <span>
@@ -15,13 +15,11 @@ struct Command {
   const char* name;
   // argv[0] is the command's name, argv[1] on its arguments.
   int (*run)(int argc, char* argv[]);
-  // What its usage line shows after its options ("IN OUT").
-  const char* operands;
   // One line of what the command does.
   const char* summary;
-  // Its options on the usage line and as --help lists them, from its rows;
-  // null: it has none.
-  OptionsText (*options)() = nullptr;
+  // Its options and operands on the usage line, and its options as --help
+  // lists them (none: empty), from its rows.
+  OptionsText (*line)();
 };
 
 std::span<const Command> commands();
@@ -47,14 +45,20 @@ int send(int argc, char* argv[]);
 int evolve_command(int argc, char* argv[]);
 int stand_in(int argc, char* argv[]);
 
-OptionsText generate_options();
-OptionsText cross_options();
-OptionsText morph_options();
-OptionsText dups_options();
-OptionsText diff_options();
-OptionsText receive_options();
-OptionsText send_options();
-OptionsText evolve_options();
-OptionsText stand_in_options();
+OptionsText list_usage();
+OptionsText generate_usage();
+OptionsText cross_usage();
+OptionsText morph_usage();
+OptionsText copy_usage();
+OptionsText swap_usage();
+OptionsText rename_usage();
+OptionsText dups_usage();
+OptionsText show_usage();
+OptionsText diff_usage();
+OptionsText ports_usage();
+OptionsText receive_usage();
+OptionsText send_usage();
+OptionsText evolve_usage();
+OptionsText stand_in_usage();
 
 }  // namespace cli

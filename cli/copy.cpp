@@ -88,11 +88,11 @@ Status check_overlap(const Spec& spec, const Spec& earlier) {
                                    shown_name(earlier.text) + "'");
 }
 
-// The SPECs before IN and OUT, or the fault of the first that is bad.
-Result<std::vector<Spec>> read_specs(int argc, char* argv[]) {
+// The SPECs, or the fault of the first that is bad.
+Result<std::vector<Spec>> read_specs(const std::vector<const char*>& given) {
   std::vector<Spec> specs;
-  for (int i = optind; i < argc - 2; ++i) {
-    const Result<Spec> spec = parse_spec(argv[i]);
+  for (const char* text : given) {
+    const Result<Spec> spec = parse_spec(text);
     if (!spec) return spec.fault();
     for (const Spec& earlier : specs)
       if (const Status apart = check_overlap(*spec, earlier); !apart) return apart.fault();
@@ -112,16 +112,31 @@ std::string summary_of(const std::vector<Spec>& specs) {
   return "copied " + std::to_string(count) + (count == 1 ? " program (" : " programs (") + given + ")";
 }
 
+struct Settings {
+  std::vector<const char*> specs;
+  const char* in = nullptr;
+  const char* out = nullptr;
+};
+
+using Place = Operand<Settings>;
+constexpr OperandTable kOperands({Place::texts<&Settings::specs>("SPEC..."), Place::text<&Settings::in>("IN"),
+                                  Place::text<&Settings::out>("OUT")},
+                                 "a SPEC and two files, IN and OUT");
+
 }  // namespace
 
+OptionsText copy_usage() {
+  return line_text(OptionTable<Settings, 0>(), kOperands);
+}
+
 int copy_command(int argc, char* argv[]) {
-  if (const std::optional<int> status = ended_early(
-          read_command_line(argc, argv, Operands{3, kAnyNumber, "a SPEC and two files, IN and OUT"})))
+  Settings settings;
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, kOperands, settings)))
     return *status;
-  const Result<std::vector<Spec>> specs = read_specs(argc, argv);
+  const Result<std::vector<Spec>> specs = read_specs(settings.specs);
   if (!specs) return report(specs.fault());
-  const char* in = argv[argc - 2];
-  const char* out = argv[argc - 1];
+  const char* in = settings.in;
+  const char* out = settings.out;
   std::vector<const char*> inputs{in};
   for (const Spec& spec : *specs) inputs.push_back(spec.file.c_str());
   if (const Status none = no_terminal(inputs, out); !none) return report(none.fault());

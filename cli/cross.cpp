@@ -1,7 +1,4 @@
-// timbrale cross --model M --mate N [--mate-file FILE] --start A --end B
-// [--bias P | --merge C | --blend] [--third T] [--strength W | --nudge W]
-// [--draw-from SET] [--draw-file FILE] [--keep GENES] [--names numbered]
-// [--seed S] IN OUT: programs A to B of IN become children of M and N, each
+// timbrale cross: programs A to B of IN become children of M and N, each
 // gene whole from one of them (or the mate's changes from C joined to M's,
 // and a third parent T's too, or halfway between them), and are written
 // with the rest of IN to the new file OUT.
@@ -29,62 +26,65 @@ struct Settings : SteeringOptions {
   const char* mate_file = nullptr;  // N from IN when not given
   std::optional<int> start;
   std::optional<int> end;
-  std::optional<int> bias;   // 50 when not given
+  std::optional<int> bias;   // kEvenBias when not given
   std::optional<int> merge;  // the program both parents vary: the mate's changes from it joined
   bool blend = false;        // halfway between the parents instead
   std::optional<int> third;  // a merge's third parent, of IN: its changes from C joined too
   std::optional<int> seed;   // from the system when not given
+  const char* in = nullptr;
+  const char* out = nullptr;
 };
 
 using Row = Option<Settings>;
 
 constexpr OptionTable kOptions({
     Row::number<&Settings::model>("model", "M", kProgramNumbers,
-                                  "the first parent, 0 to 99: its name and bytes outside genes")
+                                  "the first parent, {range}: its name and bytes outside genes")
         .required()
         .repeated(Summary::Run),
-    Row::number<&Settings::mate>("mate", "N", kProgramNumbers, "the second parent, 0 to 99")
+    Row::number<&Settings::mate>("mate", "N", kProgramNumbers, "the second parent, {range}")
         .required()
         .repeated(Summary::Run),
     Row::file<&Settings::mate_file>("mate-file", "FILE",
                                     "take the second parent from this dump file (default: IN)")
         .repeated(Summary::Run),
     Row::number<&Settings::start>("start", "A", kProgramNumbers,
-                                  "the first child, 0 to 99, with neither parent from A to B")
+                                  "the first child, {range}, with neither parent from A to B")
         .required()
         .repeated(Summary::Run),
-    Row::number<&Settings::end>("end", "B", kProgramNumbers, "the last child, A to 99")
+    Row::number<&Settings::end>("end", "B", kProgramNumbers, "the last child, A to {high}")
         .required()
         .repeated(Summary::Run),
     Row::number<&Settings::bias>("bias", "P", {0, 100},
-                                 "percent chance of each gene from the mate (default 50)")
+                                 "percent chance of each gene from the mate (default {default})")
+        .defaulting(kEvenBias)
         .excluding("blend")
         .repeated(Summary::Steering),
     Row::number<&Settings::merge>("merge", "C", kProgramNumbers,
-                                  "0 to 99: the genes the mate changed from C join the model's")
+                                  "{range}: the genes the mate changed from C join the model's")
         .excluding("bias")
         .repeated(Summary::Steering),
     Row::flag<&Settings::blend>("blend", "each tone and each effect of one type halfway to the mate")
         .excluding("merge")
         .repeated(Summary::Steering),
     Row::number<&Settings::third>("third", "T", kProgramNumbers,
-                                  "with --merge, 0 to 99: the genes a third parent T changed from C join too")
+                                  "with --merge, {range}: the genes a third parent T changed from C join too")
         .only_with("merge")
         .repeated(Summary::Steering),
     Row::number<&Settings::strength>("strength", "W", kStrengths,
-                                     "1 to 100: mutate each child as generate does (default: no)")
+                                     "{range}: mutate each child as generate does (default: no)")
         .repeated(Summary::Steering),
-    Row::number<&Settings::nudge>("nudge", "W", kStrengths, "1 to 100: nudge each child as generate does")
+    Row::number<&Settings::nudge>("nudge", "W", kStrengths, "{range}: nudge each child as generate does")
         .excluding("strength")
         .repeated(Summary::Steering),
     draw_from_row<Settings>(),
     draw_file_row<Settings>(),
     Row::genes<&Settings::keep>("keep", "GENES", "genes always from the model").repeated(Summary::Steering),
-    Row::text<&Settings::names>("names", "numbered", kNameWords,
-                                "name each child by the model and its own number")
-        .repeated(Summary::Steering),
+    names_row<Settings>("name each child by the model and its own number"),
     run_seed_row<Settings>(),
 });
+
+constexpr OperandTable kOperands = in_and_out<Settings>();
 
 // The fault when the range holds a parent: the children would replace it.
 Status parent_outside(const char* option, int program, int first, int last) {
@@ -110,8 +110,7 @@ Status check_settings(const Settings& settings) {
 }
 
 Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
-  const Result<Asked> asked =
-      read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings);
+  const Result<Asked> asked = read_command_line(argc, argv, kOptions, kOperands, settings);
   if (!asked || *asked == Asked::Help) return asked;
   if (const Status checked = check_settings(settings); !checked) return checked.fault();
   return Asked::Run;
@@ -119,15 +118,15 @@ Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
 
 }  // namespace
 
-OptionsText cross_options() {
-  return kOptions.text();
+OptionsText cross_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int cross(int argc, char* argv[]) {
   Settings settings;
   if (const std::optional<int> status = ended_early(read_settings(argc, argv, settings))) return *status;
-  const char* in = argv[optind];
-  const char* out = argv[optind + 1];
+  const char* in = settings.in;
+  const char* out = settings.out;
   if (const Status started = start_run({in, settings.mate_file, settings.draw_file}, out, settings.seed);
       !started)
     return report(started.fault());
@@ -143,7 +142,7 @@ int cross(int argc, char* argv[]) {
   // Without --strength or --nudge the children stay as crossed.
   Steering steering = settings.steering(0);
   steering.sources = *sources;
-  Crossing crossing{Crossing::Kind::Genes, settings.bias.value_or(kEvenBias)};
+  Crossing crossing{.kind = Crossing::Kind::Genes, .bias = settings.bias.value_or(kEvenBias)};
   if (settings.merge) {
     crossing.kind = Crossing::Kind::Merge;
     std::copy(dump.bank[*settings.merge], dump.bank[*settings.merge] + kProgramBytes, crossing.base.begin());

@@ -1,6 +1,5 @@
-// timbrale diff [--values] A B: the programs that differ between two dump
-// files, one a line, with the groups of bytes that differ and how many of
-// each:
+// timbrale diff: the programs that differ between two dump files, one a
+// line, with the groups of bytes that differ and how many of each:
 //   12  Warm Pad 1: effect types 2, first effect 5, tone 9
 //   40  Bells -> Bell Pad: name 4
 // or, with --values, each gene and byte that differs with its old and new
@@ -23,11 +22,12 @@ namespace cli {
 namespace {
 
 // diff's statuses, as diff(1) has them: 2 for any trouble, a file that
-// cannot be read as well as a usage fault, since 1 means "different".
+// cannot be read as well as a usage fault (which ends with 2 anyway),
+// since 1 means "different".
 enum DiffStatus : int {
-  kSame = kDone,
+  kSame = 0,
   kDifferent = 1,
-  kDiffTrouble = kTrouble,
+  kDiffTrouble = 2,
 };
 
 int header_differences(const Dump& a, const Dump& b) {
@@ -47,6 +47,8 @@ std::vector<std::string> program_lines(bool values, int p, const Dump& a, const 
 
 struct Settings {
   bool values = false;
+  const char* a = nullptr;
+  const char* b = nullptr;
 };
 
 constexpr OptionTable kOptions({
@@ -54,21 +56,24 @@ constexpr OptionTable kOptions({
                                               "each gene and byte that differs, with its old and new values"),
 });
 
+constexpr OperandTable kOperands({Operand<Settings>::text<&Settings::a>("A"),
+                                  Operand<Settings>::text<&Settings::b>("B")},
+                                 "two files, A and B");
+
 // The command line: --values, --help and two files, which are not two
 // standard inputs nor a terminal.
 Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
-  const Result<Asked> asked =
-      read_command_line(argc, argv, kOptions, exactly(2, "two files, A and B"), settings);
+  const Result<Asked> asked = read_command_line(argc, argv, kOptions, kOperands, settings);
   if (!asked || *asked == Asked::Help) return asked;
-  if (const Status one = one_standard_input({argv[optind], argv[optind + 1]}); !one) return one.fault();
-  if (const Status none = no_terminal({argv[optind], argv[optind + 1]}); !none) return none.fault();
+  if (const Status one = one_standard_input({settings.a, settings.b}); !one) return one.fault();
+  if (const Status none = no_terminal({settings.a, settings.b}); !none) return none.fault();
   return Asked::Run;
 }
 
 }  // namespace
 
-OptionsText diff_options() {
-  return kOptions.text();
+OptionsText diff_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int diff(int argc, char* argv[]) {
@@ -76,8 +81,8 @@ int diff(int argc, char* argv[]) {
   if (const std::optional<int> status = ended_early(read_settings(argc, argv, settings))) return *status;
   Dump a;
   Dump b;
-  Status read = read_checked(argv[optind], a);
-  if (read) read = read_checked(argv[optind + 1], b);
+  Status read = read_checked(settings.a, a);
+  if (read) read = read_checked(settings.b, b);
   if (!read) {
     say(read.fault());
     return kDiffTrouble;

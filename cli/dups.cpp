@@ -1,11 +1,11 @@
-// timbrale dups [--within D] [--names] FILE...: the programs that sound the
-// same across the files given, one group a line, "FILE:N NAME" for each
-// member with a tab between members, the largest groups first. Without
-// --within the same sound is every byte but the name; with it, programs
-// joined by a chain of programs each within D of the next by the sound's
-// distance (timbrale/distance.h). --names adds, after a blank line, the
-// programs of one name whose sounds differ. A file named twice is read
-// once. Status 0 whether or not any are found.
+// timbrale dups: the programs that sound the same across the files given,
+// one group a line, "FILE:N NAME" for each member with a tab between
+// members, the largest groups first. Without --within the same sound is
+// every byte but the name; with it, programs joined by a chain of programs
+// each within D of the next by the sound's distance (timbrale/distance.h).
+// --names adds, after a blank line, the programs of one name whose sounds
+// differ. A file named twice is read once. Status 0 whether or not any are
+// found.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -26,15 +26,18 @@ namespace {
 struct Settings {
   std::optional<int> within;
   bool names = false;
+  std::vector<const char*> files;
 };
 
 using Row = Option<Settings>;
 
 constexpr OptionTable kOptions({
     Row::number<&Settings::within>("within", "D", {0, 99999},
-                                   "programs within D of each other, 0 to 99999 (default: equal)"),
+                                   "programs within D of each other, {range} (default: equal)"),
     Row::flag<&Settings::names>("names", "then, after a blank line, names shared by different sounds"),
 });
+
+constexpr OperandTable kOperands({Operand<Settings>::texts<&Settings::files>("FILE...")}, "a FILE to search");
 
 // A program of one of the files.
 struct Member {
@@ -45,15 +48,15 @@ struct Member {
 
 // The programs of the files given, each file once, or the fault of one
 // that cannot be read.
-Result<std::vector<Member>> read_members(int argc, char* argv[], DumpFiles& files) {
+Result<std::vector<Member>> read_members(const std::vector<const char*>& paths, DumpFiles& files) {
   std::vector<Member> members;
   std::vector<const Dump*> seen;
-  for (int i = optind; i < argc; ++i) {
-    const Result<const Dump*> dump = files.read(argv[i]);
+  for (const char* path : paths) {
+    const Result<const Dump*> dump = files.read(path);
     if (!dump) return dump.fault();
     if (std::find(seen.begin(), seen.end(), *dump) != seen.end()) continue;
     seen.push_back(*dump);
-    for (int p = 0; p < kPrograms; ++p) members.push_back({argv[i], p, (*dump)->bank[p]});
+    for (int p = 0; p < kPrograms; ++p) members.push_back({path, p, (*dump)->bank[p]});
   }
   return members;
 }
@@ -73,19 +76,18 @@ void print_groups(const ProgramGroups& groups, const std::vector<Member>& member
 
 }  // namespace
 
-OptionsText dups_options() {
-  return kOptions.text();
+OptionsText dups_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int dups(int argc, char* argv[]) {
   Settings settings;
-  if (const std::optional<int> status = ended_early(
-          read_command_line(argc, argv, kOptions, Operands{1, kAnyNumber, "a FILE to search"}, settings)))
+  if (const std::optional<int> status =
+          ended_early(read_command_line(argc, argv, kOptions, kOperands, settings)))
     return *status;
-  if (const Status none = no_terminal(std::span<const char* const>(argv + optind, argv + argc)); !none)
-    return report(none.fault());
+  if (const Status none = no_terminal(settings.files); !none) return report(none.fault());
   DumpFiles files;
-  const Result<std::vector<Member>> members = read_members(argc, argv, files);
+  const Result<std::vector<Member>> members = read_members(settings.files, files);
   if (!members) return report(members.fault());
 
   std::vector<ProgramView> programs;

@@ -28,8 +28,8 @@ int evolve_command(int argc, char* argv[]) {
   evolve::Settings settings;
   if (const std::optional<int> status = ended_early(read_evolve_line(argc, argv, options, settings)))
     return *status;
-  const char* in = argv[optind];
-  const char* out = argv[optind + 1];
+  const char* in = options.in;
+  const char* out = options.out;
   // Standard input carries the session's commands, standard output its lines.
   if (is_standard_stream(in))
     return report(usage_fault("evolve reads its commands from standard input: IN is a file"));

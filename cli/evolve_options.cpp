@@ -21,47 +21,8 @@ namespace {
 constexpr int kLastNote = 127;
 constexpr int kLastVelocity = 127;
 constexpr int kLongestNote = 60000;  // milliseconds
-constexpr int kNoModel = -1;         // with --models: SET's first, known once IN is read
-
-using Row = Option<EvolveOptions>;
-
-constexpr OptionTable kOptions({
-    Row::number<&EvolveOptions::model>("model", "M", kProgramNumbers,
-                                       "the program to start from, 0 to 99, outside A to B")
-        .required(),
-    Row::set<&EvolveOptions::models>("models", "SET",
-                                     "start from these programs of IN (SET as for --draw-from)")
-        .excluding("model"),
-    Row::number<&EvolveOptions::start>("start", "A", kProgramNumbers,
-                                       "the first candidate's program (default 84)"),
-    Row::number<&EvolveOptions::end>("end", "B", kProgramNumbers,
-                                     "the last candidate's program (default 99)"),
-    Row::number<&EvolveOptions::strength>("strength", "W", kStrengths,
-                                          "the strength the climb starts at, 1 to 100 (default 50)"),
-    Row::genes<&EvolveOptions::keep>("keep", "GENES",
-                                     "genes that never change (names as for generate --keep)"),
-    Row::set<&EvolveOptions::draw_from>("draw-from", "SET",
-                                        "draw new effects from these programs (as for generate)"),
-    Row::file<&EvolveOptions::draw_file>("draw-file", "FILE", "the file of those programs (default IN)"),
-    Row::number<&EvolveOptions::seed>(
-        "seed", "S", kSeeds, "0 to 65535: the same S and commands repeat the session (default: random)"),
-    Row::file<&EvolveOptions::port>("port", "P", kPortHelp).excluding("offline"),
-    Row::flag<&EvolveOptions::offline>("offline", "no MIDI: nothing is sent or played"),
-    Row::number<&EvolveOptions::channel>("channel", "C", {midi::kFirstChannel, midi::kLastChannel},
-                                         "the MIDI channel of play, 1 to 16 (default 1)"),
-    Row::file<&EvolveOptions::notes>(
-        "note", "K[,K...]", "play sounds note K too (0 to 127), or a chord of up to 8 (default: none)"),
-    Row::number<&EvolveOptions::velocity>("velocity", "V", {1, kLastVelocity},
-                                          "the note's velocity, 1 to 127 (default 100)"),
-    Row::number<&EvolveOptions::length>("length", "MS", {1, kLongestNote},
-                                        "how long the note is held, in milliseconds (default 1000)"),
-    Row::number<&EvolveOptions::pace>("pace", "N", {1, midi::kWireBytesPerSecond},
-                                      "bytes a second at most when sending, 1 to 3125 (default 3125)"),
-    Row::text<&EvolveOptions::names>("names", "numbered", kNameWords,
-                                     "candidates named 'Dark Pa 86' (the default), or 'model': as the model"),
-    Row::file<&EvolveOptions::log>("log", "FILE",
-                                   "the session's command lines into the new FILE, for replay"),
-});
+constexpr int kDefaultChannel = midi::kFirstChannel;
+constexpr int kNoModel = -1;  // with --models: SET's first, known once IN is read
 
 // The keys of --note: numbers 0 to 127 between commas, each once, at most
 // kMostNotes; the usage fault when they are not.
@@ -85,39 +46,84 @@ Result<std::vector<int>> read_chord(std::string_view text) {
   }
 }
 
+using Row = Option<EvolveOptions>;
+
+constexpr OptionTable kOptions({
+    Row::number<&EvolveOptions::model>("model", "M", kProgramNumbers,
+                                       "the program to start from, {range}, outside A to B")
+        .required(),
+    Row::set<&EvolveOptions::models>("models", "SET",
+                                     "start from these programs of IN (SET as for --draw-from)")
+        .excluding("model"),
+    Row::number<&EvolveOptions::start>("start", "A", kProgramNumbers,
+                                       "the first candidate's program (default {default})")
+        .defaulting(evolve::kDefaultFirst),
+    Row::number<&EvolveOptions::end>("end", "B", kProgramNumbers,
+                                     "the last candidate's program (default {default})")
+        .defaulting(evolve::kDefaultLast),
+    Row::number<&EvolveOptions::strength>("strength", "W", kStrengths,
+                                          "the strength the climb starts at, {range} (default {default})")
+        .defaulting(evolve::kDefaultStrength),
+    Row::genes<&EvolveOptions::keep>("keep", "GENES",
+                                     "genes that never change (names as for generate --keep)"),
+    Row::set<&EvolveOptions::draw_from>("draw-from", "SET",
+                                        "draw new effects from these programs (as for generate)"),
+    Row::file<&EvolveOptions::draw_file>("draw-file", "FILE", "the file of those programs (default IN)"),
+    Row::number<&EvolveOptions::seed>(
+        "seed", "S", kSeeds, "{range}: the same S and commands repeat the session (default: random)"),
+    Row::file<&EvolveOptions::port>("port", "P", kPortHelp).excluding("offline"),
+    Row::flag<&EvolveOptions::offline>("offline", "no MIDI: nothing is sent or played"),
+    Row::number<&EvolveOptions::channel>("channel", "C", {midi::kFirstChannel, midi::kLastChannel},
+                                         "the MIDI channel of play, {range} (default {default})")
+        .defaulting(kDefaultChannel),
+    Row::parsed<&EvolveOptions::notes, read_chord>(
+        "note", "K[,K...]", "play sounds note K too ({range}), or a chord of up to {most} (default: none)")
+        .at_most(evolve::kMostNotes, {0, kLastNote}),
+    Row::number<&EvolveOptions::velocity>("velocity", "V", {1, kLastVelocity},
+                                          "the note's velocity, {range} (default {default})")
+        .defaulting(evolve::kDefaultVelocity),
+    Row::number<&EvolveOptions::length>("length", "MS", {1, kLongestNote},
+                                        "how long the note is held, in milliseconds (default {default})")
+        .defaulting(evolve::kDefaultLength),
+    Row::number<&EvolveOptions::pace>("pace", "N", {1, midi::kWireBytesPerSecond},
+                                      "bytes a second at most when sending, {range} (default {default})")
+        .defaulting(midi::kWireBytesPerSecond),
+    Row::word<&EvolveOptions::numbered, kNameWords>(
+        "names", "numbered", "candidates named 'Dark Pa 86' (the default), or 'model': as the model"),
+    Row::file<&EvolveOptions::log>("log", "FILE",
+                                   "the session's command lines into the new FILE, for replay"),
+});
+
+constexpr OperandTable kOperands = in_and_out<EvolveOptions>();
+
 // The session's settings from the options; defaults for those not given.
 evolve::Settings session_settings(const EvolveOptions& options) {
   evolve::Settings settings;
   settings.model = options.model.value_or(kNoModel);
-  settings.first = options.start.value_or(settings.first);
-  settings.last = options.end.value_or(settings.last);
-  settings.strength = options.strength.value_or(settings.strength);
+  settings.first = options.start.value_or(evolve::kDefaultFirst);
+  settings.last = options.end.value_or(evolve::kDefaultLast);
+  settings.strength = options.strength.value_or(evolve::kDefaultStrength);
   settings.keep = options.keep.genes;
   settings.offline = options.offline;
-  settings.numbered = options.names == nullptr || std::string_view(options.names) == "numbered";
+  settings.numbered = options.numbered.value_or(true);
   evolve::Audition& audition = settings.audition;
-  audition.channel = options.channel.value_or(audition.channel);
-  audition.velocity = options.velocity.value_or(audition.velocity);
-  audition.length = options.length.value_or(audition.length);
+  audition.channel = options.channel.value_or(kDefaultChannel);
+  audition.notes = options.notes.value_or(std::vector<int>{});
+  audition.velocity = options.velocity.value_or(evolve::kDefaultVelocity);
+  audition.length = options.length.value_or(evolve::kDefaultLength);
   return settings;
 }
 
 }  // namespace
 
-OptionsText evolve_options() {
-  return kOptions.text();
+OptionsText evolve_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 Result<Asked> read_evolve_line(int argc, char* argv[], EvolveOptions& options, evolve::Settings& settings) {
-  const Result<Asked> asked =
-      read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), options);
+  const Result<Asked> asked = read_command_line(argc, argv, kOptions, kOperands, options);
   if (!asked || *asked == Asked::Help) return asked;
   settings = session_settings(options);
-  if (options.notes != nullptr) {
-    const Result<std::vector<int>> chord = read_chord(options.notes);
-    if (!chord) return chord.fault();
-    settings.audition.notes = *chord;
-  }
   if (const Status fine = evolve::check(settings); !fine) return fine.fault();
   return Asked::Run;
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/help_text.h"
 #include "cli/options.h"
@@ -25,19 +26,17 @@ struct EvolveOptions : SteeringOptions {
   const char* port = nullptr;
   bool offline = false;
   std::optional<int> channel;
-  const char* notes = nullptr;  // "48,55,60"
+  std::optional<std::vector<int>> notes;  // a chord: "48,55,60"
   std::optional<int> velocity;
   std::optional<int> length;
   std::optional<int> pace;
   const char* log = nullptr;
+  const char* in = nullptr;
+  const char* out = nullptr;
 };
 
-// The options, their --help and the usage line's part.
-OptionsText evolve_options();
-
 // The command line into options and the session's settings made from
-// them, or the usage fault that refuses it. argv[optind] and the next are
-// IN and OUT.
+// them, or the usage fault that refuses it.
 Result<Asked> read_evolve_line(int argc, char* argv[], EvolveOptions& options, evolve::Settings& settings);
 
 // The programs --models names in IN, the first of them the model; a program

@@ -1,17 +1,13 @@
-// timbrale generate --model M --start A --end B [--strength W | --nudge W]
-// [--retype T] [--settings WHERE] [--draw-from SET] [--draw-file FILE]
-// [--keep GENES] [--names numbered] [--seed S] IN OUT: one generation run,
-// as the set-up screen makes it, from IN into the new file OUT, with the
-// clock reading S; steered toward the model at strengths below 100, or
-// nudged around the model's values; with --retype, from the model with its
-// effects of type T (their parameters at the middle, or at the quarters by
-// turns), unchanged but for a nudge. The range is always given, so that no
-// run replaces the whole bank unasked; one that holds the model says so.
+// timbrale generate: one generation run, as the set-up screen makes it,
+// from IN into the new file OUT, with the clock reading S; steered toward
+// the model at strengths below 100, or nudged around the model's values;
+// with --retype, from the model with its effects of type T (their
+// parameters at the middle, or at the quarters by turns), unchanged but for
+// a nudge. The range is always given, so that no run replaces the whole
+// bank unasked; one that holds the model says so.
 #include <array>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
@@ -33,44 +29,45 @@ struct Settings : SteeringOptions {
   std::optional<int> end;
   std::optional<int> seed;    // from the system when not given
   std::optional<int> retype;  // the effect type the model's effects take first
-  const char* settings = nullptr;  // where the retyped effects' parameters lie: a word of kSettingsWords
+  std::optional<RetypeSettings> settings;  // where the retyped effects' parameters lie
+  const char* in = nullptr;
+  const char* out = nullptr;
 };
 
-// The words --settings takes, in the order of RetypeSettings.
-constexpr const char* kSettingsWords[] = {"middle", "low", "high"};
-constexpr RetypeSettings kSettingsOfWords[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
-                                               RetypeSettings::HighFirst};
-static_assert(std::size(kSettingsWords) == std::size(kSettingsOfWords));
+// The words --settings takes.
+constexpr Word<RetypeSettings> kSettingsWords[] = {{"middle", RetypeSettings::Middle},
+                                                   {"low", RetypeSettings::LowFirst},
+                                                   {"high", RetypeSettings::HighFirst}};
 
 using Row = Option<Settings>;
 
 constexpr const char* kWhyRange = "it replaces programs A to B, and only those";
 
 constexpr OptionTable kOptions({
-    Row::number<&Settings::model>("model", "M", kProgramNumbers, "the model program, 0 to 99")
+    Row::number<&Settings::model>("model", "M", kProgramNumbers, "the model program, {range}")
         .required()
         .repeated(Summary::Run),
-    Row::number<&Settings::start>("start", "A", kProgramNumbers, "the first program to replace, 0 to 99")
+    Row::number<&Settings::start>("start", "A", kProgramNumbers, "the first program to replace, {range}")
         .required(kWhyRange)
         .repeated(Summary::Run),
     Row::number<&Settings::end>("end", "B", kProgramNumbers,
-                                "the last, A to 99 (--start 0 --end 99: the whole bank)")
+                                "the last, A to {high} (--start 0 --end 99: the whole bank)")
         .required(kWhyRange)
         .repeated(Summary::Run),
     Row::number<&Settings::strength>("strength", "W", kStrengths,
-                                     "1 (near the model) to 100 (the full run, the default)")
+                                     "{low} (near the model) to {high} (the full run, the default)")
         .repeated(Summary::Steering),
     Row::number<&Settings::nudge>("nudge", "W", kStrengths,
-                                  "1 to 100: vary around the model's values, as evolve does")
+                                  "{range}: vary around the model's values, as evolve does")
         .excluding("strength")
         .repeated(Summary::Steering),
     Row::number<&Settings::retype>("retype", "T", {0, kEffectTypes - 1},
-                                   "0 to 32: effects of type T at plain settings, as evolve tries")
+                                   "{range}: effects of type T at plain settings, as evolve tries")
         .excluding("strength")
         .repeated(Summary::Steering),
-    Row::text<&Settings::settings>("settings", "WHERE", kSettingsWords,
-                                   "with --retype: parameters at the middle (default), or by turns a quarter "
-                                   "and three quarters up, low or high first")
+    Row::word<&Settings::settings, kSettingsWords>("settings", "WHERE",
+                                                   "with --retype: parameters at the middle (default), or by "
+                                                   "turns a quarter and three quarters up, low or high first")
         .only_with("retype")
         .repeated(Summary::Steering),
     draw_from_row<Settings>(),
@@ -79,26 +76,18 @@ constexpr OptionTable kOptions({
         "keep", "GENES",
         "genes kept from the model, comma-separated, of: effect1, effect2, tone1 to tone16, effects, tone")
         .repeated(Summary::Steering),
-    Row::text<&Settings::names>("names", "numbered", kNameWords,
-                                "name each program by the model and its own number")
-        .repeated(Summary::Steering),
+    names_row<Settings>("name each program by the model and its own number"),
     run_seed_row<Settings>(),
 });
 
+constexpr OperandTable kOperands = in_and_out<Settings>();
+
 // The command line into settings, its range checked.
 Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
-  const Result<Asked> asked =
-      read_command_line(argc, argv, kOptions, exactly(2, "two files, IN and OUT"), settings);
+  const Result<Asked> asked = read_command_line(argc, argv, kOptions, kOperands, settings);
   if (!asked || *asked == Asked::Help) return asked;
   if (const Status range = check_range(*settings.start, *settings.end); !range) return range.fault();
   return Asked::Run;
-}
-
-// Where --settings puts a retype's parameters.
-RetypeSettings retype_settings(const char* word) {
-  for (std::size_t i = 0; word != nullptr && i < std::size(kSettingsWords); ++i)
-    if (std::string_view(word) == kSettingsWords[i]) return kSettingsOfWords[i];
-  return RetypeSettings::Middle;
 }
 
 // The notice after a run whose range holds the model: its program is one
@@ -111,15 +100,15 @@ void tell_model_replaced(int model, int first, int last) {
 
 }  // namespace
 
-OptionsText generate_options() {
-  return kOptions.text();
+OptionsText generate_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int generate(int argc, char* argv[]) {
   Settings settings;
   if (const std::optional<int> status = ended_early(read_settings(argc, argv, settings))) return *status;
-  const char* in = argv[optind];
-  const char* out = argv[optind + 1];
+  const char* in = settings.in;
+  const char* out = settings.out;
   if (const Status started = start_run({in, settings.draw_file}, out, settings.seed); !started)
     return report(started.fault());
 
@@ -133,7 +122,7 @@ int generate(int argc, char* argv[]) {
   // A retype stays as it is but for a nudge.
   Steering steering = settings.steering(settings.retype ? 0 : kFullStrength);
   steering.retype = settings.retype.value_or(-1);
-  steering.retype_settings = retype_settings(settings.settings);
+  steering.retype_settings = settings.settings.value_or(RetypeSettings::Middle);
   steering.sources = *sources;
   generate_range(dump.bank, model, first, last, *settings.seed, steering);
   pack_bank(dump.bank, dump.image);

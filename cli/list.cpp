@@ -14,11 +14,25 @@
 
 namespace cli {
 
+namespace {
+
+struct Settings {
+  std::vector<const char*> files;
+};
+
+constexpr OperandTable kOperands({Operand<Settings>::texts<&Settings::files>("FILE...")}, "a FILE to list");
+
+}  // namespace
+
+OptionsText list_usage() {
+  return line_text(OptionTable<Settings, 0>(), kOperands);
+}
+
 int list(int argc, char* argv[]) {
-  if (const std::optional<int> status =
-          ended_early(read_command_line(argc, argv, Operands{1, kAnyNumber, "a FILE to list"})))
+  Settings settings;
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, kOperands, settings)))
     return *status;
-  const std::vector<const char*> paths(argv + optind, argv + argc);
+  const std::vector<const char*>& paths = settings.files;
   if (const Status one = one_standard_input(paths); !one) return report(one.fault());
   if (const Status none = no_terminal(paths); !none) return report(none.fault());
   int status = kDone;

@@ -24,6 +24,10 @@ namespace {
 struct Settings {
   std::optional<int> start;
   std::optional<int> end;
+  const char* a = nullptr;  // N or FILE:N, as given
+  const char* b = nullptr;
+  const char* in = nullptr;
+  const char* out = nullptr;
 };
 
 using Row = Option<Settings>;
@@ -36,6 +40,11 @@ constexpr OptionTable kOptions({
     Row::number<&Settings::end>("end", "E", kProgramNumbers, "the last, S to 99")
         .required(kWhyRange),
 });
+
+using Place = Operand<Settings>;
+constexpr OperandTable kOperands({Place::text<&Settings::a>("A"), Place::text<&Settings::b>("B"),
+                                  Place::text<&Settings::in>("IN"), Place::text<&Settings::out>("OUT")},
+                                 "two programs, A and B, and two files, IN and OUT");
 
 // A or B as given: program N of FILE, or of IN when FILE is empty.
 struct End {
@@ -81,24 +90,23 @@ void tell_end_replaced(const char* which, const End& end, const char* in, int fi
 
 }  // namespace
 
-OptionsText morph_options() {
-  return kOptions.text();
+OptionsText morph_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int morph(int argc, char* argv[]) {
   Settings settings;
-  if (const std::optional<int> status = ended_early(read_command_line(
-          argc, argv, kOptions, exactly(4, "two programs, A and B, and two files, IN and OUT"), settings)))
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, kOptions, kOperands, settings)))
     return *status;
   const int first = *settings.start;
   const int last = *settings.end;
   if (const Status range = check_range(first, last); !range) return report(range.fault());
-  const Result<End> a = parse_end(argv[optind]);
+  const Result<End> a = parse_end(settings.a);
   if (!a) return report(a.fault());
-  const Result<End> b = parse_end(argv[optind + 1]);
+  const Result<End> b = parse_end(settings.b);
   if (!b) return report(b.fault());
-  const char* in = argv[optind + 2];
-  const char* out = argv[optind + 3];
+  const char* in = settings.in;
+  const char* out = settings.out;
   const char* inputs[] = {in, file_of(*a, in), file_of(*b, in)};
   if (std::string_view(inputs[1]) == inputs[2] && a->program == b->program)
     return report(usage_fault("morph: A and B are both program " + std::to_string(a->program) + " of " +

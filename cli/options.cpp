@@ -23,6 +23,12 @@ std::string dashed(const Given& given) {
   return "--" + std::string(given.option);
 }
 
+// The usage fault of an empty name: "receive: the FILE name is empty".
+Status not_empty(const char* command, const std::string& what, const char* text) {
+  if (*text != '\0') return {};
+  return usage_fault(std::string(command) + ": the " + what + " name is empty");
+}
+
 // "--model '100'": the option and its value as given, fit to show.
 std::string as_given(const Given& given) {
   return dashed(given) + " '" + shown_name(given.text) + "'";
@@ -36,12 +42,10 @@ Result<int> number_value(const Given& given, Range range) {
                      std::to_string(range.high));
 }
 
-Status word_value(const Given& given, std::span<const char* const> words) {
+Fault word_refused(const Given& given, std::span<const char* const> words) {
   std::string list;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (std::string_view(given.text) == words[i]) return {};
+  for (std::size_t i = 0; i < words.size(); ++i)
     list += std::string(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + "'" + words[i] + "'";
-  }
   return usage_fault(as_given(given) + ": not " + list);
 }
 
@@ -52,12 +56,50 @@ Result<GeneSet> genes_value(const Given& given) {
 }
 
 Status file_value(const Given& given) {
-  if (*given.text != '\0') return {};
-  return usage_fault(std::string(given.command) + ": the " + dashed(given) + " name is empty");
+  return not_empty(given.command, dashed(given), given.text);
+}
+
+Result<int> program_value(const char* command, const char* text) {
+  if (const std::optional<int> number = parse_number(text, 0, kPrograms - 1)) return *number;
+  return usage_fault(std::string(command) + ": program '" + shown_name(text) + "': not a number from 0 to " +
+                     std::to_string(kPrograms - 1));
+}
+
+Result<const char*> file_name_value(const char* command, const char* operand, const char* text) {
+  if (const Status named = not_empty(command, operand, text); !named) return named.fault();
+  return text;
 }
 
 std::string summary_text(const char* text) {
   return shell_word(shown_name(text));
+}
+
+std::string summary_text(const std::optional<std::vector<int>>& numbers) {
+  std::string text;
+  for (const int number : *numbers) text += (text.empty() ? "" : ",") + std::to_string(number);
+  return text;
+}
+
+std::string said_help(std::string_view text, const HelpValues& values) {
+  std::string said;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view rest = text.substr(at);
+    const auto placeholder = [&](std::string_view name, const std::string& value) {
+      if (!rest.starts_with(name)) return false;
+      said += value;
+      at += name.size();
+      return true;
+    };
+    if (values.range && (placeholder("{range}", std::to_string(values.range->low) + " to " +
+                                                    std::to_string(values.range->high)) ||
+                         placeholder("{low}", std::to_string(values.range->low)) ||
+                         placeholder("{high}", std::to_string(values.range->high))))
+      continue;
+    if (values.fallback && placeholder("{default}", std::to_string(*values.fallback))) continue;
+    if (values.most && placeholder("{most}", std::to_string(*values.most))) continue;
+    said += text[at++];
+  }
+  return said;
 }
 
 Fault option_fault(int result, char* argv[], const option* options) {
@@ -78,12 +120,12 @@ Fault option_fault(int result, char* argv[], const option* options) {
   return usage_fault("unknown option '" + text + "'");
 }
 
-Status check_operands(int argc, char* argv[], const Operands& operands) {
+Status check_operand_count(int argc, char* argv[], int fixed, bool many, const char* what) {
   const int given = argc - optind;
-  if (given > operands.most)
-    return usage_fault(std::string(argv[0]) + ": extra operand '" + shown_name(argv[optind + operands.most]) +
-                       "'");
-  if (given < operands.least) return usage_fault(std::string(argv[0]) + " needs " + operands.what);
+  const int most = many ? INT_MAX : fixed;
+  if (given > most)
+    return usage_fault(std::string(argv[0]) + ": extra operand '" + shown_name(argv[optind + most]) + "'");
+  if (given < fixed + (many ? 1 : 0)) return usage_fault(std::string(argv[0]) + " needs " + what);
   return {};
 }
 
@@ -94,13 +136,6 @@ bool names_option(std::string_view word, std::string_view name, const option* op
   if (exact != nullptr) return name == exact;
   const std::string_view start = word.substr(2, word.find('=') - 2);
   return count == 1 && name.starts_with(start);
-}
-
-Result<Asked> read_command_line(int argc, char* argv[], const Operands& operands) {
-  struct None {};
-  static constexpr OptionTable<None, 0> kNone;
-  None none;
-  return read_command_line(argc, argv, kNone, operands, none);
 }
 
 std::optional<int> ended_early(const Result<Asked>& asked) {

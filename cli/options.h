@@ -1,24 +1,34 @@
-// A command's options, declared once as rows. A row holds the option's long
-// name (and its letter, if it has one), its kind (a flag, a number in a
-// range, a word from a list, a list of genes, a file), the line --help
-// shows, where its value goes in the command's settings, whether it must be
-// given, which option it excludes, which option it is given only with, and
-// whether the summary line of a run repeats it. From the rows come
-// getopt_long's table, the usage errors for values that are refused, the
-// options in --help and the options that a summary line repeats;
+// A command's line, declared once as rows: its options and its operands.
+// An option's row holds its long name (and its letter, if it has one), its
+// kind (a flag, a number in a range, a word of a list, a list of genes, a
+// file, a value of its own parser), the line --help shows, where its value
+// goes in the command's settings, whether it must be given, which option it
+// excludes, which option it is given only with, and whether the summary
+// line of a run repeats it. An operand's row holds its name as the usage
+// line shows it, its kind (a text, a file, a program number, or one or
+// more of them) and where it goes. From the rows come getopt_long's table,
+// the usage faults for values that are refused, the usage line and the
+// options in --help, and the options that a summary line repeats;
 // read_command_line reads a command line with them.
 //
-//   struct Settings { std::optional<int> model; const char* log = nullptr; };
+//   struct Settings { std::optional<int> model; const char* log = nullptr; const char* in = nullptr; };
 //   using Row = Option<Settings>;
 //   constexpr OptionTable kOptions({
-//       Row::number<&Settings::model>("model", "M", kProgramNumbers, "the model, 0 to 99").required(),
+//       Row::number<&Settings::model>("model", "M", kProgramNumbers, "the model, {range}").required(),
 //       Row::file<&Settings::log>("log", "FILE", "the lines into FILE"),
 //   });
+//   constexpr OperandTable kOperands({Operand<Settings>::text<&Settings::in>("IN")}, "a file, IN");
+//
+// A help text may hold "{range}", "{low}" and "{high}" (a number's range),
+// "{default}" (the value taken when the option is not given, .defaulting)
+// and "{most}" (how many values a list takes at most, .at_most): --help
+// says them from the row, so that no text restates a limit by hand.
 //
 // A table is checked as it is compiled: a value that goes into a member of
 // another type, a row without its help, two rows of one name or letter, a
-// range that is empty, an option excluded or needed that no row names stop
-// the build.
+// range that is empty, an option excluded or needed that no row names, a
+// help that names what its row lacks, two operands of which each takes one
+// or more, stop the build.
 #pragma once
 
 #include <getopt.h>
@@ -37,6 +47,7 @@
 
 #include "cli/cli.h"
 #include "cli/help_text.h"
+#include "timbrale/fault.h"
 #include "timbrale/genes.h"
 
 namespace cli {
@@ -60,6 +71,13 @@ struct GeneList {
   GeneSet genes;
 };
 
+// One word a word option takes, and the value it stands for.
+template <class T>
+struct Word {
+  const char* word;
+  T value;
+};
+
 // A value as given, and the usage fault that says why it is refused.
 struct Given {
   const char* command;  // "generate"
@@ -67,17 +85,31 @@ struct Given {
   const char* text;     // the value as given
 };
 Result<int> number_value(const Given& given, Range range);
-Status word_value(const Given& given, std::span<const char* const> words);
 Result<GeneSet> genes_value(const Given& given);
 Status file_value(const Given& given);  // never empty
+// The usage fault of a word that is none of words: "--settings 'x': not
+// 'middle', 'low' or 'high'".
+Fault word_refused(const Given& given, std::span<const char* const> words);
+
+// The value of word among words, or its usage fault.
+template <class T, std::size_t N>
+Result<T> word_value(const Given& given, const Word<T> (&words)[N]) {
+  std::array<const char*, N> names{};
+  for (std::size_t i = 0; i < N; ++i) {
+    if (std::string_view(given.text) == words[i].word) return words[i].value;
+    names[i] = words[i].word;
+  }
+  return word_refused(given, names);
+}
 
 // Whether a value is there, and how the summary line repeats it (as a shell
 // reads it back), by the type the value goes into.
 inline bool is_set(bool flag) {
   return flag;
 }
-inline bool is_set(const std::optional<int>& number) {
-  return number.has_value();
+template <class T>
+bool is_set(const std::optional<T>& value) {
+  return value.has_value();
 }
 inline bool is_set(const char* text) {
   return text != nullptr;
@@ -95,23 +127,29 @@ std::string summary_text(const char* text);
 inline std::string summary_text(const GeneList& genes) {
   return summary_text(genes.given);
 }
+// "48,55,60".
+std::string summary_text(const std::optional<std::vector<int>>& numbers);
 
 // The type of member `into` of settings S (which may be a base's member).
 template <class S, auto into>
 using MemberType = std::remove_cvref_t<decltype(std::declval<S&>().*into)>;
 
 // One row: an option of a command whose settings are an S. The kinds (a
-// flag, a number, a text that is one of its words, a list of genes, a file)
-// are made by the functions of their names, with the member the value goes
-// into as the template argument: a member of another type does not compile.
+// flag, a number, a word of a list, a list of genes, a set, a file, a
+// value of its own parser) are made by the functions of their names, with
+// the member the value goes into as the template argument: a member of
+// another type does not compile.
 template <class S>
 struct Option {
   const char* name = nullptr;   // "model": --model
   const char* value = nullptr;  // what --help calls the value ("M"); null for a flag
   const char* help = nullptr;
-  Range range{};                         // a number's
-  std::span<const char* const> words{};  // the words a text may be
-  char letter = 0;                       // -x as well; 0: none
+  Range range{};  // a number's, or the values of a list's items
+  bool has_range = false;
+  int fallback = 0;  // said in the help as {default}
+  bool has_fallback = false;
+  int most = 0;     // a list's items at most, said in the help as {most}
+  char letter = 0;  // -x as well; 0: none
   Summary summary = Summary::No;
   bool needed = false;
   const char* why_needed = nullptr;  // said when it is missing: what it is for
@@ -138,27 +176,35 @@ struct Option {
     static_assert(std::same_as<MemberType<S, into>, std::optional<int>>,
                   "a number goes into a std::optional<int>");
     if (range.low > range.high) throw "a number's range is empty";
-    return with_member<into>({name, value, help, range},
-                             [](const Option& row, S& settings, const Given& given) -> Status {
-                               const Result<int> number = number_value(given, row.range);
-                               if (!number) return number.fault();
-                               settings.*into = *number;
-                               return {};
-                             });
-  }
-
-  template <auto into>
-  static constexpr Option text(const char* name, const char* value, std::span<const char* const> words,
-                               const char* help) {
-    static_assert(std::same_as<MemberType<S, into>, const char*>, "a text goes into a const char*");
-    if (words.empty()) throw "a text option without its words";
-    Option row{name, value, help};
-    row.words = words;
+    Option row{name, value, help, range, true};
     return with_member<into>(row, [](const Option& self, S& settings, const Given& given) -> Status {
-      if (const Status word = word_value(given, self.words); !word) return word;
-      settings.*into = given.text;
+      const Result<int> number = number_value(given, self.range);
+      if (!number) return number.fault();
+      settings.*into = *number;
       return {};
     });
+  }
+
+  // A word of words, stored as the value it stands for; the summary
+  // repeats the word.
+  template <auto into, const auto& words>
+  static constexpr Option word(const char* name, const char* value, const char* help) {
+    using T = std::remove_cvref_t<decltype(words[0].value)>;
+    static_assert(std::same_as<MemberType<S, into>, std::optional<T>>,
+                  "a word goes into a std::optional of the type of its values");
+    return with_member<into>(
+        {name, value, help},
+        [](const Option&, S& settings, const Given& given) -> Status {
+          const Result<T> chosen = word_value(given, words);
+          if (!chosen) return chosen.fault();
+          settings.*into = *chosen;
+          return {};
+        },
+        [](const S& settings) {
+          for (const auto& w : words)
+            if (w.value == *(settings.*into)) return std::string(w.word);
+          return std::string();
+        });
   }
 
   template <auto into>
@@ -197,6 +243,22 @@ struct Option {
                              });
   }
 
+  // A value that parse reads from the text (a chord of notes), stored as it
+  // reads it; parse's fault refuses it.
+  template <auto into, auto parse>
+  static constexpr Option parsed(const char* name, const char* value, const char* help) {
+    using T = std::remove_cvref_t<decltype(*parse(std::string_view()))>;
+    static_assert(std::same_as<MemberType<S, into>, std::optional<T>>,
+                  "a parsed value goes into a std::optional of what its parser makes");
+    return with_member<into>({name, value, help},
+                             [](const Option&, S& settings, const Given& given) -> Status {
+                               const Result<T> parsed_value = parse(given.text);
+                               if (!parsed_value) return parsed_value.fault();
+                               settings.*into = *parsed_value;
+                               return {};
+                             });
+  }
+
   constexpr Option repeated(Summary where) const {
     Option row = *this;
     row.summary = where;
@@ -227,6 +289,21 @@ struct Option {
     row.letter = c;
     return row;
   }
+  // The value the command takes when the option is not given, for the help.
+  constexpr Option defaulting(int taken) const {
+    Option row = *this;
+    row.fallback = taken;
+    row.has_fallback = true;
+    return row;
+  }
+  // A list's items, each of range, at most count of them, for the help.
+  constexpr Option at_most(int count, Range items) const {
+    Option row = *this;
+    row.most = count;
+    row.range = items;
+    row.has_range = true;
+    return row;
+  }
 
   // The value into settings, or the fault that refuses it.
   Status take(S& settings, const char* command, const char* text) const {
@@ -246,6 +323,8 @@ struct Option {
   std::string spelled() const {
     return (letter != 0 ? std::string{'-', letter, ',', ' '} : std::string()) + usage();
   }
+  // The help with what it names of the row said: "the model, 0 to 99".
+  std::string help_text() const;
   // Whether this option and other cannot be given together.
   bool excludes(const Option& other) const {
     return (excluded != nullptr && std::string_view(excluded) == other.name) ||
@@ -253,17 +332,61 @@ struct Option {
   }
 
  private:
+  using Store = Status (*)(const Option&, S&, const Given&);
+  using Text = std::string (*)(const S&);
+
+  // The value as the summary repeats it.
   template <auto into>
-  static constexpr Option with_member(Option row, Status (*store)(const Option&, S&, const Given&)) {
+  static std::string summarised(const S& settings) {
+    return summary_text(settings.*into);
+  }
+
+  template <auto into>
+  static constexpr Option with_member(Option row, Store store, Text text = &summarised<into>) {
     row.store = store;
     row.has_kind = true;
     row.is_given = [](const S& settings) { return is_set(settings.*into); };
-    row.value_text = [](const S& settings) { return summary_text(settings.*into); };
+    row.value_text = text;
     return row;
   }
 };
 
-// A command's rows, checked as they are compiled.
+// The placeholders a help may hold, and what says them.
+struct HelpValues {
+  std::optional<Range> range;
+  std::optional<int> fallback;
+  std::optional<int> most;
+};
+// text with its placeholders said.
+std::string said_help(std::string_view text, const HelpValues& values);
+// Whether each placeholder of text has its value.
+constexpr bool help_has_values(std::string_view text, const HelpValues& values) {
+  for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+    const std::string_view rest = text.substr(at);
+    const bool range = rest.starts_with("{range}") || rest.starts_with("{low}") || rest.starts_with("{high}");
+    if (range && values.range) continue;
+    if (rest.starts_with("{default}") && values.fallback) continue;
+    if (rest.starts_with("{most}") && values.most) continue;
+    return false;
+  }
+  return true;
+}
+
+template <class S>
+constexpr HelpValues help_values(const Option<S>& row) {
+  HelpValues values;
+  if (row.has_range) values.range = row.range;
+  if (row.has_fallback) values.fallback = row.fallback;
+  if (row.most > 0) values.most = row.most;
+  return values;
+}
+
+template <class S>
+std::string Option<S>::help_text() const {
+  return said_help(help, help_values(*this));
+}
+
+// A command's option rows, checked as they are compiled.
 template <class S, std::size_t N>
 class OptionTable {
  public:
@@ -325,14 +448,14 @@ class OptionTable {
     std::vector<HelpLine> lines;
     for (std::size_t i = 0; i < N; ++i) {
       const Option<S>& row = rows_[i];
-      lines.push_back({row.spelled(), row.help});
+      lines.push_back({row.spelled(), row.help_text()});
       if (i > 0 && row.excludes(rows_[i - 1])) continue;  // shown with the row before
       std::string word = row.usage();
       for (std::size_t j = i; j + 1 < N && rows_[j].excludes(rows_[j + 1]); ++j)
         word += " | " + rows_[j + 1].usage();
       text.usage += (text.usage.empty() ? "" : " ") + (row.needed ? word : "[" + word + "]");
     }
-    text.help = help_lines(lines);
+    if (N > 0) text.help = help_lines(lines);
     return text;
   }
 
@@ -354,10 +477,11 @@ class OptionTable {
     const Option<S>& row = rows[i];
     if (row.name == nullptr || row.help == nullptr || *row.name == '\0' || *row.help == '\0')
       throw "an option without its name or its help";
-    if (!row.has_kind) throw "a row not made by flag, number, text, genes or file";
+    if (!row.has_kind) throw "a row not made by flag, number, word, genes, set, file or parsed";
     if (std::string_view(row.name) == "help" || row.letter == 'h')
       throw "--help and -h are every command's own";
     if (row.letter == '?' || row.letter == ':') throw "a letter that getopt keeps for its errors";
+    if (!help_has_values(row.help, help_values(row))) throw "a help that names what its row lacks";
     for (std::size_t j = 0; j < i; ++j) {
       if (std::string_view(row.name) == rows[j].name) throw "two rows of one name";
       if (row.letter != 0 && row.letter == rows[j].letter) throw "two rows of one letter";
@@ -381,26 +505,149 @@ class OptionTable {
 template <class S, std::size_t M>
 OptionTable(const Option<S> (&)[M]) -> OptionTable<S, M>;
 
-// What a command takes after its options: from `least` to `most` operands,
-// `what` naming them for the error when there are fewer ("two files, IN and OUT").
-struct Operands {
-  int least;
-  int most;
-  const char* what;
+// A program number given as an operand of command: 0 to 99; on anything
+// else the usage fault "COMMAND: program 'TEXT': not a number from 0 to 99".
+Result<int> program_value(const char* command, const char* text);
+// A file's name given as an operand: the usage fault "COMMAND: the FILE
+// name is empty" when it is.
+Result<const char*> file_name_value(const char* command, const char* operand, const char* text);
+// The usage fault when argv[optind] on are not as many operands as a
+// command takes, fixed ones and, with many, one or more of another.
+Status check_operand_count(int argc, char* argv[], int fixed, bool many, const char* what);
+
+// One operand of a command whose settings are an S: a text, a file (a name
+// that is not empty) or a program number, or one or more of them (into a
+// vector), in the order the command takes them.
+template <class S>
+struct Operand {
+  const char* name = nullptr;  // as the usage line shows it: "IN", "FILE...", "N [N...]"
+  bool many = false;           // one or more
+  Status (*store)(const Operand& row, S& settings, const char* command, const char* text) = nullptr;
+  bool has_kind = false;  // made by one of the functions below
+
+  template <auto into>
+  static constexpr Operand text(const char* name) {
+    return row<into, const char*, &as_given>(name, false);
+  }
+  template <auto into>
+  static constexpr Operand file(const char* name) {
+    return row<into, const char*, &file_name>(name, false);
+  }
+  template <auto into>
+  static constexpr Operand program(const char* name) {
+    return row<into, int, &program_number>(name, false);
+  }
+  template <auto into>
+  static constexpr Operand texts(const char* name) {
+    return row<into, const char*, &as_given>(name, true);
+  }
+  template <auto into>
+  static constexpr Operand programs(const char* name) {
+    return row<into, int, &program_number>(name, true);
+  }
+
+ private:
+  static Result<const char*> as_given(const Operand&, const char*, const char* text) { return text; }
+  static Result<const char*> file_name(const Operand& row, const char* command, const char* text) {
+    return file_name_value(command, row.name, text);
+  }
+  static Result<int> program_number(const Operand&, const char* command, const char* text) {
+    return program_value(command, text);
+  }
+
+  // A row whose values read reads: into a member T, or, with many, onto a
+  // std::vector<T>.
+  template <auto into, class T, Result<T> (*read)(const Operand&, const char*, const char*)>
+  static constexpr Operand row(const char* name, bool many) {
+    using Member = MemberType<S, into>;
+    static_assert(std::same_as<Member, T> || std::same_as<Member, std::vector<T>>,
+                  "an operand goes into a member of its kind, or into a vector of them");
+    if (many != std::same_as<Member, std::vector<T>>) throw "one or more operands go into a vector";
+    return {name, many,
+            [](const Operand& self, S& settings, const char* command, const char* text) -> Status {
+              const Result<T> value = read(self, command, text);
+              if (!value) return value.fault();
+              if constexpr (std::same_as<Member, T>)
+                settings.*into = *value;
+              else
+                (settings.*into).push_back(*value);
+              return {};
+            },
+            true};
+  }
 };
-constexpr Operands exactly(int count, const char* what) {
-  return {count, count, what};
+
+// A command's operands, checked as they are compiled, and what the usage
+// fault calls them when there are too few ("two files, IN and OUT").
+template <class S, std::size_t N>
+class OperandTable {
+ public:
+  template <std::size_t M>
+  requires(M == N) consteval OperandTable(const Operand<S> (&rows)[M], const char* what) : what_(what) {
+    int many = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (rows[i].name == nullptr || !rows[i].has_kind) throw "an operand without its name or its kind";
+      many += rows[i].many ? 1 : 0;
+      rows_[i] = rows[i];
+    }
+    if (many > 1) throw "two operands that each take one or more";
+    if (what == nullptr || *what == '\0') throw "operands without what the usage fault calls them";
+  }
+  consteval OperandTable() requires(N == 0) = default;
+
+  // "IN OUT", "SPEC... IN OUT", "": as the usage line shows them.
+  std::string usage() const {
+    std::string text;
+    for (const Operand<S>& row : rows_) text += (text.empty() ? "" : " ") + std::string(row.name);
+    return text;
+  }
+
+  // The usage fault when argv[optind] on are not as many as the rows take.
+  Status check_count(int argc, char* argv[]) const {
+    return check_operand_count(argc, argv, fixed(), fixed() < static_cast<int>(N), what_);
+  }
+
+  // The operands, argv[optind] on, counted already, into settings, each
+  // read by its row; the usage fault of the first refused. Rows before the
+  // one of many take the first operands, rows after it the last.
+  Status take(int argc, char* argv[], S& settings) const {
+    int at = optind;
+    for (const Operand<S>& row : rows_) {
+      const int count = row.many ? argc - optind - fixed() : 1;
+      for (int k = 0; k < count; ++k, ++at)
+        if (const Status taken = row.store(row, settings, argv[0], argv[at]); !taken) return taken;
+    }
+    return {};
+  }
+
+ private:
+  constexpr int fixed() const {
+    int count = 0;
+    for (const Operand<S>& row : rows_) count += row.many ? 0 : 1;
+    return count;
+  }
+
+  std::array<Operand<S>, N> rows_{};
+  const char* what_ = nullptr;
+};
+
+template <class S, std::size_t M>
+OperandTable(const Operand<S> (&)[M], const char*) -> OperandTable<S, M>;
+
+// The usage line's options and operands and the options as --help lists
+// them, from a command's tables.
+template <class S, std::size_t N, std::size_t M>
+OptionsText line_text(const OptionTable<S, N>& options, const OperandTable<S, M>& operands) {
+  OptionsText text = options.text();
+  const std::string words = operands.usage();
+  if (!words.empty()) text.usage += (text.usage.empty() ? "" : " ") + words;
+  return text;
 }
-constexpr int kAnyNumber = INT_MAX;
 
 // The usage fault for what getopt_long returned as '?' or ':' (with a
 // leading ':' in its letters and opterr 0): the option that is unknown,
 // ambiguous or lacks its value.
 Fault option_fault(int result, char* argv[], const option* options);
-
-// After the options: the usage fault when argv[optind] on are not as many
-// operands as the command takes.
-Status check_operands(int argc, char* argv[], const Operands& operands);
 
 // Whether word ("--lo", "--log=x") names the option `name` of options as
 // getopt_long reads it: the whole name, or a start of it that no other
@@ -446,31 +693,36 @@ Status check_rules(const char* command, const OptionTable<S, N>& table, const S&
 enum class Asked { Run, Help };
 
 // A command's line: its options into settings (--help and -h print the
-// command's help), then its operands, which are left at argv[optind]; or
-// the usage fault that refuses it.
-template <class S, std::size_t N>
-Result<Asked> read_command_line(int argc, char* argv[], const OptionTable<S, N>& table,
-                                const Operands& operands, S& settings) {
-  const std::vector<option> options = table.getopt_options();
-  const std::string letters = table.letters();
+// command's help), the rules of its options kept, then its operands into
+// settings; or the usage fault that refuses it.
+template <class S, std::size_t N, std::size_t M>
+Result<Asked> read_command_line(int argc, char* argv[], const OptionTable<S, N>& options,
+                                const OperandTable<S, M>& operands, S& settings) {
+  const std::vector<option> getopt_table = options.getopt_options();
+  const std::string letters = options.letters();
   optind = 0;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, letters.c_str(), getopt_table.data(), nullptr)) != -1;) {
     if (c == 'h') {
       command_help(argv[0]);
       return Asked::Help;
     }
-    const Option<S>* row = table.row_for(c);
-    if (row == nullptr) return option_fault(c, argv, options.data());
+    const Option<S>* row = options.row_for(c);
+    if (row == nullptr) return option_fault(c, argv, getopt_table.data());
     if (const Status taken = row->take(settings, argv[0], optarg); !taken) return taken.fault();
   }
-  if (const Status counted = check_operands(argc, argv, operands); !counted) return counted.fault();
-  if (const Status kept = check_rules(argv[0], table, settings); !kept) return kept.fault();
+  if (const Status counted = operands.check_count(argc, argv); !counted) return counted.fault();
+  if (const Status kept = check_rules(argv[0], options, settings); !kept) return kept.fault();
+  if (const Status taken = operands.take(argc, argv, settings); !taken) return taken.fault();
   return Asked::Run;
 }
 
 // The line of a command without options of its own.
-Result<Asked> read_command_line(int argc, char* argv[], const Operands& operands);
+template <class S, std::size_t M>
+Result<Asked> read_command_line(int argc, char* argv[], const OperandTable<S, M>& operands, S& settings) {
+  static constexpr OptionTable<S, 0> kNone;
+  return read_command_line(argc, argv, kNone, operands, settings);
+}
 
 // The status a command ends with at once when its line asks for no run:
 // the fault's, said, or 0 after the help. Nothing when it runs.

@@ -15,6 +15,10 @@ namespace cli {
 
 namespace {
 
+struct Settings {};
+
+constexpr OperandTable<Settings, 0> kOperands;
+
 const char* ways(const midi::Port& port) {
   if (port.input && port.output) return "in+out";
   return port.input ? "in" : "out";
@@ -22,8 +26,13 @@ const char* ways(const midi::Port& port) {
 
 }  // namespace
 
+OptionsText ports_usage() {
+  return line_text(OptionTable<Settings, 0>(), kOperands);
+}
+
 int ports(int argc, char* argv[]) {
-  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, exactly(0, "no operands"))))
+  Settings settings;
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, kOperands, settings)))
     return *status;
   const midi::PortList list = midi::list_ports();
   if (list.cards == 0) return report(input_fault("no MIDI system here: " + no_midi_reason(list)));

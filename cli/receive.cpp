@@ -1,9 +1,8 @@
-// timbrale receive [--port P] [--timeout S] [--request BYTES] FILE: waits
-// for the instrument's all-programs dump on a MIDI port (after sending it
-// the request, when one is given), checks it as the load screen checks a
-// file and writes it as the save screen does (or, for FILE "-", to
-// standard output). A dump that fails a check is not written, and the user
-// may start the dump again.
+// timbrale receive: waits for the instrument's all-programs dump on a MIDI
+// port (after sending it the request, when one is given), checks it as the
+// load screen checks a file and writes it as the save screen does (or, for
+// FILE "-", to standard output). A dump that fails a check is not written,
+// and the user may start the dump again.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,12 +40,15 @@ constexpr OptionTable kOptions({
     kPortOption,
     TransferOption::number<&TransferSettings::number>(
         "timeout", "S", {1, kLongestTimeout},
-        "seconds to wait for the dump to begin, 1 to 86400 (default 60)"),
+        "seconds to wait for the dump to begin, {range} (default {default})")
+        .defaulting(kDefaultTimeout),
     TransferOption::set<&TransferSettings::request>(
         "request", "BYTES",
         "send this dump request first, in hex as amidi -S takes it ('F0 ... F7'; the instrument's "
         "manual gives its own)"),
 });
+
+constexpr OperandTable kOperands = transfer_operands("a FILE to write");
 
 // The longest request taken: a dump request is a few bytes.
 constexpr std::size_t kLongestRequest = 256;
@@ -78,7 +80,8 @@ Result<std::vector<std::uint8_t>> request_bytes(const char* text) {
     if (bytes.size() > kLongestRequest)
       return usage_fault(given + "longer than " + std::to_string(kLongestRequest) + " bytes");
   }
-  const bool framed = bytes.size() >= 2 && bytes.front() == midi::kMessageStart && bytes.back() == midi::kMessageEnd &&
+  const bool framed = bytes.size() >= 2 && bytes.front() == midi::kMessageStart &&
+                      bytes.back() == midi::kMessageEnd &&
                       std::none_of(bytes.begin() + 1, bytes.end() - 1, midi::is_status);
   if (!framed) return usage_fault(given + "not one system-exclusive message, F0 to F7 with data bytes between");
   return bytes;
@@ -266,9 +269,9 @@ int take_dump(Receiving& receiving, midi::Stream& port, DumpWrite& write, const 
 int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   TransferSettings settings;
   if (const std::optional<int> status =
-          ended_early(read_transfer_line(argc, argv, kOptions, "a FILE to write", settings)))
+          ended_early(read_command_line(argc, argv, kOptions, kOperands, settings)))
     return *status;
-  const char* path = argv[optind];
+  const char* path = settings.file;
   // The file can be written, or the command says why before it waits;
   // "-" is standard output, which gets the dump once it is whole and checked.
   if (const Status none = no_terminal({}, path); !none) return report(none.fault());
@@ -299,8 +302,8 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 
 }  // namespace
 
-OptionsText receive_options() {
-  return kOptions.text();
+OptionsText receive_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int receive(int argc, char* argv[]) {

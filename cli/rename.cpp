@@ -14,24 +14,44 @@
 
 namespace cli {
 
+namespace {
+
+struct Settings {
+  int number = 0;
+  const char* name = nullptr;
+  const char* in = nullptr;
+  const char* out = nullptr;
+};
+
+using Place = Operand<Settings>;
+constexpr OperandTable kOperands({Place::program<&Settings::number>("N"),
+                                  Place::text<&Settings::name>("NAME"), Place::text<&Settings::in>("IN"),
+                                  Place::text<&Settings::out>("OUT")},
+                                 "a program N, its NAME and two files, IN and OUT");
+
+}  // namespace
+
+OptionsText rename_usage() {
+  return line_text(OptionTable<Settings, 0>(), kOperands);
+}
+
 int rename_command(int argc, char* argv[]) {
-  if (const std::optional<int> status = ended_early(
-          read_command_line(argc, argv, exactly(4, "a program N, its NAME and two files, IN and OUT"))))
+  Settings settings;
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, kOperands, settings)))
     return *status;
-  const Result<int> number = program_operand("rename", argv[optind]);
-  if (!number) return report(number.fault());
-  const char* name = argv[optind + 1];
+  const int number = settings.number;
+  const char* name = settings.name;
   if (const Status named = check_name(name); !named)
     return report(usage_fault("rename: NAME '" + shown_name(name) + "': " + named.error()));
-  const char* in = argv[optind + 2];
-  const char* out = argv[optind + 3];
+  const char* in = settings.in;
+  const char* out = settings.out;
   if (const Status none = no_terminal({in}, out); !none) return report(none.fault());
 
   const auto dump = std::make_unique<Dump>();
   if (const Status read = read_checked(in, *dump); !read) return report(read.fault());
-  const std::string summary = "renamed program " + std::to_string(*number) + " (" +
-                              shown_program_name(dump->bank[*number]) + ") to " + shell_word(name);
-  rename_program(dump->bank, *number, name);
+  const std::string summary = "renamed program " + std::to_string(number) + " (" +
+                              shown_program_name(dump->bank[number]) + ") to " + shell_word(name);
+  rename_program(dump->bank, number, name);
   pack_bank(dump->bank, dump->image);
   return report(write_output(out, dump->image, summary));
 }

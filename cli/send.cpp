@@ -1,7 +1,7 @@
-// timbrale send [--port P] [--pace N] FILE: checks a dump file as the load
-// screen does, and that it can go on the wire, and sends it whole to a MIDI
-// port, no faster than the pace. A dump no instrument takes (the demo
-// bank's, of the non-commercial maker) is sent with a notice.
+// timbrale send: checks a dump file as the load screen does, and that it
+// can go on the wire, and sends it whole to a MIDI port, no faster than
+// the pace. A dump no instrument takes (the demo bank's, of the
+// non-commercial maker) is sent with a notice.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,16 +27,19 @@ constexpr OptionTable kOptions({
     kPortOption,
     TransferOption::number<&TransferSettings::number>(
         "pace", "N", {1, midi::kWireBytesPerSecond},
-        "bytes a second at most, 1 to 3125 (default 3125: a MIDI cable)"),
+        "bytes a second at most, {range} (default {default}: a MIDI cable)")
+        .defaulting(midi::kWireBytesPerSecond),
 });
+
+constexpr OperandTable kOperands = transfer_operands("a FILE to send");
 
 // The command under its stop guard; the status.
 int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   TransferSettings settings;
   if (const std::optional<int> status =
-          ended_early(read_transfer_line(argc, argv, kOptions, "a FILE to send", settings)))
+          ended_early(read_command_line(argc, argv, kOptions, kOperands, settings)))
     return *status;
-  const char* file = argv[optind];
+  const char* file = settings.file;
   if (const Status none = no_terminal({file}); !none) return report(none.fault());
   // "-" is the dump read from standard input.
   const char* path = is_standard_stream(file) ? "standard input" : file;
@@ -57,8 +60,8 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 
 }  // namespace
 
-OptionsText send_options() {
-  return kOptions.text();
+OptionsText send_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int send(int argc, char* argv[]) {

@@ -16,30 +16,30 @@ namespace cli {
 
 namespace {
 
-// The program numbers after FILE, or the fault of the first that is bad.
-Result<std::vector<int>> read_numbers(int argc, char* argv[]) {
+struct Settings {
+  const char* file = nullptr;
   std::vector<int> numbers;
-  for (int i = optind + 1; i < argc; ++i) {
-    const Result<int> number = program_operand("show", argv[i]);
-    if (!number) return number.fault();
-    numbers.push_back(*number);
-  }
-  return numbers;
-}
+};
+
+constexpr OperandTable kOperands({Operand<Settings>::text<&Settings::file>("FILE"),
+                                  Operand<Settings>::programs<&Settings::numbers>("N [N...]")},
+                                 "a FILE and the numbers of its programs to show");
 
 }  // namespace
 
+OptionsText show_usage() {
+  return line_text(OptionTable<Settings, 0>(), kOperands);
+}
+
 int show(int argc, char* argv[]) {
-  if (const std::optional<int> status = ended_early(read_command_line(
-          argc, argv, Operands{2, kAnyNumber, "a FILE and the numbers of its programs to show"})))
+  Settings settings;
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, kOperands, settings)))
     return *status;
-  const Result<std::vector<int>> numbers = read_numbers(argc, argv);
-  if (!numbers) return report(numbers.fault());
-  if (const Status none = no_terminal({argv[optind]}); !none) return report(none.fault());
+  if (const Status none = no_terminal({settings.file}); !none) return report(none.fault());
   Dump dump;
-  if (const Status read = read_checked(argv[optind], dump); !read) return report(read.fault());
-  for (std::size_t i = 0; i < numbers->size(); ++i) {
-    const int p = (*numbers)[i];
+  if (const Status read = read_checked(settings.file, dump); !read) return report(read.fault());
+  for (std::size_t i = 0; i < settings.numbers.size(); ++i) {
+    const int p = settings.numbers[i];
     if (i > 0) std::printf("\n");
     for (const std::string& line : show_lines(p, dump.bank[p])) std::printf("%s\n", line.c_str());
   }

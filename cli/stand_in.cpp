@@ -56,6 +56,8 @@ constexpr OptionTable kOptions({
                                "one comes)"),
 });
 
+constexpr OperandTable<Settings, 0> kOperands;
+
 // A whole system-exclusive message at least this long is taken for a dump
 // (and checked as one); a shorter one for a request of the dump.
 constexpr std::int32_t kDumpAttempt = kDumpBytes / 2;
@@ -321,8 +323,7 @@ int serve(StandIn& stand_in, Terminal& terminal, const midi::StopOnInterrupt& st
 
 int stand_in_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   Settings settings;
-  if (const std::optional<int> status =
-          ended_early(read_command_line(argc, argv, kOptions, exactly(0, "no operands"), settings)))
+  if (const std::optional<int> status = ended_early(read_command_line(argc, argv, kOptions, kOperands, settings)))
     return *status;
   Terminal terminal;
   StandIn stand_in(terminal, stop);
@@ -346,8 +347,8 @@ int stand_in_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
 
 }  // namespace
 
-OptionsText stand_in_options() {
-  return kOptions.text();
+OptionsText stand_in_usage() {
+  return line_text(kOptions, kOperands);
 }
 
 int stand_in(int argc, char* argv[]) {

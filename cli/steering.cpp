@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #include "cli/cli.h"
 #include "cli/streams.h"
@@ -65,8 +64,10 @@ Status check_range(int first, int last) {
 }
 
 Steering SteeringOptions::steering(int default_strength) const {
-  return Steering{nudge.value_or(strength.value_or(default_strength)), keep.genes,
-                  names != nullptr && std::string_view(names) == "numbered", nudge.has_value()};
+  return Steering{.strength = nudge.value_or(strength.value_or(default_strength)),
+                  .keep = keep.genes,
+                  .numbered = numbered.value_or(false),
+                  .nudge = nudge.has_value()};
 }
 
 }  // namespace cli

@@ -21,8 +21,8 @@ constexpr int kLastSeed = 65535;  // seeds are 16 bits, as the generator's clock
 constexpr Range kProgramNumbers{0, kPrograms - 1};
 constexpr Range kSeeds{0, kLastSeed};
 constexpr Range kStrengths{1, kFullStrength};
-// The words --names takes.
-constexpr const char* kNameWords[] = {"numbered", "model"};
+// The words --names takes: numbered names, or the model's.
+constexpr Word<bool> kNameWords[] = {{"numbered", true}, {"model", false}};
 
 // The seed of a run without --seed: 0 to 65535 from the system's random
 // source (getrandom), so that runs started in the same second differ; the
@@ -45,15 +45,23 @@ struct SteeringOptions {
   const char* draw_from = nullptr;  // the programs the genes are drawn from (a SET)
   const char* draw_file = nullptr;  // the file they are in (default IN)
   GeneList keep;
-  const char* names = nullptr;  // "numbered" or "model"
+  std::optional<bool> numbered;  // --names numbered, or model
 
   // The steering of the run: --nudge's strength as a nudge, else the
   // strength (or the given default); kept genes, numbered names.
   Steering steering(int default_strength) const;
 };
 
-// The rows every command that draws from the bank declares alike, and the
-// seed of a run; S derives from SteeringOptions and has a seed.
+// IN and OUT, the operands of every command that makes programs; S has them.
+template <class S>
+consteval OperandTable<S, 2> in_and_out() {
+  return OperandTable<S, 2>(
+      {Operand<S>::template text<&S::in>("IN"), Operand<S>::template text<&S::out>("OUT")},
+      "two files, IN and OUT");
+}
+
+// The rows every command that draws from the bank declares alike, the
+// seed of a run and --names; S derives from SteeringOptions and has a seed.
 template <class S>
 constexpr Option<S> draw_from_row() {
   return Option<S>::template set<&S::draw_from>("draw-from", "SET",
@@ -67,9 +75,14 @@ constexpr Option<S> draw_file_row() {
       .repeated(Summary::Steering);
 }
 template <class S>
+constexpr Option<S> names_row(const char* help) {
+  return Option<S>::template word<&S::numbered, kNameWords>("names", "numbered", help)
+      .repeated(Summary::Steering);
+}
+template <class S>
 constexpr Option<S> run_seed_row() {
   return Option<S>::template number<&S::seed>("seed", "S", kSeeds,
-                                              "0 to 65535: the same S repeats the run (default: random)")
+                                              "{range}: the same S repeats the run (default: random)")
       .repeated(Summary::Run);
 }
 

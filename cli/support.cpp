@@ -20,12 +20,6 @@ std::string shell_word(const std::string& word) {
   return text + "'";
 }
 
-Result<int> program_operand(const char* command, const char* text) {
-  if (const std::optional<int> number = parse_number(text, 0, kPrograms - 1)) return *number;
-  return usage_fault(std::string(command) + ": program '" + shown_name(text) + "': not a number from 0 to " +
-                     std::to_string(kPrograms - 1));
-}
-
 std::string shown_program_name(const std::int8_t* program) {
   return program_name_text(ProgramView(program, kProgramBytes));
 }

@@ -19,10 +19,6 @@ namespace cli {
 // A word as a shell reads it back: as it is when that is safe, else quoted.
 std::string shell_word(const std::string& word);
 
-// A program number given as an operand of command: 0 to 99; on anything
-// else the usage fault "COMMAND: program 'TEXT': not a number from 0 to 99".
-Result<int> program_operand(const char* command, const char* text);
-
 // A program's name (bytes 0 to 9) as shown: in the locale, control bytes as
 // blanks, trailing blanks dropped.
 std::string shown_program_name(const std::int8_t* program);

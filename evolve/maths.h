@@ -35,7 +35,8 @@ inline double exp_of(double y) {
   const double k = floor_of(y * 1.4426950408889634 + 0.5);
   const double f = y - k * 0.6931471805599453;  // |f| <= ln 2 / 2
   const double p =
-      1 + f * (1 + f * (0.5 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 + f * (1.0 / 5040)))))));
+      1 + f * (1 + f * (0.5 + f * (1.0 / 6 +
+                                   f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 + f * (1.0 / 5040)))))));
   return p * std::bit_cast<double>(static_cast<std::uint64_t>(static_cast<std::int64_t>(k) + 1023) << 52);
 }
 

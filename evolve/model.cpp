@@ -13,10 +13,11 @@ namespace evolve {
 namespace {
 
 // The grids the prior's scale and chances are learned on, and the noise's.
-constexpr double kScales[] = {1, 2, 3, 5, 8, 12, 18, 27, 40};          // a tone's near spread, in steps
+constexpr double kScales[] = {1, 2, 3, 5, 8, 12, 18, 27, 40};            // a tone's near spread, in steps
 constexpr double kChances[] = {0.01, 0.03, 0.07, 0.15, 0.3, 0.5, 0.75};  // a tone far from the centre
-constexpr double kEffectChances[] = {0.03, 0.1, 0.25, 0.5, 0.8};        // an effect of any type
-constexpr double kNoiseScales[] = {0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.4};  // sharp enough for a listener who never misjudges
+constexpr double kEffectChances[] = {0.03, 0.1, 0.25, 0.5, 0.8};         // an effect of any type
+constexpr double kNoiseScales[] = {0.005, 0.01, 0.02, 0.05,
+                                   0.1,   0.2,  0.4};  // sharp enough for a listener who never misjudges
 constexpr double kNoiseRandom[] = {0.02, 0.1, 0.3};
 constexpr int kNoises = static_cast<int>(std::size(kNoiseScales) * std::size(kNoiseRandom));
 constexpr int kFirstNoise = 4 * static_cast<int>(std::size(kNoiseRandom)) + 1;  // 0.1 and 0.1
@@ -100,7 +101,8 @@ const TypeScales& type_scales() {
 double log_laplace(int v, int m, double scale, int n) {
   const double r = exp_of(-1.0 / scale);
   const int below_m = m, above_m = n - 1 - m;
-  const double sum = (1 - exp_of((below_m + 1) * ln(r))) / (1 - r) + r * (1 - exp_of(above_m * ln(r))) / (1 - r);
+  const double sum =
+      (1 - exp_of((below_m + 1) * ln(r))) / (1 - r) + r * (1 - exp_of(above_m * ln(r))) / (1 - r);
   return -std::abs(v - m) / scale - ln(sum);
 }
 
@@ -110,8 +112,11 @@ struct ToneTable {
   std::vector<float> value;
   ToneTable();
   double at(int scale, int chance, int m, int v) const {
-    return value[((static_cast<std::size_t>(scale) * std::size(kChances) + static_cast<std::size_t>(chance)) * kToneValues +
-                  static_cast<std::size_t>(m)) * kToneValues + static_cast<std::size_t>(v)];
+    return value[((static_cast<std::size_t>(scale) * std::size(kChances) + static_cast<std::size_t>(chance)) *
+                      kToneValues +
+                  static_cast<std::size_t>(m)) *
+                     kToneValues +
+                 static_cast<std::size_t>(v)];
   }
 };
 
@@ -153,7 +158,8 @@ double log_near(int v, int m, double scale, double far, int n) {
 // one step off.
 double kernel(int v, int h, int n) {
   if (!in_range(h, n)) return v == h ? 1.0 : 0.0;
-  if (v == h) return kKeepChance + (h == 0 ? (1 - kKeepChance) / 2 : 0) + (h == n - 1 ? (1 - kKeepChance) / 2 : 0);
+  if (v == h)
+    return kKeepChance + (h == 0 ? (1 - kKeepChance) / 2 : 0) + (h == n - 1 ? (1 - kKeepChance) / 2 : 0);
   return std::abs(v - h) == 1 ? (1 - kKeepChance) / 2 : 0.0;
 }
 
@@ -177,6 +183,25 @@ ToneTable::ToneTable() : value(std::size(kScales) * std::size(kChances) * kToneV
 const ToneTable& tone_table() {
   static const ToneTable table;
   return table;
+}
+
+// The chance that an effect of sound is one of theirs, taken whole and
+// each parameter kept or a step off (the kernel), one of them at random.
+double one_of(const Sound& sound, int effect, const std::vector<Sound>& theirs) {
+  const std::size_t e = static_cast<std::size_t>(effect);
+  const int type = sound.type[e];
+  double sum = 0;
+  for (const Sound& their : theirs) {
+    if (their.type[e] != type) continue;
+    double chance = 1;
+    for (int k = 0; k < kEffectParameters && chance > 0; ++k) {
+      const std::size_t ki = static_cast<std::size_t>(k);
+      const int n = parameter_values(effect, type, k);
+      if (n > 0) chance *= kernel(sound.parameters[e][ki], their.parameters[e][ki], n);
+    }
+    sum += chance;
+  }
+  return sum / static_cast<double>(theirs.size());
 }
 
 double hyper_log_prior(double value, double centre) {
@@ -222,12 +247,14 @@ Sound sound_of(ProgramView program) {
     sound.type[static_cast<std::size_t>(e)] = static_cast<std::uint8_t>(type);
     for (int k = 0; k < kEffectParameters; ++k) {
       const int n = parameter_values(e, type, k);
-      if (n > 0) sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)] = program[gene.parameters + k];
+      if (n > 0)
+        sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)] =
+            program[gene.parameters + k];
     }
   }
   for (int t = 0; t < kTones; ++t)
-    sound.tone[static_cast<std::size_t>(t)] =
-        static_cast<std::uint8_t>(std::clamp<int>(program[genes()[static_cast<std::size_t>(t + kEffects)].first_byte], 0, kToneValues - 1));
+    sound.tone[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(std::clamp<int>(
+        program[genes()[static_cast<std::size_t>(t + kEffects)].first_byte], 0, kToneValues - 1));
   return sound;
 }
 
@@ -239,7 +266,8 @@ Program program_of(const Sound& sound, ProgramView base) {
     program[gene.first_byte] = static_cast<std::int8_t>(type);
     for (int k = 0; k < kEffectParameters; ++k)
       if (parameter_values(e, type, k) > 0)
-        program[gene.parameters + k] = sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)];
+        program[gene.parameters + k] =
+            sound.parameters[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)];
   }
   for (int t = 0; t < kTones; ++t)
     program[genes()[static_cast<std::size_t>(t + kEffects)].first_byte] =
@@ -260,7 +288,8 @@ double gene_cost(const Sound& a, const Sound& b, int gene) {
   const int type = a.type[e];
   if (type != b.type[e]) return kTypeDistance;
   int sum = 0;
-  for (std::size_t k = 0; k < kEffectParameters; ++k) sum += std::abs(a.parameters[e][k] - b.parameters[e][k]);
+  for (std::size_t k = 0; k < kEffectParameters; ++k)
+    sum += std::abs(a.parameters[e][k] - b.parameters[e][k]);
   return sum * type_scales().scale[e][static_cast<std::size_t>(type)];
 }
 
@@ -272,8 +301,7 @@ double distance(const Sound& a, const Sound& b) {
 
 // ------------------------------------------------------------ the model
 
-Model::Model(const ModelSettings& settings)
-    : settings_(settings), engine_(settings.seed) {
+Model::Model(const ModelSettings& settings) : settings_(settings), engine_(settings.seed) {
   for (int t = 0; t < kEffectTypes; ++t)
     if (!is_model_only_type(t)) types_.push_back(t);
   for (const Sound& centre : settings_.centres)
@@ -322,13 +350,15 @@ void Model::draw_effect(Sound& sound, int effect, const State& state, Engine& en
       const int n = parameter_values(effect, type, k);
       if (n > 0)
         parameters[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(
-            draw_near(centre.parameters[e][static_cast<std::size_t>(k)], std::max(0.5, kScales[state.scale] * n / 100.0),
-                      kChances[state.chance], n, engine));
+            draw_near(centre.parameters[e][static_cast<std::size_t>(k)],
+                      std::max(0.5, kScales[state.scale] * n / 100.0), kChances[state.chance], n, engine));
     }
     return;
   }
   if (!settings_.sources.empty() && uniform(engine) < 0.5) {
-    const Sound& source = settings_.sources[static_cast<std::size_t>(below(engine, static_cast<int>(settings_.sources.size())))];
+    const Sound& source =
+        settings_
+            .sources[static_cast<std::size_t>(below(engine, static_cast<int>(settings_.sources.size())))];
     const int type = source.type[e];
     sound.type[e] = static_cast<std::uint8_t>(type);
     for (int k = 0; k < kEffectParameters; ++k) {
@@ -356,7 +386,8 @@ Sound Model::prior_draw(const State& state, Engine& engine) const {
     if (g < kEffects) {
       draw_effect(sound, g, state, engine);
     } else {
-      sound.tone[static_cast<std::size_t>(g - kEffects)] = centre.tone[static_cast<std::size_t>(g - kEffects)];
+      sound.tone[static_cast<std::size_t>(g - kEffects)] =
+          centre.tone[static_cast<std::size_t>(g - kEffects)];
       draw_tone(sound, g - kEffects, state, engine);
     }
   }
@@ -378,28 +409,16 @@ double Model::log_effect_prior(const Sound& sound, int effect, const State& stat
     const int n = parameter_values(effect, type, k);
     if (n > 0) log_far -= ln(static_cast<double>(n));
   }
-  if (!settings_.sources.empty()) {
-    double sum = 0;
-    for (const Sound& source : settings_.sources) {
-      if (source.type[e] != type) continue;
-      double chance = 1;
-      for (int k = 0; k < kEffectParameters && chance > 0; ++k) {
-        const int n = parameter_values(effect, type, k);
-        if (n > 0)
-          chance *= kernel(sound.parameters[e][static_cast<std::size_t>(k)], source.parameters[e][static_cast<std::size_t>(k)], n);
-      }
-      sum += chance;
-    }
-    const double from_sources = sum / static_cast<double>(settings_.sources.size());
-    log_far = ln(0.5 * exp_of(log_far) + 0.5 * from_sources);
-  }
+  if (!settings_.sources.empty())
+    log_far = ln(0.5 * exp_of(log_far) + 0.5 * one_of(sound, effect, settings_.sources));
   double log_p = ln(far_chance) + log_far;
   if (type == centre.type[e]) {
     double log_near_sum = ln(1 + -far_chance);
     for (int k = 0; k < kEffectParameters; ++k) {
       const int n = parameter_values(effect, type, k);
       if (n > 0)
-        log_near_sum += log_near(sound.parameters[e][static_cast<std::size_t>(k)], centre.parameters[e][static_cast<std::size_t>(k)],
+        log_near_sum += log_near(sound.parameters[e][static_cast<std::size_t>(k)],
+                                 centre.parameters[e][static_cast<std::size_t>(k)],
                                  std::max(0.5, kScales[state.scale] * n / 100.0), kChances[state.chance], n);
     }
     log_p = log_sum(log_p, log_near_sum);
@@ -415,22 +434,9 @@ double Model::log_prior(const State& state, const Sound& sound, int gene) const 
 
 // The far proposal of an effect: half the prior, half an effect heard (kept or a step off).
 double Model::log_proposal(const Sound& sound, int effect, const State& state) const {
-  const std::size_t e = static_cast<std::size_t>(effect);
-  const int type = sound.type[e];
-  double sum = 0;
-  for (const Sound& heard : heard_) {
-    if (heard.type[e] != type) continue;
-    double chance = 1;
-    for (int k = 0; k < kEffectParameters && chance > 0; ++k) {
-      const int n = parameter_values(effect, type, k);
-      if (n > 0)
-        chance *= kernel(sound.parameters[e][static_cast<std::size_t>(k)], heard.parameters[e][static_cast<std::size_t>(k)], n);
-    }
-    sum += chance;
-  }
   const double prior = exp_of(log_effect_prior(sound, effect, state));
   if (heard_.empty()) return ln(prior);
-  return ln(0.5 * prior + 0.5 * sum / static_cast<double>(heard_.size()));
+  return ln(0.5 * prior + 0.5 * one_of(sound, effect, heard_));
 }
 
 // ------------------------------------------------------------ likelihood
@@ -483,11 +489,13 @@ void Model::answer_chances(const Answer& answer, const double* heard, Take take)
 
 double Model::log_answer(const Answer& answer, const double* heard, const Noise& noise) const {
   double log_p = 0;
-  answer_chances(answer, heard, [&](double p, int of) { log_p += ln((1 - noise.random) * p + noise.random / of); });
+  answer_chances(answer, heard,
+                 [&](double p, int of) { log_p += ln((1 - noise.random) * p + noise.random / of); });
   return log_p;
 }
 
-double Model::log_answer(const Answer& answer, const std::vector<double>& distance, const Noise& noise) const {
+double Model::log_answer(const Answer& answer, const std::vector<double>& distance,
+                         const Noise& noise) const {
   double heard[kPrograms];
   for (std::size_t i = 0; i < answer.count; ++i)
     heard[i] = -ln(distance[answer.first + i] + kHeardFloor) / noise.scale;
@@ -508,7 +516,9 @@ std::vector<double> Model::log_likelihoods(const std::vector<double>& distance) 
     for (std::size_t i = 0; i < distance.size(); ++i) heard[i] = near[i] * sharpness;
     chances.clear();
     for (const Answer& answer : rankings_)
-      answer_chances(answer, heard.data() + answer.first, [&](double p, int of) { chances.push_back({p, of}); });
+      answer_chances(answer, heard.data() + answer.first, [&](double p, int of) {
+        chances.push_back({p, of});
+      });
     for (std::size_t random = 0; random < std::size(kNoiseRandom); ++random) {
       const double r = kNoiseRandom[random];
       double& sum = sums[scale * std::size(kNoiseRandom) + random];
@@ -534,8 +544,6 @@ void Model::distances_of(State& state) const {
   state.log_likelihood = log_likelihood(state.distance, noise_at(state.noise));
 }
 
-
-
 // ------------------------------------------------------------ the chains
 
 bool Model::try_move(State& state, const Sound& proposal, int gene, double log_ratio) {
@@ -550,7 +558,8 @@ bool Model::try_move(State& state, const Sound& proposal, int gene, double log_r
       moved[i] = state.distance[i] + (std::abs(tones[i] - to) - std::abs(tones[i] - from));
   } else {
     for (std::size_t i = 0; i < heard_.size(); ++i)
-      moved[i] = state.distance[i] - gene_cost(state.sound, heard_[i], gene) + gene_cost(proposal, heard_[i], gene);
+      moved[i] =
+          state.distance[i] - gene_cost(state.sound, heard_[i], gene) + gene_cost(proposal, heard_[i], gene);
   }
   const double after = log_likelihood(moved, noise_at(state.noise));
   if (ln(uniform(engine_)) >= after - state.log_likelihood + log_ratio) return false;
@@ -588,15 +597,17 @@ void Model::sweep_tone(State& state, int tone) {
     const int to = heard_[static_cast<std::size_t>(below(engine_, static_cast<int>(heard_.size())))].tone[t];
     if (to != from) {
       auto log_q = [&](int v) {
-        const auto count = std::count_if(heard_.begin(), heard_.end(), [&](const Sound& h) { return h.tone[t] == v; });
+        const auto count =
+            std::count_if(heard_.begin(), heard_.end(), [&](const Sound& h) { return h.tone[t] == v; });
         return ln(static_cast<double>(count) / static_cast<double>(heard_.size()));
       };
       const double q_from = log_q(from);
       if (q_from > -std::numeric_limits<double>::infinity()) {
         Sound proposal = state.sound;
         proposal.tone[t] = static_cast<std::uint8_t>(to);
-        try_move(state, proposal, gene,
-                 log_tone_prior(to, centre, state) - log_tone_prior(from, centre, state) + q_from - log_q(to));
+        try_move(
+            state, proposal, gene,
+            log_tone_prior(to, centre, state) - log_tone_prior(from, centre, state) + q_from - log_q(to));
       }
     }
   }
@@ -617,8 +628,8 @@ void Model::sweep_effect(State& state, int effect) {
       for (int k = 0; k < kEffectParameters; ++k) {
         const int n = parameter_values(effect, type, k);
         if (n > 0)
-          proposal.parameters[e][static_cast<std::size_t>(k)] =
-              static_cast<std::int8_t>(jittered(heard.parameters[e][static_cast<std::size_t>(k)], n, engine_));
+          proposal.parameters[e][static_cast<std::size_t>(k)] = static_cast<std::int8_t>(
+              jittered(heard.parameters[e][static_cast<std::size_t>(k)], n, engine_));
       }
     }
     if (!same_genes(proposal, state.sound))
@@ -642,7 +653,8 @@ void Model::sweep_effect(State& state, int effect) {
     if (!in_range(from, n) || !in_range(to, n)) continue;
     Sound proposal = state.sound;
     proposal.parameters[e][static_cast<std::size_t>(k)] = static_cast<std::int8_t>(to);
-    try_move(state, proposal, effect, log_effect_prior(proposal, effect, state) - log_effect_prior(state.sound, effect, state));
+    try_move(state, proposal, effect,
+             log_effect_prior(proposal, effect, state) - log_effect_prior(state.sound, effect, state));
   }
 }
 
@@ -762,7 +774,8 @@ Sound Model::likeliest() const {
   for (int t = 0; t < kTones; ++t) {
     values.clear();
     for (const Sound& draw : draws_) values.push_back(draw.tone[static_cast<std::size_t>(t)]);
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2), values.end());
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2),
+                     values.end());
     best.tone[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(values[(values.size() - 1) / 2]);
   }
   for (int e = 0; e < kEffects; ++e) {
@@ -779,8 +792,10 @@ Sound Model::likeliest() const {
           if (draw.type[ei] == type) values.push_back(draw.parameters[ei][static_cast<std::size_t>(k)]);
         if (values.empty()) break;
         any = true;
-        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2), values.end());
-        trial.parameters[ei][static_cast<std::size_t>(k)] = static_cast<std::int8_t>(values[(values.size() - 1) / 2]);
+        std::nth_element(values.begin(),
+                         values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2), values.end());
+        trial.parameters[ei][static_cast<std::size_t>(k)] =
+            static_cast<std::int8_t>(values[(values.size() - 1) / 2]);
       }
       if (!any) continue;
       double cost = 0;

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "timbrale/bank.h"
-#include "timbrale/genes.h"
 #include "timbrale/generator.h"
+#include "timbrale/genes.h"
 #include "timbrale/variation.h"
 
 namespace evolve {
@@ -77,8 +77,8 @@ struct Ranking {
 
 struct ModelSettings {
   std::vector<Sound> centres{};  // the model, or the models; at least one
-  GeneSet keep;                // genes that keep the first centre's values
-  int strength = 50;           // 1 to 100: how far the prior reaches at first
+  GeneSet keep;                  // genes that keep the first centre's values
+  int strength = 50;             // 1 to 100: how far the prior reaches at first
   // Programs whose effects the far part of the prior draws from, beside
   // any type the generator draws (--draw-from).
   std::vector<Sound> sources{};
@@ -190,7 +190,7 @@ class Model {
   std::vector<State> chains_;
   std::vector<double> moved_;  // a step's distances, before it is taken
   State at_first_;  // the prior as the strength sets it: what generation 1 and redraws are drawn from
-  std::vector<Sound> draws_;          // the chains' states after each sweep of the last fit
+  std::vector<Sound> draws_;  // the chains' states after each sweep of the last fit
   double reach_ = 1.0;
   std::vector<int> types_;  // the effect types a sound may take
 };

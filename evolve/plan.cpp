@@ -45,14 +45,16 @@ bool differs(const Program& program, const Makings& makings, const std::vector<C
 // whole.
 int share_of(int at, int slots, const Model& model) {
   int finest = 0;
-  for (double scale = model.noise().scale; scale * 2 <= kWholeNoise * 1.0001 && finest < 3; scale *= 2) ++finest;
+  for (double scale = model.noise().scale; scale * 2 <= kWholeNoise * 1.0001 && finest < 3; scale *= 2)
+    ++finest;
   const std::size_t kinds = static_cast<std::size_t>(finest) + 1;
   return kShares[static_cast<std::size_t>(at) * kinds / static_cast<std::size_t>(std::max(1, slots))];
 }
 
 // Generation 1's shares: all four.
 int share_of(int at, int slots) {
-  return kShares[static_cast<std::size_t>(at) * std::size(kShares) / static_cast<std::size_t>(std::max(1, slots))];
+  return kShares[static_cast<std::size_t>(at) * std::size(kShares) /
+                 static_cast<std::size_t>(std::max(1, slots))];
 }
 
 bool chance(Engine& engine, int share) {
@@ -61,7 +63,8 @@ bool chance(Engine& engine, int share) {
 
 // base with each free gene taken from drawn with the chance 1 / share, a
 // tone reaching as far from base's value as the reach says.
-Sound mixed(const Sound& base, const Sound& drawn, const Model& model, int share, double reach, Engine& engine) {
+Sound mixed(const Sound& base, const Sound& drawn, const Model& model, int share, double reach,
+            Engine& engine) {
   Sound sound = base;
   sound.centre = drawn.centre;
   for (int g = 0; g < kGenes; ++g) {
@@ -103,7 +106,8 @@ void plan(Origin origin, Make make, const Makings& makings, std::vector<Candidat
     sound = tries < kMaxDraws / 2 ? make() : sound;
     if (tries >= kMaxDraws / 4) redraw_one(sound, *makings.model, engine);
   }
-  planned.push_back({origin, program_of(sound, makings.centres[static_cast<std::size_t>(sound.centre)]), true});
+  planned.push_back(
+      {origin, program_of(sound, makings.centres[static_cast<std::size_t>(sound.centre)]), true});
 }
 
 }  // namespace
@@ -116,22 +120,27 @@ std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& eng
   for (int slot = 0; slot < held; ++slot) {
     const Program& itself = makings.centres[static_cast<std::size_t>(slot)];
     planned.push_back({{.kind = Origin::Kind::Model, .model = makings.models[static_cast<std::size_t>(slot)]},
-                       itself, !differs(itself, {.centres = {}}, planned)});
+                       itself,
+                       !differs(itself, {.centres = {}}, planned)});
   }
   for (int slot = held; slot < count; ++slot) {
     const int centre = (slot - held) % models;
     const int share = share_of((slot - held) / models * models, count - held);
-    const Origin origin{.kind = Origin::Kind::NearModel, .share = share,
+    const Origin origin{.kind = Origin::Kind::NearModel,
+                        .share = share,
                         .model = makings.models[static_cast<std::size_t>(centre)]};
-    plan(origin, [&] {
-      Sound sound = sound_of(makings.centres[static_cast<std::size_t>(centre)]);
-      sound.centre = centre;
-      const Sound near = sound;
-      for (int g = 0; g < kGenes; ++g)
-        if (model.free(g) && chance(engine, share)) model.redraw(sound, g, engine);
-      if (same_genes(sound, near)) redraw_one(sound, model, engine);
-      return sound;
-    }, makings, planned, engine);
+    plan(
+        origin,
+        [&] {
+          Sound sound = sound_of(makings.centres[static_cast<std::size_t>(centre)]);
+          sound.centre = centre;
+          const Sound near = sound;
+          for (int g = 0; g < kGenes; ++g)
+            if (model.free(g) && chance(engine, share)) model.redraw(sound, g, engine);
+          if (same_genes(sound, near)) redraw_one(sound, model, engine);
+          return sound;
+        },
+        makings, planned, engine);
   }
   return planned;
 }
@@ -145,7 +154,9 @@ Origin next_retype(Walks& walks, int effect, int own) {
   for (int t = 0; t < kEffectTypes; ++t)
     if (!is_model_only_type(t) && t != own) types.push_back(t);
   const std::size_t at = static_cast<std::size_t>(walks[static_cast<std::size_t>(effect)]++);
-  return {.kind = Origin::Kind::Retype, .effect = effect, .type = types[at % types.size()],
+  return {.kind = Origin::Kind::Retype,
+          .effect = effect,
+          .type = types[at % types.size()],
           .settings = kWalkSettings[(at / types.size()) % std::size(kWalkSettings)]};
 }
 
@@ -157,7 +168,8 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   planned.push_back({{.kind = Origin::Kind::Best, .from = from}, best});
   const Sound likeliest = model.likeliest();
   if (count > 1)
-    plan({.kind = Origin::Kind::Likeliest}, [&] { return likeliest; }, makings, planned, engine);
+    plan(
+        {.kind = Origin::Kind::Likeliest}, [&] { return likeliest; }, makings, planned, engine);
   std::vector<int> effects;
   for (int e = 0; e < kEffects; ++e)
     if (model.free(e)) effects.push_back(e);
@@ -166,7 +178,8 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
       program_of(likeliest, makings.centres[static_cast<std::size_t>(likeliest.centre)]);
   for (int turn = 0; turn < retypes; ++turn) {
     const int effect = effects[static_cast<std::size_t>(turn) % effects.size()];
-    const Origin origin = next_retype(makings.walks, effect, likeliest.type[static_cast<std::size_t>(effect)]);
+    const Origin origin =
+        next_retype(makings.walks, effect, likeliest.type[static_cast<std::size_t>(effect)]);
     GeneSet keep = model.keep();
     keep.set(static_cast<std::size_t>(1 - effect));
     const Program program = retyped(likeliest_program, origin.type, keep, origin.settings);
@@ -175,15 +188,17 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   const int drawn_first = static_cast<int>(planned.size());
   for (int slot = drawn_first; slot < count; ++slot) {
     const int share = share_of(slot - drawn_first, count - drawn_first, model);
-    plan({.kind = Origin::Kind::Drawn, .share = share},
-         [&] { return mixed(likeliest, model.draw(engine), model, share, reach, engine); }, makings, planned,
-         engine);
+    plan(
+        {.kind = Origin::Kind::Drawn, .share = share},
+        [&] { return mixed(likeliest, model.draw(engine), model, share, reach, engine); }, makings, planned,
+        engine);
   }
   return planned;
 }
 
 std::string origin_text(const Origin& origin) {
-  const std::string drawn = origin.share == 1 ? "all genes drawn" : "1 gene in " + std::to_string(origin.share) + " drawn";
+  const std::string drawn =
+      origin.share == 1 ? "all genes drawn" : "1 gene in " + std::to_string(origin.share) + " drawn";
   switch (origin.kind) {
     case Origin::Kind::Model:
       return "model " + std::to_string(origin.model) + " itself";

@@ -25,8 +25,8 @@ struct Origin {
     Retype,     // the likeliest with one effect of another type, at plain settings
   };
   Kind kind = Kind::Drawn;
-  int share = 1;   // NearModel, Drawn: each free gene drawn with the chance 1 / share
-  int model = -1;  // Model, NearModel: the model's program
+  int share = 1;       // NearModel, Drawn: each free gene drawn with the chance 1 / share
+  int model = -1;      // Model, NearModel: the model's program
   std::string from{};  // Best: "86 of generation 2"
   int effect = -1;     // Retype: the effect (0 or 1), its new type and where its parameters are
   int type = -1;
@@ -48,8 +48,8 @@ struct Makings {
   std::vector<int> models{};       // the model's program, or the models'
   std::vector<Program> centres{};  // their programs, in that order
   const Model* model = nullptr;
-  double reach = 1;                // how far the draws reach from the likeliest: 1 as drawn
-  Walks walks{};                   // each effect's walk through the types, as it stands
+  double reach = 1;  // how far the draws reach from the likeliest: 1 as drawn
+  Walks walks{};     // each effect's walk through the types, as it stands
 };
 
 // Generation 1: with one model, `count` sounds drawn near it; with several,

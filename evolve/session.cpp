@@ -119,16 +119,20 @@ const Session::CommandRow Session::kCommands[] = {
 
 Status check(const Settings& settings) {
   if (settings.first > settings.last)
-    return usage_fault("--start " + std::to_string(settings.first) + " is above --end " + std::to_string(settings.last));
+    return usage_fault("--start " + std::to_string(settings.first) + " is above --end " +
+                       std::to_string(settings.last));
   if (settings.first == settings.last)
-    return usage_fault("--start " + std::to_string(settings.first) + " --end " + std::to_string(settings.last) +
+    return usage_fault("--start " + std::to_string(settings.first) + " --end " +
+                       std::to_string(settings.last) +
                        ": a generation is two candidates at least, to choose between");
   const std::string candidates = std::to_string(settings.first) + " to " + std::to_string(settings.last);
   if (settings.models.empty() && settings.model >= settings.first && settings.model <= settings.last)
-    return usage_fault("the model " + std::to_string(settings.model) + " lies among the candidates " + candidates);
+    return usage_fault("the model " + std::to_string(settings.model) + " lies among the candidates " +
+                       candidates);
   for (int model : settings.models)
     if (model >= settings.first && model <= settings.last)
-      return usage_fault("--models: program " + std::to_string(model) + " lies among the candidates " + candidates);
+      return usage_fault("--models: program " + std::to_string(model) + " lies among the candidates " +
+                         candidates);
   if (settings.keep.all()) return usage_fault("--keep keeps every gene: no candidate could differ");
   return {};
 }
@@ -137,11 +141,12 @@ namespace {
 
 // What the model is fitted with: centred on the model or the models.
 ModelSettings model_settings(const Settings& settings, const Bank& bank) {
-  ModelSettings made{.keep = settings.keep, .strength = settings.strength,
-                     .seed = settings.seed ^ 0x6A09E667F3BCC908ull};
+  ModelSettings made{
+      .keep = settings.keep, .strength = settings.strength, .seed = settings.seed ^ 0x6A09E667F3BCC908ull};
   if (settings.models.empty()) made.centres.push_back(sound_of(bank[settings.model]));
   for (int model : settings.models) made.centres.push_back(sound_of(bank[model]));
-  for (int c = 0; c < static_cast<int>(made.centres.size()); ++c) made.centres[static_cast<std::size_t>(c)].centre = c;
+  for (int c = 0; c < static_cast<int>(made.centres.size()); ++c)
+    made.centres[static_cast<std::size_t>(c)].centre = c;
   for (const Program& source : settings.sources) made.sources.push_back(sound_of(source));
   return made;
 }
@@ -149,7 +154,10 @@ ModelSettings model_settings(const Settings& settings, const Bank& bank) {
 }  // namespace
 
 Session::Session(const Settings& settings, const Image& in_image, const Bank& in_bank)
-    : settings_(settings), in_image_(in_image), seeds_(settings.seed), belief_(model_settings(settings, in_bank)) {
+    : settings_(settings),
+      in_image_(in_image),
+      seeds_(settings.seed),
+      belief_(model_settings(settings, in_bank)) {
   std::memcpy(in_bank_, in_bank, sizeof in_bank_);
   std::memcpy(bank_, in_bank, sizeof bank_);
   model_ = copy_of(in_bank_[settings_.model]);
@@ -192,8 +200,8 @@ Makings Session::makings() const {
 
 // A generation of planned candidates, with the model as it stands after them.
 Session::Generation Session::generation_of(std::string source, bool first, std::vector<Candidate> planned) {
-  Generation generation{.number = next_number_++, .first = first, .source = std::move(source), .best = best_,
-                        .walks = walks_};
+  Generation generation{
+      .number = next_number_++, .first = first, .source = std::move(source), .best = best_, .walks = walks_};
   for (std::size_t slot = 0; slot < planned.size(); ++slot) {
     generation.candidates.push_back(planned[slot].program);
     generation.origins.push_back(planned[slot].origin);
@@ -263,7 +271,8 @@ Actions Session::show_generation(Actions actions) {
     for (int program : alike) programs += (programs.empty() ? "" : ", ") + std::to_string(program);
     actions.push_back(warn("Not all candidates differ: " + programs +
                            " equal the model, a parent or another candidate; the genes --keep leaves free "
-                           "cannot make " + std::to_string(current().candidates.size()) + " different ones."));
+                           "cannot make " +
+                           std::to_string(current().candidates.size()) + " different ones."));
   }
   return actions;
 }
@@ -302,8 +311,8 @@ Actions Session::start() {
   const std::size_t slots = static_cast<std::size_t>(count());
   if (settings_.models.size() > slots)
     actions.push_back(warn("--models names " + std::to_string(settings_.models.size()) +
-                           " programs: generation 1 holds the first " + std::to_string(slots) + ", up to program " +
-                           std::to_string(settings_.models[slots - 1]) + "."));
+                           " programs: generation 1 holds the first " + std::to_string(slots) +
+                           ", up to program " + std::to_string(settings_.models[slots - 1]) + "."));
   show_next(first_generation("the models " + listed(settings_.models)));
   return show_generation(std::move(actions));
 }
@@ -318,7 +327,8 @@ Actions Session::command(std::string_view line) {
   std::size_t row_words = 0;
   for (const CommandRow& candidate : kCommands) {
     const std::vector<std::string_view> names = split(candidate.name);
-    const bool matches = names.size() <= words.size() && std::equal(names.begin(), names.end(), words.begin());
+    const bool matches =
+        names.size() <= words.size() && std::equal(names.begin(), names.end(), words.begin());
     if (matches && names.size() > row_words) {
       row = &candidate;
       row_words = names.size();
@@ -356,14 +366,14 @@ Actions Session::too_long(std::size_t most) {
 Actions Session::bad(const std::string& what) {
   const std::string where = settings_.script ? "line " + std::to_string(line_number_) + ": " : "";
   Actions actions{error(where + what)};
-  if (settings_.script) actions.push_back(end(2));
+  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Usage)));
   return actions;
 }
 
 Result<int> Session::number(std::string_view word, int low, int high, const char* what) const {
   if (const std::optional<int> value = parse_number(word, low, high)) return *value;
-  return usage_fault(std::string(what) + " '" + shown_word(word) + "': not a number from " + std::to_string(low) +
-                     " to " + std::to_string(high));
+  return usage_fault(std::string(what) + " '" + shown_word(word) + "': not a number from " +
+                     std::to_string(low) + " to " + std::to_string(high));
 }
 
 Actions Session::play(const Words& words) {
@@ -427,12 +437,14 @@ Actions Session::pick(const Words& words) {
     if (std::find(picked.begin(), picked.end(), *program) != picked.end())
       return bad("program " + std::to_string(*program) + " is picked twice");
     if (current().is_dropped(*program))
-      return bad(std::to_string(*program) + " was dropped from generation " + std::to_string(current().number));
+      return bad(std::to_string(*program) + " was dropped from generation " +
+                 std::to_string(current().number));
     picked.push_back(*program);
   }
   belief_.add(ranking_of(picked));
   const int first = picked.front();
-  best_ = {copy_of(bank_[first]), std::to_string(first) + " of generation " + std::to_string(current().number)};
+  best_ = {copy_of(bank_[first]),
+           std::to_string(first) + " of generation " + std::to_string(current().number)};
   std::string source = "generation " + std::to_string(current().number) + "'s";
   for (std::size_t at = 0; at < picked.size(); ++at) source += (at == 0 ? " " : ", ") + label(picked[at]);
   show_next(next_generation(source));
@@ -475,7 +487,8 @@ Actions Session::drop(const Words& words) {
   const int rest = count - static_cast<int>(dropping.size());
   if (rest == 0) return bad("that drops every candidate: 'pick' alone breeds from those left");
   shown_.back().dropped = dropping;
-  return {say("dropped " + listed(dropping) + ": 'pick' alone breeds from the " + std::to_string(rest) + " left")};
+  return {say("dropped " + listed(dropping) + ": 'pick' alone breeds from the " + std::to_string(rest) +
+              " left")};
 }
 
 // A new generation from the same answers: the model fitted further, new draws.
@@ -518,7 +531,8 @@ void Session::name_candidates(Generation& generation) const {
                      generation.candidates[slot].begin() + kNameBytes) ||
           program_of(sound, made.centres[c]) == generation.candidates[slot])
         centre = c;
-    give_numbered_name(generation.candidates[slot], made.centres[centre], settings_.first + static_cast<int>(slot));
+    give_numbered_name(generation.candidates[slot], made.centres[centre],
+                       settings_.first + static_cast<int>(slot));
   }
 }
 
@@ -534,8 +548,8 @@ Actions Session::strength(const Words& words) {
 Actions Session::list(const Words&) {
   Actions actions;
   const Generation& generation = current();
-  actions.push_back(
-      say("generation " + std::to_string(generation.number) + " from " + generation.source + ", " + spread_text()));
+  actions.push_back(say("generation " + std::to_string(generation.number) + " from " + generation.source +
+                        ", " + spread_text()));
   for (std::size_t slot = 0; slot < generation.candidates.size(); ++slot) {
     const int program = settings_.first + static_cast<int>(slot);
     const char* dropped = generation.is_dropped(program) ? "  dropped" : "";
@@ -559,10 +573,11 @@ Actions Session::keep(const Words& words) {
   if (is_model(*at)) return bad(std::to_string(*at) + " is the model: keep it elsewhere");
   // The name typed (its words joined by one blank), or the model's.
   const std::optional<std::string> name =
-      words.size() > 2 ? std::optional<std::string>(joined(Words(words.begin() + 2, words.end()))) : std::nullopt;
+      words.size() > 2 ? std::optional<std::string>(joined(Words(words.begin() + 2, words.end())))
+                       : std::nullopt;
   if (name)
-    if (const std::optional<std::string> why = name_error(*name))
-      return bad("the name '" + shown_word(*name) + "': " + *why);
+    if (const Status checked = check_name(*name); !checked)
+      return bad("the name '" + shown_word(*name) + "': " + checked.error());
   const std::string replaced = kept_.contains(*at) ? "the program kept there from " + kept_.at(*at).from
                                                    : described(*at) + " of " + settings_.in;
   put_program(bank_, *at, copy_of(bank_[*from]));
@@ -575,7 +590,8 @@ Actions Session::keep(const Words& words) {
                 std::to_string(*from) + " of generation " + std::to_string(current().number)};
   rebuild_bank();
   return {say("kept " + std::to_string(*from) + " as program " + std::to_string(*at) + " '" +
-              shown_name(program_name(*at)) + "', in place of " + replaced + " (on the instrument with the next send)")};
+              shown_name(program_name(*at)) + "', in place of " + replaced +
+              " (on the instrument with the next send)")};
 }
 
 Actions Session::send(const Words&) {
@@ -622,8 +638,9 @@ std::string Session::kept_list() const {
 Actions Session::write(const Words& words, SaveKind kind) {
   const std::string command = kind == SaveKind::All ? "save all" : "save";
   if (words.empty() && out_written_) {
-    Actions actions{error(settings_.out + ": written by an earlier save; '" + command + " FILE' writes another file")};
-    if (settings_.script) actions.push_back(end(1));
+    Actions actions{
+        error(settings_.out + ": written by an earlier save; '" + command + " FILE' writes another file")};
+    if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
     return actions;
   }
   if (!words.empty() && words.front() == "-")
@@ -675,7 +692,8 @@ Actions Session::quit(const Words&) {
   if (!lines.empty() && !settings_.script && !quit_asked_) {
     quit_asked_ = true;
     const bool kept_unsaved = !kept_.empty() && saved_kept_ != kept_image();
-    actions.push_back(warn(kept_unsaved ? "Type quit again to end without saving." : "Type quit again to end."));
+    actions.push_back(
+        warn(kept_unsaved ? "Type quit again to end without saving." : "Type quit again to end."));
     return actions;
   }
   actions.push_back(end(0));
@@ -702,13 +720,13 @@ Actions Session::sent(bool whole) {
       warn("The instrument may not hold " +
            (sending_in_ ? settings_.in + "'s programs" : "generation " + std::to_string(current().number)) +
            ": 'send' or 'restore' tries again.")};
-  if (settings_.script) actions.push_back(end(1));
+  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
   return actions;
 }
 
 Actions Session::played(bool whole) {
   if (whole || !settings_.script) return {};
-  return {end(1)};
+  return {end(exit_status(FaultKind::Output))};
 }
 
 Actions Session::written(Written outcome) {
@@ -722,15 +740,16 @@ Actions Session::written(Written outcome) {
     // find the file there.
     const std::string line = path == settings_.out ? command : "# " + command + " " + path;
     const std::string what =
-        all ? "saved generation " + std::to_string(current().number) + (kept_.empty() ? "" : " and the programs kept") +
-                  " to " + shown_name(path)
+        all ? "saved generation " + std::to_string(current().number) +
+                  (kept_.empty() ? "" : " and the programs kept") + " to " + shown_name(path)
         : kept_.empty() ? "saved " + shown_name(path) + ": no program kept, every one as in " + settings_.in
                         : "saved " + shown_name(path) + " with " + kept_list() + " kept";
     return {Action{Action::Kind::Record, line}, say(what)};
   }
   Actions actions;
-  if (outcome == Written::Exists) actions.push_back(warn("'" + command + " FILE' writes the bank to another new file."));
-  if (settings_.script) actions.push_back(end(1));
+  if (outcome == Written::Exists)
+    actions.push_back(warn("'" + command + " FILE' writes the bank to another new file."));
+  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
   return actions;
 }
 
@@ -792,8 +811,9 @@ std::vector<std::string> Session::unsaved() const {
     lines.push_back("The instrument holds candidates in programs " + range +
                     ": 'restore' gives it its own programs back.");
   if (instrument_ == Instrument::Cut)
-    lines.push_back("A send was cut short: the instrument may hold a cut message; 'restore' gives it its own "
-                    "programs back.");
+    lines.push_back(
+        "A send was cut short: the instrument may hold a cut message; 'restore' gives it its own "
+        "programs back.");
   return lines;
 }
 

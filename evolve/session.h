@@ -13,16 +13,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "evolve/model.h"
 #include "evolve/plan.h"
-#include "timbrale/fault.h"
 #include "timbrale/bank.h"
+#include "timbrale/fault.h"
 #include "timbrale/genes.h"
 #include "timbrale/variation.h"
 
@@ -57,7 +57,7 @@ struct Settings {
   int first = kDefaultFirst;
   int last = kDefaultLast;
   int strength = kDefaultStrength;
-  GeneSet keep;  // genes that keep their parent's values
+  GeneSet keep;                  // genes that keep their parent's values
   std::vector<Program> sources;  // the programs nudges draw new effects from (none: the generator)
   std::uint64_t seed = 0;
   bool numbered = true;  // candidates named as generate --names numbered names them, or the model's name
@@ -237,12 +237,13 @@ class Session {
   int line_number_ = 0;
   std::vector<Generation> shown_;  // the generations shown, the current last; back drops it
   std::map<int, Kept> kept_;
-  std::set<int> kept_unsent_;  // kept since the last whole send of the bank: the instrument holds them as they were
+  std::set<int>
+      kept_unsent_;  // kept since the last whole send of the bank: the instrument holds them as they were
   std::optional<Image> saved_kept_;  // IN with the programs kept as they were at the last save
   bool out_written_ = false;
   Holds holds_ = Holds::Unknown;
   Instrument instrument_ = Instrument::Own;
-  bool sending_in_ = false;       // the send under way is IN's
+  bool sending_in_ = false;  // the send under way is IN's
   bool quit_asked_ = false;
   std::string pending_write_;
   SaveKind pending_kind_ = SaveKind::Kept;

@@ -30,13 +30,6 @@ void swap_programs(Bank& bank, int a, int b);
 // Whether name can be written as a program's name; the usage fault of why
 // not ("character 4 is not printable ASCII, ...", "12 characters, and ...").
 Status check_name(std::string_view name);
-// check_name's fault text, nothing when the name can be written: for the
-// evolving session until it takes the Status.
-inline std::optional<std::string> name_error(std::string_view name) {
-  const Status checked = check_name(name);
-  if (checked) return std::nullopt;
-  return checked.error();
-}
 
 // Program `number`'s name becomes name, padded with blanks; false, and
 // nothing changed, when check_name refuses the name or number is outside 0 to 99.

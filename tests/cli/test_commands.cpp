@@ -267,12 +267,10 @@ const Invocation kInvocations[] = {
                                         "bank.syx", "new.syx"}, {"bank.syx"}, 0,
      "generated programs 10 to 12 from model 9 with seed 0 (--model 9 --start 10 --end 12 --seed 0)\n", "", {"new.syx"}},
     // The range is never taken for granted: without it, nothing is written.
+    // (The rules between options: test_options.cpp; each command keeps one
+    // case of each rule it declares.)
     {"GenerateWithoutRange", {"generate", "--model", "3", "--seed", "0", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: generate needs --start A: it replaces programs A to B, and only those\n", {}},
-    {"GenerateWithoutEnd", {"generate", "--model", "3", "--start", "0", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: generate needs --end B: it replaces programs A to B, and only those\n", {}},
-    {"GenerateWithoutStart", {"generate", "--model", "3", "--end", "99", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage,
-     "", "timbrale: generate needs --start A: it replaces programs A to B, and only those\n", {}},
     {"GenerateLeadingZeros", {"generate", "--model", "07", "--start", "099", "--end", "99", "--seed", "65535", "bank.syx",
                               "new.syx"},
      {"bank.syx"}, 0, "generated programs 99 to 99 from model 7 with seed 65535 (--model 7 --start 99 --end 99 --seed 65535)\n",
@@ -289,7 +287,6 @@ const Invocation kInvocations[] = {
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
     {"GenerateFromEightBit", {"generate", "--model", "3", "--start", "10", "--end", "19", "eightbit.syx", "new.syx"}, {"eightbit.syx"}, 1, "",
      "timbrale: eightbit.syx: SYSEX FILE INVALID - FOUND 8-BIT DATA!!!\n", {}},
-    {"GenerateWithoutModel", {"generate", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "", "timbrale: generate needs --model\n", {}},
     {"GenerateModel100", {"generate", "--model", "100", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --model '100': not a number from 0 to 99\n", {}},
     {"GenerateModelNegative", {"generate", "--model", "-1", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
@@ -318,9 +315,6 @@ const Invocation kInvocations[] = {
      {"bank.syx"}, kUsage, "", "timbrale: --nudge and --strength exclude each other\n", {}},
     {"GenerateRetypeNoType", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "33", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --retype '33': not a number from 0 to 32\n", {}},
-    {"GenerateRetypeAndStrength", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "9", "--strength", "8", "bank.syx",
-                                   "new.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: --retype and --strength exclude each other\n", {}},
     {"GenerateRetypeAtLowSettings", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242",
                                      "--settings", "low", "--retype", "25", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
      "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
@@ -408,8 +402,6 @@ const Invocation kInvocations[] = {
      "crossed programs 10 to 12 from model 3 and mate 60 with seed ", "", {"new.syx"}, Out::Starts},
     {"CrossWithoutMate", {"cross", "--model", "3", "--start", "10", "--end", "12", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: cross needs --mate\n", {}},
-    {"CrossWithoutRange", {"cross", "--model", "3", "--mate", "4", "--start", "10", "bank.syx", "new.syx"},
-     {"bank.syx"}, kUsage, "", "timbrale: cross needs --end\n", {}},
     {"CrossStartAboveEnd", {"cross", "--model", "3", "--mate", "4", "--start", "12", "--end", "10", "bank.syx",
                             "new.syx"}, {"bank.syx"}, kUsage, "", "timbrale: --start 12 is above --end 10\n", {}},
     {"CrossModelInRange", {"cross", "--model", "11", "--mate", "4", "--start", "10", "--end", "12", "bank.syx",
@@ -433,9 +425,6 @@ const Invocation kInvocations[] = {
                            "--third", "11", "--start", "10", "--end", "12", "bank.syx", "new.syx"},
      {"bank.syx", "changed.syx"}, kUsage, "",
      "timbrale: --third 11 lies in --start 10 --end 12: the children would replace it\n", {}},
-    {"CrossBiasAndBlend", {"cross", "--model", "3", "--mate", "4", "--bias", "5", "--blend", "--start", "10",
-                           "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: --bias and --blend exclude each other\n", {}},
     {"CrossMateInRange", {"cross", "--model", "3", "--mate", "10", "--start", "10", "--end", "12", "bank.syx",
                           "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --mate 10 lies in --start 10 --end 12: the children would replace it\n", {}},
@@ -625,8 +614,7 @@ TEST(Help, ShowsEveryCommandOfTheTable) {
   for (const cli::Command& command : cli::commands()) {
     const std::vector<std::string> own = usages_in(run_command(dir, {command.name, "--help"}).out);
     ASSERT_EQ(own.size(), 1u) << command.name;
-    EXPECT_TRUE(own.front().starts_with(std::string(command.name))) << own.front();
-    EXPECT_TRUE(own.front().ends_with(command.operands)) << own.front();
+    EXPECT_EQ(own.front(), cli::usage_of(command));
     expected.push_back(own.front());
     EXPECT_NE(run.out.find(command.summary), std::string::npos) << command.name;
   }

@@ -7,12 +7,10 @@
 
 #include <algorithm>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/cli/command_run.h"
@@ -268,17 +266,26 @@ TEST_F(Generate, RunsWithoutSeedDiffer) {
 }
 
 TEST_F(Generate, CrossWritesTheCoresChildrenOfItsOptions) {
+  // The merges below join the mate's changes from IN's program 3, the model:
+  // every gene in which the mate differs from it. Program 7 of mates.syx is
+  // a variation of it in two genes, so that a third parent's changes join
+  // where the mate left the model's genes.
+  constexpr int kBase = 3;
   Bank mates{};
   dump_testing::fill_bank(mates, 9);
+  Bank in{};
+  ASSERT_EQ(unpack_bank(bank.data(), in), UnpackResult::Ok);
+  std::copy(in[kBase], in[kBase] + kProgramBytes, mates[7]);
+  mates[7][genes()[0].parameters] = static_cast<std::int8_t>(mates[7][genes()[0].parameters] ^ 1);
+  mates[7][genes()[2].first_byte] = static_cast<std::int8_t>(mates[7][genes()[2].first_byte] ^ 1);
   dir.write("mates.syx", dump_testing::image_of(mates));
-  // The merges below join the mate's changes from IN's program 3, the model:
-  // every gene in which the mate differs from it.
-  constexpr int kBase = 3;
+  // A third parent, when there is one, is IN's program of that number.
   auto children = [&mates](int m, int n, bool from_mates, int from, int to, int seed, Crossing crossing,
-                           Steering steering) {
+                           Steering steering, int third = -1) {
     return [=, &mates](Bank& programs) {
       Crossing with_base = crossing;
       std::copy(programs[kBase], programs[kBase] + kProgramBytes, with_base.base.begin());
+      if (third >= 0) with_base.third = copy_of(programs[third]);
       cross_range(programs, programs[m], from_mates ? mates[n] : programs[n], from, to, seed, with_base,
                   steering);
     };
@@ -306,6 +313,10 @@ TEST_F(Generate, CrossWritesTheCoresChildrenOfItsOptions) {
       {{"--model", "3", "--mate", "7", "--mate-file", "mates.syx", "--merge", "3", "--start", "10", "--end",
         "29", "--seed", "99", "--nudge", "6"},
        children(3, 7, true, 10, 29, 99, merge, Steering{6, {}, false, true})},
+      // A third parent's changes join too; the third is IN's, the mate from another file or not.
+      {{"--model", "3", "--mate", "7", "--mate-file", "mates.syx", "--merge", "3", "--third", "61", "--start",
+        "10", "--end", "29", "--seed", "99", "--keep", "tone2"},
+       children(3, 7, true, 10, 29, 99, merge, Steering{0, gene_set("tone2"), false}, 61)},
       {{"--model", "3", "--mate", "60", "--blend", "--start", "10", "--end", "29", "--seed", "99", "--names",
         "numbered"},
        children(3, 60, false, 10, 29, 99, Crossing{Crossing::Kind::Blend}, Steering{0, {}, true})},
@@ -320,80 +331,6 @@ TEST_F(Generate, CrossWritesTheCoresChildrenOfItsOptions) {
     last = run_command(dir, args);
     ASSERT_EQ(last.status, 0) << joined(c.options) << "\n" << last.err;
     EXPECT_EQ(dir.read(out), core_image(bank, c.run)) << joined(c.options);
-  }
-}
-
-// The program of a dump image.
-Program program_of(const Image& image, int p) {
-  Bank programs{};
-  EXPECT_EQ(unpack_bank(image.data(), programs), UnpackResult::Ok);
-  return copy_of(programs[p]);
-}
-
-// cross --merge C --third T makes what two merges in turn make: the model
-// and mate merged over C, then that child and T merged over C; the third's
-// changes join only where the first two left C's genes.
-TEST_F(Generate, CrossMergesAThirdParentAsTwoMergesInTurn) {
-  // Variations of program 20: 21 (the model), 22 and 7 of mates.syx (the
-  // mates), 23 (the third); every one changes tone1, the mates and the
-  // third tone2, the third alone tone3 and effect2.
-  Bank family{};
-  ASSERT_EQ(unpack_bank(bank.data(), family), UnpackResult::Ok);
-  const Program base = copy_of(family[20]);
-  // base with these genes changed: a tone's byte, an effect's first parameter.
-  auto variation = [&base](std::initializer_list<std::pair<int, int>> changes) {
-    Program program = base;
-    for (const auto& [g, value] : changes) {
-      const Gene& gene = genes()[g];
-      program[gene.kind == GeneKind::Effect ? gene.parameters : gene.first_byte] = static_cast<std::int8_t>(value);
-    }
-    return program;
-  };
-  const Program model = variation({{2, 10}, {0, 1}});
-  const Program mate = variation({{2, 20}, {3, 21}});
-  const Program third = variation({{2, 30}, {3, 31}, {4, 32}, {1, 33}});
-  std::copy(model.begin(), model.end(), family[21]);
-  std::copy(mate.begin(), mate.end(), family[22]);
-  std::copy(third.begin(), third.end(), family[23]);
-  dir.write("family.syx", dump_testing::image_of(family));
-  std::copy(mate.begin(), mate.end(), family[7]);
-  dir.write("mates.syx", dump_testing::image_of(family));
-  struct ThirdCase {
-    std::vector<std::string> mate;  // --mate and where it is
-    std::vector<std::string> more;  // options of all three runs
-  };
-  const ThirdCase cases[] = {
-      {{"--mate", "22"}, {}},
-      {{"--mate", "7", "--mate-file", "mates.syx"}, {}},
-      {{"--mate", "22"}, {"--keep", "tone2,effect2"}},
-  };
-  int n = 0;
-  for (const ThirdCase& c : cases) {
-    const std::string label = joined(c.mate) + " " + joined(c.more);
-    auto cross = [&](std::vector<std::string> options, const std::string& in, const std::string& out) {
-      std::vector<std::string> args = {"cross"};
-      args.insert(args.end(), options.begin(), options.end());
-      args.insert(args.end(), c.more.begin(), c.more.end());
-      args.insert(args.end(), {"--seed", "1", in, out});
-      last = run_command(dir, args);
-      EXPECT_EQ(last.status, 0) << label << "\n" << last.err;
-      return dir.read(out);
-    };
-    auto merge_into = [&c](std::vector<std::string> options) {
-      const std::vector<std::string> parents = {"--model", "21", "--merge", "20"};
-      options.insert(options.begin(), c.mate.begin(), c.mate.end());
-      options.insert(options.begin(), parents.begin(), parents.end());
-      return options;
-    };
-    const std::string at = std::to_string(n++);
-    const Image three = cross(merge_into({"--third", "23", "--start", "30", "--end", "31"}), "family.syx",
-                              "three" + at + ".syx");
-    const Image two = cross(merge_into({"--start", "30", "--end", "30"}), "family.syx", "two" + at + ".syx");
-    const Image again = cross({"--model", "30", "--mate", "23", "--merge", "20", "--start", "31", "--end", "31"},
-                              "two" + at + ".syx", "again" + at + ".syx");
-    EXPECT_EQ(program_of(three, 30), program_of(again, 31)) << label;
-    EXPECT_EQ(program_of(three, 31), program_of(again, 31)) << label;
-    EXPECT_NE(program_of(three, 30), program_of(two, 30)) << label;  // the third's changes joined
   }
 }
 

@@ -215,16 +215,23 @@ TEST_F(Pipes, DotSlashDashIsAFile) {
 TEST_F(Pipes, SendTakesTheDumpFromStandardInput) {
   const std::string fifo = (captures.path() / "port").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The instrument's end is open before the command starts, or the port's
+  // open (which does not wait) finds no reader; a writer of the test's own
+  // keeps it from reading an end of file before the command has written.
+  const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(in, 0);
+  ASSERT_EQ(fcntl(in, F_SETFL, 0), 0);
+  const int keeper = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(keeper, 0);
   std::string arrived;
-  std::thread instrument([&fifo, &arrived] {
-    const int fd = open(fifo.c_str(), O_RDONLY);
+  std::thread instrument([in, &arrived] {
     char chunk[4096];
-    for (ssize_t n; fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0;)
-      arrived.append(chunk, static_cast<std::size_t>(n));
-    if (fd >= 0) close(fd);
+    for (ssize_t n; (n = read(in, chunk, sizeof chunk)) > 0;) arrived.append(chunk, static_cast<std::size_t>(n));
   });
   const CommandRun run = piped({"send", "--port", fifo, "-"});
+  close(keeper);
   instrument.join();
+  close(in);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(arrived, text_of(bank));
   EXPECT_TRUE(run.out.starts_with("sent standard input: 14179 bytes to ")) << run.out;

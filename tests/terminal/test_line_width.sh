@@ -60,7 +60,7 @@ for width in 80 60; do
   # An evolving session: its lines at the prompt, and its help.
   command_line '$T evolve --model 3 --seed 11 --offline bank.syx out.syx'
   wait_for '^evolve>'
-  expect_said "generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50; 96-99 3 at 75"
+  expect_said "generation 1 from the model 3, spread [0-9]+: 84-87 near model 3, all genes drawn; 88-91 near model 3, 1 gene in 2 drawn; 92-95 near model 3, 1 gene in 4 drawn; 96-99 near model 3, 1 gene in 8 drawn"
   type_line "keep 90 20 Warm Pad"
   expect_said "kept 90 as program 20 'Warm Pad', in place of 20 .+ of bank\.syx \(on the instrument with the next send\)"
   expect_within "$width"
