@@ -75,7 +75,7 @@ std::string hex_bytes(const std::uint8_t* data, std::int32_t count) {
   return count > kShownBytes ? text + " ..." : text;
 }
 
-// "84 to 99", "20, 84 to 99": the programs in which two banks differ.
+// "84 to 99", "20, 84 to 99", "40, 41": the programs in which two banks differ.
 std::string changed_programs(const Bank& before, const Bank& after) {
   std::string text;
   for (int p = 0; p < kPrograms;) {
@@ -86,7 +86,8 @@ std::string changed_programs(const Bank& before, const Bank& after) {
     int last = p;
     while (last + 1 < kPrograms && !std::equal(before[last + 1], before[last + 1] + kProgramBytes, after[last + 1]))
       ++last;
-    text += (text.empty() ? "" : ", ") + std::to_string(p) + (last > p ? " to " + std::to_string(last) : "");
+    const std::string joint = last == p + 1 ? ", " : " to ";
+    text += (text.empty() ? "" : ", ") + std::to_string(p) + (last > p ? joint + std::to_string(last) : "");
     p = last + 1;
   }
   return text;

@@ -339,8 +339,8 @@ Image joined(std::initializer_list<Image> parts) {
 }
 
 // What a play of evolve sends, a stray message cut short, a message too
-// short for a dump, the dump it holds with program 20 changed: each said
-// as it comes, the program played by the name it holds.
+// short for a dump, the dump it holds with programs changed: each said as
+// it comes, the program played by the name it holds.
 TEST(StandIn, ShowsWhatArrives) {
   TempDir dir;
   const Image bank = cli_testing::named_image();
@@ -349,6 +349,8 @@ TEST(StandIn, ShowsWhatArrives) {
   Bank changed{};
   cli_testing::fill_named_bank(changed);
   changed[20][5] = 'X';
+  changed[21][5] = 'Y';
+  for (int p = 40; p <= 45; ++p) changed[p][100] ^= 1;
   Image other_dump = dump_testing::image_of(changed);
   Image short_dump(8000, 0x01);
   short_dump.front() = 0xF0;
@@ -374,7 +376,7 @@ TEST(StandIn, ShowsWhatArrives) {
                 "controller 7 set to 100 on channel 2",
                 "a channel message: E0 00 40",
                 "a message of 8000 bytes that is no dump: Not a Valid M1 SYSEX file -- Wrong File Length!!!",
-                "a dump, checked whole: 14179 bytes, header F0 7D 30 01 4C 00; programs changed: 20",
+                "a dump, checked whole: 14179 bytes, header F0 7D 30 01 4C 00; programs changed: 20, 21, 40 to 45",
                 "program change 20 (Prog X0) on channel 1",
             }));
 }
