@@ -63,6 +63,9 @@ constexpr OperandTable<Settings, 0> kOperands;
 constexpr std::int32_t kDumpAttempt = kDumpBytes / 2;
 // The most bytes of a message shown.
 constexpr std::int32_t kShownBytes = 16;
+// Notes of one kind that come no further apart than this are a chord, said
+// in one line.
+constexpr std::chrono::milliseconds kChordGap{200};
 
 // "F0 7D 30 01 4C 00", and " ..." after the first kShownBytes.
 std::string hex_bytes(const std::uint8_t* data, std::int32_t count) {
@@ -159,30 +162,47 @@ class StandIn {
     if (count > 0) last_byte_ = Clock::now();
   }
 
-  // A message begun and silent for the limit inside a message is told and dropped.
-  void check_silence() {
-    if (!framer_.started() || Clock::now() - last_byte_ < midi::ReceiveLimits{}.silence) return;
-    show("a system-exclusive message stopped after " + std::to_string(framer_.count()) +
-         " bytes: nothing came for " + seconds_text(midi::ReceiveLimits{}.silence));
+  // When nothing more is there to read: the chord told after a quiet
+  // moment; a message begun and silent for the limit inside a message told
+  // and dropped.
+  void check_quiet() {
+    const Clock::duration quiet = Clock::now() - last_byte_;
+    if (quiet >= kChordGap) tell_chord();
+    if (!framer_.started() || quiet < midi::ReceiveLimits{}.silence) return;
+    say("a system-exclusive message stopped after " + std::to_string(framer_.count()) +
+        " bytes: nothing came for " + seconds_text(midi::ReceiveLimits{}.silence));
     framer_.reset();
   }
-  // How long until check_silence may have something to say, in milliseconds; -1: no limit.
-  int silence_left() const {
-    if (!framer_.started()) return -1;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(last_byte_ + midi::ReceiveLimits{}.silence - Clock::now());
+  // How long until check_quiet may have something to say, in milliseconds; -1: no limit.
+  int quiet_left() const {
+    if (!chord_ && !framer_.started()) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        last_byte_ + (chord_ ? kChordGap : midi::ReceiveLimits{}.silence) - Clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  }
+
+  // The chord that came last, in one line, if not told yet.
+  void tell_chord() {
+    if (!chord_) return;
+    const Chord chord = *chord_;
+    chord_.reset();
+    std::string keys;
+    for (const int key : chord.keys) keys += (keys.empty() ? "" : ", ") + std::to_string(key);
+    const bool one = chord.keys.size() == 1;
+    show(std::string(chord.on ? (one ? "note on " : "notes on ") : (one ? "note off " : "notes off ")) + keys +
+         (chord.on ? " at velocity " + std::to_string(chord.velocity) : "") + " on channel " +
+         std::to_string(chord.channel));
   }
 
   // Sends the dump it holds, as the instrument does when its dump is
   // started; false when a stop ended it.
   bool send_held() {
     if (image_.empty()) {
-      show("it holds no programs yet: nothing to send (a dump sent to it, or --bank FILE, gives it some)");
+      say("it holds no programs yet: nothing to send (a dump sent to it, or --bank FILE, gives it some)");
       return true;
     }
     const int pace = midi::kWireBytesPerSecond;
-    show("sending its programs, those of " + from_ + ": " + std::to_string(kDumpBytes) + " bytes in about " +
+    say("sending its programs, those of " + from_ + ": " + std::to_string(kDumpBytes) + " bytes in about " +
          std::to_string((kDumpBytes + pace - 1) / pace) + " seconds");
     const midi::SendReport report =
         midi::send_message(*terminal_.port, image_.data(), kDumpBytes, midi::SendSettings{pace}, stop_.fd(), {});
@@ -213,31 +233,55 @@ class StandIn {
         return;
       }
       if (fed == midi::Feed::Full) {
-        show("a system-exclusive message longer than " + std::to_string(framer_.capacity()) +
+        say("a system-exclusive message longer than " + std::to_string(framer_.capacity()) +
              " bytes: dropped");
         framer_.reset();
         return;
       }
       char status[8];
       std::snprintf(status, sizeof status, "0x%02X", byte);
-      show("a system-exclusive message broke off after " + std::to_string(framer_.count()) +
+      say("a system-exclusive message broke off after " + std::to_string(framer_.count()) +
            " bytes: a MIDI status byte (" + status + ") came before its end");
       framer_.reset();
     }
     if (byte == midi::kMessageStart) framer_.feed(byte);
-    if (const std::optional<midi::ShortMessage> message = channel_.feed(byte)) show(described(*message));
+    const std::optional<midi::ShortMessage> message = channel_.feed(byte);
+    if (!message) return;
+    if (!add_note(*message)) say(described(*message));
+  }
+
+  // A line of what came, after the chord before it.
+  void say(const std::string& line) {
+    tell_chord();
+    show(line);
+  }
+
+  // A note on or off joins the chord, which a note of another kind (or
+  // channel, or velocity) tells first; false for any other message.
+  bool add_note(const midi::ShortMessage& message) {
+    const int kind = message.bytes[0] & 0xF0;
+    if (kind != 0x80 && kind != 0x90) return false;
+    const bool on = kind == 0x90 && message.bytes[2] > 0;
+    const Chord note{on, (message.bytes[0] & 0x0F) + 1, on ? message.bytes[2] : 0, {message.bytes[1]}};
+    if (chord_ && (chord_->on != note.on || chord_->channel != note.channel || chord_->velocity != note.velocity))
+      tell_chord();
+    if (!chord_)
+      chord_ = note;
+    else
+      chord_->keys.push_back(message.bytes[1]);
+    return true;
   }
 
   void whole_message() {
     const std::int32_t count = framer_.count();
     if (count < kDumpAttempt) {
       asked_ = true;
-      show("a dump request: " + hex_bytes(framer_.data(), count));
+      say("a dump request: " + hex_bytes(framer_.data(), count));
       return;
     }
     Bank bank;
     if (const LoadOutcome checked = check_dump(framer_.data(), count, bank); checked != LoadOutcome::Loaded) {
-      show("a message of " + std::to_string(count) + " bytes that is no dump: " + outcome_text(checked));
+      say("a message of " + std::to_string(count) + " bytes that is no dump: " + outcome_text(checked));
       return;
     }
     std::string line = "a dump, checked whole: " + std::to_string(kDumpBytes) + " bytes, header " +
@@ -248,11 +292,11 @@ class StandIn {
       const std::string changed = changed_programs(bank_, bank);
       line += changed.empty() ? "no program changed" : "programs changed: " + changed;
     }
-    show(line);
+    say(line);
     hold(framer_.data(), bank, "the last dump it took");
   }
 
-  // "program change 86 (Dark Pad 1) on channel 1", "note on 60 at velocity 100 on channel 1".
+  // "program change 86 (Dark Pad 1) on channel 1", "all notes off on channel 1".
   std::string described(const midi::ShortMessage& message) const {
     const int kind = message.bytes[0] & 0xF0;
     const std::string channel = " on channel " + std::to_string((message.bytes[0] & 0x0F) + 1);
@@ -264,11 +308,6 @@ class StandIn {
         return "program change " + std::to_string(first) +
                (named ? " (" + shown_program_name(bank_[first]) + ")" : "") + channel;
       }
-      case 0x90:
-        if (second > 0) return "note on " + std::to_string(first) + " at velocity " + std::to_string(second) + channel;
-        [[fallthrough]];
-      case 0x80:
-        return "note off " + std::to_string(first) + channel;
       case 0xB0:
         if (first == 123) return "all notes off" + channel;
         return "controller " + std::to_string(first) + " set to " + std::to_string(second) + channel;
@@ -286,6 +325,14 @@ class StandIn {
   midi::ChannelReader channel_;
   Clock::time_point last_byte_{};
   bool asked_ = false;
+  // Notes of one kind that came together, not told yet.
+  struct Chord {
+    bool on = false;
+    int channel = 1;
+    int velocity = 0;
+    std::vector<int> keys;
+  };
+  std::optional<Chord> chord_;
 };
 
 // Lines on standard input: each one asks for the dump. False at its end.
@@ -305,14 +352,17 @@ int serve(StandIn& stand_in, Terminal& terminal, const midi::StopOnInterrupt& st
     std::vector<pollfd> fds = terminal.port->poll_fds(midi::Direction::In);
     fds.push_back({stop.fd(), POLLIN, 0});
     if (input_open) fds.push_back({STDIN_FILENO, POLLIN, 0});
-    const int ready = poll(fds.data(), fds.size(), stand_in.silence_left());
+    const int ready = poll(fds.data(), fds.size(), stand_in.quiet_left());
     if (ready < 0 && errno != EINTR) return report(input_fault(std::string("poll: ") + std::strerror(errno)));
-    if (stop.asked()) return kDone;
+    if (stop.asked()) {
+      stand_in.tell_chord();
+      return kDone;
+    }
     std::uint8_t block[4096];
     const long n = terminal.port->read_some(block, sizeof block);
     if (n < 0) return report(file_fault(terminal.path, "the pseudo-terminal failed"));
     stand_in.take(block, static_cast<std::size_t>(n));
-    stand_in.check_silence();
+    if (n == 0) stand_in.check_quiet();
     int lines = 0;
     if (input_open && fds.back().revents != 0) input_open = read_lines(lines);
     if (stand_in.asked() || lines > 0) {

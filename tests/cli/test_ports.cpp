@@ -338,9 +338,10 @@ Image joined(std::initializer_list<Image> parts) {
   return all;
 }
 
-// What a play of evolve sends, a stray message cut short, a message too
-// short for a dump, the dump it holds with programs changed: each said as
-// it comes, the program played by the name it holds.
+// What a play of evolve sends, a chord (notes of one kind together, in one
+// line), a stray message cut short, a message too short for a dump, the
+// dump it holds with programs changed: each said as it comes, the program
+// played by the name it holds.
 TEST(StandIn, ShowsWhatArrives) {
   TempDir dir;
   const Image bank = cli_testing::named_image();
@@ -356,6 +357,7 @@ TEST(StandIn, ShowsWhatArrives) {
   short_dump.front() = 0xF0;
   short_dump.back() = 0xF7;
   write_to(stand_in.port, joined({{0xB0, 123, 0, 0x80, 60, 64, 0xC0, 86, 0x90, 60, 100, 48, 90, 0xFE, 60, 0},
+                                   {0x91, 48, 100, 55, 100, 0x81, 48, 64, 55, 64, 0x91, 60, 0},
                                    {0xF0, 0x7D, 0x01, 0x90, 55, 0, 0xB1, 7, 100, 0xE0, 0, 64},
                                    short_dump, other_dump, {0xC0, 20}}));
   ASSERT_TRUE(stand_in.process.wait_out("program change 20"));
@@ -371,6 +373,8 @@ TEST(StandIn, ShowsWhatArrives) {
                 "note on 60 at velocity 100 on channel 1",
                 "note on 48 at velocity 90 on channel 1",
                 "note off 60 on channel 1",
+                "notes on 48, 55 at velocity 100 on channel 2",
+                "notes off 48, 55, 60 on channel 2",
                 "a system-exclusive message broke off after 3 bytes: a MIDI status byte (0x90) came before its end",
                 "note off 55 on channel 1",
                 "controller 7 set to 100 on channel 2",
