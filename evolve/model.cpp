@@ -718,7 +718,7 @@ void Model::fit(int sweeps) {
   // As many sweeps as the budget pays for: many while few candidates have
   // been heard, fewer later.
   const double heard = static_cast<double>(heard_.size() + kCandidatesAhead);
-  sweeps = std::clamp(static_cast<int>(kSweepBudget / heard / kChains), sweeps, kMostSweeps);
+  sweeps = std::clamp(static_cast<int>(kSweepBudget * settings_.effort / heard / kChains), sweeps, kMostSweeps);
   draws_.clear();
   const int kept = std::max(1, sweeps / 2);
   const int every = std::max(1, kept / kDrawsPerChain);
@@ -817,12 +817,27 @@ const Sound& Model::draw(Engine& engine) const {
   return draws_[static_cast<std::size_t>(below(engine, static_cast<int>(draws_.size())))];
 }
 
-void Model::redraw(Sound& sound, int gene, Engine& engine) const {
-  const State& state = at_first_;
-  if (gene < kEffects)
-    draw_effect(sound, gene, state, engine);
-  else
-    draw_tone(sound, gene - kEffects, state, engine);
+void Model::redraw(Sound& sound, int gene, Reach reach, Engine& engine) const {
+  if (reach == Reach::Near) {
+    if (gene < kEffects)
+      draw_effect(sound, gene, at_first_, engine);
+    else
+      draw_tone(sound, gene - kEffects, at_first_, engine);
+    return;
+  }
+  if (gene >= kEffects) {
+    sound.tone[static_cast<std::size_t>(gene - kEffects)] =
+        static_cast<std::uint8_t>(below(engine, kToneValues));
+    return;
+  }
+  const std::size_t e = static_cast<std::size_t>(gene);
+  const int type = types_[static_cast<std::size_t>(below(engine, static_cast<int>(types_.size())))];
+  sound.type[e] = static_cast<std::uint8_t>(type);
+  sound.parameters[e] = {};
+  for (int k = 0; k < kEffectParameters; ++k) {
+    const int n = parameter_values(gene, type, k);
+    if (n > 0) sound.parameters[e][static_cast<std::size_t>(k)] = static_cast<std::int8_t>(below(engine, n));
+  }
 }
 
 double Model::spread() const {

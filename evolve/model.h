@@ -83,6 +83,9 @@ struct ModelSettings {
   // any type the generator draws (--draw-from).
   std::vector<Sound> sources{};
   std::uint64_t seed = 0;
+  // The share of the sweeps' budget a fit spends: 1 in a session; a fuzzer
+  // spends a little, for the same paths many times faster.
+  double effort = 1;
 };
 
 // The noise a listener is taken to hear with: the spread of log(distance),
@@ -111,9 +114,11 @@ class Model {
   Sound likeliest() const;
   // A draw of the model: one of the chains' states after the last fit.
   const Sound& draw(Engine& engine) const;
-  // Gene g of sound anew from the prior as the strength sets it (an effect
-  // whole): generation 1's genes, and those of a candidate that must differ.
-  void redraw(Sound& sound, int gene, Engine& engine) const;
+  // Gene g of sound anew (an effect whole): from the prior as the
+  // strength sets it (generation 1's genes), or anywhere the generator
+  // draws (a candidate that must differ from all others).
+  enum class Reach { Near, Anywhere };
+  void redraw(Sound& sound, int gene, Reach reach, Engine& engine) const;
   // How far the draws lie from the likeliest sound: their median distance.
   double spread() const;
   // Widens or narrows how far the draws reach by a factor, from now on.

@@ -70,6 +70,8 @@ Sound mixed(const Sound& base, const Sound& drawn, const Model& model, int share
   for (int g = 0; g < kGenes; ++g) {
     if (!model.free(g) || !chance(engine, share)) continue;
     if (g < kEffects) {
+      // An effect is taken whole or not: below a reach of 1, by that chance.
+      if (reach < 1 && static_cast<double>(engine.next() >> 11) * 0x1.0p-53 >= reach) continue;
       const std::size_t e = static_cast<std::size_t>(g);
       sound.type[e] = drawn.type[e];
       sound.parameters[e] = drawn.parameters[e];
@@ -82,18 +84,20 @@ Sound mixed(const Sound& base, const Sound& drawn, const Model& model, int share
   return sound;
 }
 
-// One free gene of sound anew from the prior: the last resort of a
-// candidate that would equal another.
-void redraw_one(Sound& sound, const Model& model, Engine& engine) {
+// One free gene of sound anew, from the prior or anywhere the generator
+// draws: the last resorts of a candidate that would equal another.
+void redraw_one(Sound& sound, const Model& model, Model::Reach reach, Engine& engine) {
   std::vector<int> free;
   for (int g = 0; g < kGenes; ++g)
     if (model.free(g)) free.push_back(g);
   if (free.empty()) return;
-  model.redraw(sound, free[engine.below(static_cast<std::uint32_t>(free.size()))], engine);
+  model.redraw(sound, free[engine.below(static_cast<std::uint32_t>(free.size()))], reach, engine);
 }
 
-// Plans a candidate: made by make until it differs, then by further genes
-// from the prior; said alike when nothing differs.
+// Plans a candidate: made by make until it differs, then with a gene
+// more drawn from the prior, at last with genes drawn anywhere, one more
+// each try, so that a few free genes still give candidates that all
+// differ; said alike when nothing differs.
 template <class Make>
 void plan(Origin origin, Make make, const Makings& makings, std::vector<Candidate>& planned, Engine& engine) {
   Sound sound = make();
@@ -103,8 +107,26 @@ void plan(Origin origin, Make make, const Makings& makings, std::vector<Candidat
       planned.push_back({origin, program});
       return;
     }
-    sound = tries < kMaxDraws / 2 ? make() : sound;
-    if (tries >= kMaxDraws / 4) redraw_one(sound, *makings.model, engine);
+    if (tries < kMaxDraws / 2) {
+      sound = make();
+      if (tries >= kMaxDraws / 4) redraw_one(sound, *makings.model, Model::Reach::Near, engine);
+    } else {
+      redraw_one(sound, *makings.model, Model::Reach::Anywhere, engine);
+    }
+  }
+  // At last every value of each free tone in turn, so that nothing is said
+  // alike while a different candidate is there to be had.
+  for (int t = 0; t < kTones; ++t) {
+    if (!makings.model->free(t + kEffects)) continue;
+    Sound other = sound;
+    for (int v = 0; v < kToneValues; ++v) {
+      other.tone[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(v);
+      const Program program = program_of(other, makings.centres[static_cast<std::size_t>(other.centre)]);
+      if (differs(program, makings, planned)) {
+        planned.push_back({origin, program});
+        return;
+      }
+    }
   }
   planned.push_back(
       {origin, program_of(sound, makings.centres[static_cast<std::size_t>(sound.centre)]), true});
@@ -136,8 +158,8 @@ std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& eng
           sound.centre = centre;
           const Sound near = sound;
           for (int g = 0; g < kGenes; ++g)
-            if (model.free(g) && chance(engine, share)) model.redraw(sound, g, engine);
-          if (same_genes(sound, near)) redraw_one(sound, model, engine);
+            if (model.free(g) && chance(engine, share)) model.redraw(sound, g, Model::Reach::Near, engine);
+          if (same_genes(sound, near)) redraw_one(sound, model, Model::Reach::Near, engine);
           return sound;
         },
         makings, planned, engine);
@@ -167,15 +189,21 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   const double reach = makings.reach;
   planned.push_back({{.kind = Origin::Kind::Best, .from = from}, best});
   const Sound likeliest = model.likeliest();
-  if (count > 1)
+  const Program likeliest_program =
+      program_of(likeliest, makings.centres[static_cast<std::size_t>(likeliest.centre)]);
+  // The likeliest in its slot, unless it is the best so far (or a model):
+  // then a likely sound takes the slot.
+  if (count > 1 && differs(likeliest_program, makings, planned))
+    planned.push_back({{.kind = Origin::Kind::Likeliest}, likeliest_program});
+  else if (count > 1)
     plan(
-        {.kind = Origin::Kind::Likeliest}, [&] { return likeliest; }, makings, planned, engine);
+        {.kind = Origin::Kind::Drawn},
+        [&] { return mixed(likeliest, model.draw(engine), model, 1, reach, engine); }, makings, planned,
+        engine);
   std::vector<int> effects;
   for (int e = 0; e < kEffects; ++e)
     if (model.free(e)) effects.push_back(e);
   const int retypes = effects.empty() ? 0 : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
-  const Program likeliest_program =
-      program_of(likeliest, makings.centres[static_cast<std::size_t>(likeliest.centre)]);
   for (int turn = 0; turn < retypes; ++turn) {
     const int effect = effects[static_cast<std::size_t>(turn) % effects.size()];
     const Origin origin =

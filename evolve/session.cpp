@@ -141,8 +141,10 @@ namespace {
 
 // What the model is fitted with: centred on the model or the models.
 ModelSettings model_settings(const Settings& settings, const Bank& bank) {
-  ModelSettings made{
-      .keep = settings.keep, .strength = settings.strength, .seed = settings.seed ^ 0x6A09E667F3BCC908ull};
+  ModelSettings made{.keep = settings.keep,
+                     .strength = settings.strength,
+                     .seed = settings.seed ^ 0x6A09E667F3BCC908ull,
+                     .effort = settings.effort};
   if (settings.models.empty()) made.centres.push_back(sound_of(bank[settings.model]));
   for (int model : settings.models) made.centres.push_back(sound_of(bank[model]));
   for (int c = 0; c < static_cast<int>(made.centres.size()); ++c)
@@ -163,9 +165,10 @@ Session::Session(const Settings& settings, const Image& in_image, const Bank& in
   model_ = copy_of(in_bank_[settings_.model]);
 }
 
-// "spread 140": how far the model's draws lie from the likeliest sound.
+// "spread 140": how far the model's draws lie from the likeliest sound,
+// as far as the draws reach (strength W).
 std::string Session::spread_text() const {
-  return "spread " + std::to_string(static_cast<int>(belief_.spread() + 0.5));
+  return "spread " + std::to_string(rounded(belief_.spread() * belief_.reach()));
 }
 
 // How far the draws reach, as a factor of where they began: "1", "0.5".

@@ -64,6 +64,7 @@ struct Settings {
   bool offline = false;  // no port: nothing is sent or played
   bool script = false;   // the commands come from a script: a bad line ends the session
   Audition audition;
+  double effort = 1;  // the share of the model's budget of sweeps a fit spends (a fuzzer's: less)
   std::string in;  // the names of IN and OUT, for the lines that speak of them
   std::string out;
 };

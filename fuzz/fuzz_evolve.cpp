@@ -67,9 +67,10 @@ FUZZ_ORACLE void check_bank(const evolve::Session& session, const evolve::Settin
                "program " + std::to_string(p) + " changed");
   }
   for (int p = s.first; p <= s.last; ++p) {
-    // A program picked first stays unchanged: that may be the model itself.
-    const bool bred =
-        session.origins()[static_cast<std::size_t>(p - s.first)].kind != evolve::Origin::Kind::Unchanged;
+    // The best so far is a program heard before, unchanged, and --models
+    // puts the models themselves in generation 1: either may be the model.
+    const evolve::Origin::Kind kind = session.origins()[static_cast<std::size_t>(p - s.first)].kind;
+    const bool bred = kind != evolve::Origin::Kind::Best && kind != evolve::Origin::Kind::Model;
     if (alike) continue;  // said so: the genes left free cannot make them all differ
     // By sound: each candidate is named for its slot.
     const std::size_t sound = kProgramBytes - kNameBytes;
@@ -105,9 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k <= data[3] % 5; ++k) s.models.push_back((s.model + 7 * k) % kPrograms);
   if (!s.models.empty()) s.model = s.models.front();
   s.seed = data[6];
+  s.effort = 0.01;  // the fewest sweeps: the same paths, fuzzed many times faster
   s.in = "in.syx";
   s.out = "out.syx";
-  if (!evolve::check(s).empty()) return 0;
+  if (!evolve::check(s)) return 0;
   evolve::Session session(s, in_image, in_bank);
   std::set<int> kept;
   std::size_t at = 7;

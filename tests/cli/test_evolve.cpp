@@ -329,10 +329,16 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     const CommandRun first = run_script(dir, args, script);
     ASSERT_EQ(first.status, 0) << first.err;
     // Broken between words to 80 columns, as standard output is no terminal.
-    EXPECT_NE(first.out.find("generation 1 from the model 3: 84-87 3 at 13; 88-91 3 at 25; 92-95 3 at 50;\n"
-                             "96-99 3 at 75\n"),
-              std::string::npos)
-        << first.out;
+    const std::string one = first.out.substr(0, first.out.find("\ngeneration 2 ") + 1);
+    std::string unbroken = one;
+    std::replace(unbroken.begin(), unbroken.end(), '\n', ' ');
+    EXPECT_TRUE(unbroken.starts_with("generation 1 from the model 3, spread ")) << first.out;
+    EXPECT_TRUE(unbroken.ends_with(": 84-87 near model 3, all genes drawn; 88-91 near model 3, 1 gene in 2 drawn; "
+                                   "92-95 near model 3, 1 gene in 4 drawn; 96-99 near model 3, 1 gene in 8 drawn "))
+        << one;
+    std::istringstream lines(one);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_GE(std::count(one.begin(), one.end(), '\n'), 3) << one;
     EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
     EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;
     EXPECT_TRUE(first.out.ends_with(c.said)) << first.out;
@@ -350,6 +356,12 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     const CommandRun replay = run_script(dir, again, log);
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(dir.read("replayed.syx"), dir.read("out.syx"));
+    // Every generation again, with the same words: how each candidate was
+    // made, and the model's spread.
+    std::string said = first.out;
+    for (std::size_t at = said.find("out.syx"); at != std::string::npos; at = said.find("out.syx", at))
+      said.replace(at, 7, "replayed.syx");
+    EXPECT_EQ(replay.out, said);
 
     // The saved bank: IN but the program kept, and the candidates with save all.
     const Programs in = bank_of(dir.read("in.syx"));
@@ -360,89 +372,36 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
   }
 }
 
-// Every candidate `list` shows is made again by a plain command, from the
-// bank its parents were in: a nudge by generate --nudge, a cross by cross
-// --nudge, with the strength and seed that list gives; a merge by cross
-// --merge (with --third for three picks, and --nudge for a nudge of it), a
-// blend by cross --blend, a retype by generate --retype with the other
-// effect kept (and --settings as list says).
-TEST(EvolveCommand, ACandidateIsThePlainCommandListShows) {
+// Candidates are drawn from a model of every answer before them: any
+// generation is made again, byte for byte, by the log up to it, with the
+// comment's command. Drops, picks of five with programs outside the
+// candidates, and a strength are on the way.
+TEST(EvolveCommand, AnyGenerationIsMadeAgainByTheLogUpToIt) {
   const TempDir dir;
   dir.write("in.syx", cli_testing::named_image());
-  // At --strength 8 the steps are fine from generation 2 on, and small
-  // enough for retypes; generation 3 is bred from three picks.
   const CommandRun run = run_script(
-      dir, {"evolve", "--model", "3", "--seed", "5", "--strength", "8", "--offline", "in.syx", "out.syx"},
-      "save all gen1.syx\npick 96 97\nlist\nsave all gen2.syx\npick 92 93 95\nlist\nsave all gen3.syx\n");
+      dir, {"evolve", "--log", "session.log", "--model", "3", "--strength", "8", "--offline", "in.syx", "out.syx"},
+      "save all gen1.syx\npick 96 97\nsave all gen2.syx\ndrop 85 86\npick\nsave all gen3.syx\nkeep 90 10\n"
+      "strength 20\npick 92 93 10 84 3\nagain\nsave all gen5.syx\nback\nsave all gen4.syx\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  // With effect2 kept, effect1 walks four types a generation: generation 9
-  // (seven times again) walks them again, low first.
-  std::string again;
-  for (int i = 0; i < 7; ++i) again += "again\n";
-  const CommandRun walked = run_script(dir,
-                                       {"evolve", "--model", "3", "--seed", "5", "--strength", "8", "--keep",
-                                        "effect2", "--offline", "in.syx", "walked.syx"},
-                                       "save all k1.syx\npick 96\n" + again + "list\nsave all k9.syx\n");
-  ASSERT_EQ(walked.status, 0) << walked.err;
-  struct Made {
-    const CommandRun* session;
-    int generation;  // whose list line it is
-    const char* parents;     // the bank its parents were in
-    const char* candidates;  // the bank it was saved in
-    int program;
-    const char* origin;  // as list shows it, up to the strength or the type
-    std::vector<std::string> command;
-  };
-  const Made made[] = {
-      {&run, 2, "gen1", "gen2", 85, "96+97 halfway", {"cross", "--model", "96", "--mate", "97", "--blend"}},
-      {&run, 2, "gen1", "gen2", 86, "96x97 at", {"cross", "--model", "96", "--mate", "97"}},
-      {&run, 2, "gen1", "gen2", 88, "96 effect1 as type", {"generate", "--model", "96", "--keep", "effect2"}},
-      {&run, 2, "gen1", "gen2", 93, "96 at", {"generate", "--model", "96"}},
-      {&run, 3, "gen2", "gen3", 85, "92+93+95 over 84",
-       {"cross", "--model", "92", "--mate", "93", "--merge", "84", "--third", "95"}},
-      {&run, 3, "gen2", "gen3", 90, "92 effect2 as type", {"generate", "--model", "92", "--keep", "effect1"}},
-      {&run, 3, "gen2", "gen3", 97, "92+93+95 over 84 at",
-       {"cross", "--model", "92", "--mate", "93", "--merge", "84", "--third", "95"}},
-      {&walked, 9, "k1", "k9", 86, "96 effect1 as type",
-       {"generate", "--model", "96", "--keep", "effect2", "--settings", "low"}},
-  };
-  for (const Made& m : made) {
-    // "86 Dark Pad  96x97 at 14 (seed 12345)", "93 Dark Pad  92 effect1 as type 12, low first"
-    const std::string heading = "\ngeneration " + std::to_string(m.generation) + " from ";
-    const std::string& out = m.session->out;
-    const std::size_t list_at = out.rfind(heading);
-    ASSERT_NE(list_at, std::string::npos) << out;
-    const std::size_t line_at = out.find("\n" + std::to_string(m.program) + " ", list_at + 1);
-    ASSERT_NE(line_at, std::string::npos) << out;
-    const std::string line = out.substr(line_at + 1, out.find('\n', line_at + 1) - line_at - 1);
-    const std::size_t origin_at = line.find("  ");
-    ASSERT_NE(origin_at, std::string::npos) << line;
-    const std::string origin = line.substr(origin_at + 2);
-    ASSERT_TRUE(origin.starts_with(m.origin)) << line;
-    const std::vector<std::string> after = words_of(origin.substr(std::string(m.origin).size()));
-    std::vector<std::string> args = m.command;
-    args.insert(args.end(), {"--start", std::to_string(m.program), "--end", std::to_string(m.program)});
-    if (std::string(m.origin).ends_with(" at")) {  // "14 (seed 12345)"
-      ASSERT_EQ(after.size(), 3u) << line;
-      args.insert(args.end(), {"--nudge", after[0], "--seed", after[2].substr(0, after[2].size() - 1)});
-    } else if (std::string(m.origin).ends_with("type")) {  // "12" or "12, low first"
-      ASSERT_FALSE(after.empty()) << line;
-      const std::string type = after[0].ends_with(",") ? after[0].substr(0, after[0].size() - 1) : after[0];
-      args.insert(args.end(), {"--retype", type});
-      const bool settings_given =
-          std::find(m.command.begin(), m.command.end(), std::string("--settings")) != m.command.end();
-      EXPECT_EQ(after.size(), settings_given ? 3u : 1u) << line;
-    } else {
-      EXPECT_TRUE(after.empty()) << line;
-    }
-    const std::string made_file = std::string("made-") + m.candidates + "-" + std::to_string(m.program) + ".syx";
-    args.insert(args.end(), {"--names", "numbered", std::string(m.parents) + ".syx", made_file});
-    const CommandRun again_made = cli_testing::run_command(dir, args);
-    ASSERT_EQ(again_made.status, 0) << again_made.err;
-    EXPECT_TRUE(same_program(bank_of(dir.read(made_file)), m.program,
-                             bank_of(dir.read(std::string(m.candidates) + ".syx")), m.program))
-        << line;
+  const std::string log = read_text((dir.path() / "session.log").string());
+  const std::string comment = log.substr(0, log.find('\n'));
+  std::vector<std::string> command = words_of(comment.substr(std::string("# timbrale ").size()));
+  std::replace(command.begin(), command.end(), std::string("out.syx"), std::string("made.syx"));
+  int made = 0;
+  for (const char* saved : {"gen1.syx", "gen2.syx", "gen3.syx", "gen5.syx", "gen4.syx"}) {
+    const std::size_t at = log.find("# save all " + std::string(saved) + "\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::filesystem::remove(dir.path() / "made.syx");
+    const CommandRun again = run_script(dir, command, log.substr(0, at) + "save all\n");
+    ASSERT_EQ(again.status, 0) << saved << ": " << again.err;
+    EXPECT_EQ(dir.read("made.syx"), dir.read(saved)) << saved;
+    ++made;
   }
+  EXPECT_EQ(made, 5);
+  // The generations differ: each save is of another bank.
+  EXPECT_NE(dir.read("gen2.syx"), dir.read("gen3.syx"));
+  EXPECT_NE(dir.read("gen5.syx"), dir.read("gen4.syx"));
 }
 
 // A log that cannot be written (past a file-size limit, as on a full disk)
@@ -541,7 +500,8 @@ TEST(EvolveCommand, SendsWholeDumpsAndPlaysOnTheChannelGiven) {
       told.find("the instrument's programs 84 to 99 are replaced by candidates; in.syx keeps the originals"),
       std::string::npos)
       << run.err;
-  EXPECT_NE(run.out.find("playing 86: 3 at 13\nplaying 90: 3 at 25\nplaying 3: the model\n"),
+  EXPECT_NE(run.out.find("playing 86: near model 3, all genes drawn\nplaying 90: near model 3, 1 gene in 2 drawn\n"
+                         "playing 3: the model\n"),
             std::string::npos)
       << run.out;
 

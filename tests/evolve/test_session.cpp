@@ -11,6 +11,7 @@
 
 #include "evolve/session.h"
 #include "tests/timbrale/dump_fixtures.h"
+#include "timbrale/distance.h"
 #include "timbrale/generator.h"
 #include "timbrale/genes.h"
 #include "timbrale/variation.h"
@@ -139,14 +140,15 @@ struct ScriptCase {
 
 TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
   const ScriptCase cases[] = {
-      {"sixteen, picks of one to three",
+      {"sixteen, picks of one to five",
        3,
        84,
        99,
        8,
        "",
-       {"pick 86", "pick 84 90", "again", "pick 85 86 87", "back", "strength 30", "again"},
+       {"pick 86", "pick 84 90", "again", "pick 85 86 87 88 89", "back", "strength 30", "again"},
        {}},
+      {"drops", 3, 84, 99, 50, "", {"drop 85 86", "pick", "drop 84 99", "pick", "pick 90", "drop 91", "pick"}, {}},
       {"at the bottom of the bank, kept effects",
        50,
        0,
@@ -163,7 +165,7 @@ TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
     Settings s = settings(c.model, c.first, c.last);
     s.strength = c.strength;
     if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
-    ASSERT_EQ(evolve::check(s), "") << c.what;
+    ASSERT_TRUE(evolve::check(s)) << c.what;
     Session session(s, in_image(), in_bank());
     session.start();
     expect_sound_bank(session, s, {}, std::string(c.what) + ", generation 1");
@@ -179,205 +181,85 @@ TEST(EvolveScripts, EveryBankHoldsDifferentCandidatesAndInElsewhere) {
 
 // ------------------------------------------------------------ each command
 
-// The strength of each rung of the ladder at W: 0.71, 1.41, 2.83 and 5.66 W,
-// at least 1 and at most 100.
-int rung(int w, int percent) {
-  return std::clamp((w * percent + 50) / 100, 1, 100);
+// Generation 1 holds sounds drawn near the model, a quarter of the slots
+// with every free gene drawn, then 1 in 2, 1 in 4 and 1 in 8: its line
+// says so in ranges of slots.
+TEST(EvolveGenerationOne, SoundsDrawnNearTheModelInBlocksOfShares) {
+  Session session(settings(), in_image(), in_bank());
+  const std::string line = texts(session.start(), Kind::Say);
+  EXPECT_TRUE(line.starts_with("generation 1 from the model 3, spread ")) << line;
+  EXPECT_TRUE(line.ends_with(": 84-87 near model 3, all genes drawn; 88-91 near model 3, 1 gene in 2 drawn; "
+                             "92-95 near model 3, 1 gene in 4 drawn; 96-99 near model 3, 1 gene in 8 drawn\n"))
+      << line;
 }
 
-// The generation's line after each pick: slot A the first pick unchanged;
-// with two picks their merge (when both vary generation 2's A), their blend,
-// the crosses, a nudge of the second; then the ladder of nudges of the first.
-TEST(EvolvePick, BestFirstUnchangedThenMergeBlendCrossesThenTheLadder) {
-  Settings s = settings();
-  s.strength = 40;
-  // 90 is generation 1's slot 6, a nudge at 0.5 W = 20: W becomes
-  // sqrt(40 * 20) = 28, halfway on the ladder's scale.
-  const int w = 28;
-  const std::string a = std::to_string(rung(w, 71)), b = std::to_string(rung(w, 141)),
-                    c = std::to_string(rung(w, 283)), d = std::to_string(rung(w, 566));
+// After a pick the first slot holds the first pick as it was heard, named
+// for its slot; the line says where it came from, and each pick by its
+// kind: a candidate, the model, a program kept or one of IN.
+TEST(EvolvePick, TheBestSoFarFirstAsItWasHeard) {
   struct PickCase {
-    std::vector<const char*> lines;
-    std::string bred;  // the last generation's line after "from generation N's "
+    std::vector<const char*> before;  // lines before the pick
+    const char* line;
+    int first;                  // the program picked first
+    const char* bred;           // the line of the generation bred, up to its spread
+    const char* best;           // the first slot's words
   };
   const PickCase cases[] = {
-      {{"pick 90"},
-       "90: 84 90 unchanged; 85-88 90 at " + a + "; 89-92 90 at " + b + "; 93-96 90 at " + c +
-           "; 97-99 90 at " + d},
-      {{"pick 90 85"},
-       "90, 85: 84 90 unchanged; 85 90+85 halfway; 86-90 90x85 at " + a + "; 91 85 at " + std::to_string(w) +
-           "; 92-93 90 at " + a + "; 94-95 90 at " + b + "; 96-97 90 at " + c + "; 98-99 90 at " + d},
-      {{"pick 90 85 97"},
-       "90, 85, 97: 84 90 unchanged; 85 90+85 halfway; 86 90x85 at " + a + "; 87 90x97 at " + a +
-           "; 88 90x85 at " + a + "; 89 90x97 at " + a + "; 90 90x85 at " + a + "; 91 85 at " +
-           std::to_string(w) + "; 92-93 90 at " + a + "; 94-95 90 at " + b + "; 96-97 90 at " + c +
-           "; 98-99 90 at " + d},
+      {{}, "pick 90", 90, "generation 2 from generation 1's 90", "84 the best so far (90 of generation 1); "},
+      {{}, "pick 90 85", 90, "generation 2 from generation 1's 90, 85", "84 the best so far (90 of generation 1); "},
+      {{}, "pick 84 85 86 87 88", 84, "generation 2 from generation 1's 84, 85, 86, 87, 88",
+       "84 the best so far (84 of generation 1); "},
+      {{"pick 90"}, "pick 3 86", 3, "generation 3 from generation 2's 3 (the model), 86",
+       "84 the best so far (3 of generation 2); "},
+      {{"keep 91 10"}, "pick 10 20", 10, "generation 2 from generation 1's 10 (kept), 20 (of in.syx)",
+       "84 the best so far (10 of generation 1); "},
   };
-  for (const PickCase& pc : cases) {
-    Session session(s, in_image(), in_bank());
+  for (const PickCase& c : cases) {
+    Session session(settings(), in_image(), in_bank());
     session.start();
-    const Program best = copy_of(session.bank()[90]);
-    Actions actions;
-    for (const char* line : pc.lines) actions = session.command(line);
-    EXPECT_EQ(sound(copy_of(session.bank()[s.first])), sound(best))
-        << pc.lines.back() << ": slot A holds P1 unchanged";
-    EXPECT_EQ(name_of(copy_of(session.bank()[s.first])), "Prog 03 84")
-        << pc.lines.back() << ": named for its slot";
-    EXPECT_EQ(texts(actions, Kind::Say), "generation 2 from generation 1's " + pc.bred + "\n")
-        << pc.lines.back();
+    for (const char* line : c.before) session.command(line);
+    const Program best = copy_of(session.bank()[c.first]);
+    const std::string said = texts(session.command(c.line), Kind::Say);
+    EXPECT_TRUE(said.starts_with(std::string(c.bred) + ", spread ")) << c.line << ": " << said;
+    EXPECT_NE(said.find(std::string(": ") + c.best + "85 the likeliest sound; "), std::string::npos)
+        << c.line << ": " << said;
+    EXPECT_EQ(sound(copy_of(session.bank()[84])), sound(best)) << c.line;
+    EXPECT_EQ(name_of(copy_of(session.bank()[84])), "Prog 03 84") << c.line;
+    EXPECT_EQ(session.origins()[0].kind, evolve::Origin::Kind::Best) << c.line;
   }
 }
 
-// Two picks of a generation after the first, neither its slot A, both vary
-// A: their changes from it are joined in the slot after A (cross --merge),
-// and a third pick's too when it varies A as well (--third). A pick of A
-// itself, or of a program outside the candidates, joins none.
-TEST(EvolvePick, PicksThatVaryAAreMergedOverIt) {
-  Settings s = settings();
-  s.strength = 40;
-  struct MergeCase {
-    const char* line;
-    std::vector<int> merged;  // the picks whose changes join, in order; none: no merge
-  };
-  const MergeCase cases[] = {{"pick 93 95", {93, 95}},
-                             {"pick 95 93 97", {95, 93, 97}},
-                             {"pick 95 93 84", {95, 93}},
-                             {"pick 95 93 3", {95, 93}},
-                             {"pick 93 84 95", {}},
-                             {"pick 84 93", {}},
-                             {"pick 93 3", {}}};
-  for (const MergeCase& mc : cases) {
-    Session session(s, in_image(), in_bank());
-    session.start();
-    session.command("pick 90 85");
-    const Program a = copy_of(session.bank()[84]);
-    std::vector<Program> picks;
-    for (int p : mc.merged) picks.push_back(copy_of(session.bank()[p]));
-    session.command(mc.line);
-    const evolve::Origin& slot = session.origins()[1];
-    EXPECT_EQ(slot.kind == evolve::Origin::Kind::Merge, !mc.merged.empty()) << mc.line;
-    if (mc.merged.empty()) continue;
-    std::string parents;
-    Program expected = picks[0];
-    for (std::size_t i = 0; i < picks.size(); ++i) {
-      parents += (i ? "+" : "") + std::to_string(mc.merged[i]);
-      if (i > 0) expected = merged(expected, picks[i], a, s.keep);
-    }
-    EXPECT_EQ(slot.parents, parents) << mc.line;
-    EXPECT_EQ(slot.base, "84");
-    EXPECT_EQ(slot.third, picks.size() == 3) << mc.line;
-    EXPECT_EQ(sound(copy_of(session.bank()[85])), sound(expected)) << mc.line;
-  }
-}
-
-// Once W is at most 10 the steps are fine: after A, the merge and the
-// blend come two crosses (no nudge of the second pick), the retypes, and a
-// ladder of nudges of the merge at 0.5, 1, 2 and 4 W.
-TEST(EvolvePick, FineStepsNudgeTheMergeUpALowerLadder) {
-  Settings s = settings();
-  s.strength = 8;
-  Session session(s, in_image(), in_bank());
-  session.start();
-  session.command("pick 96 97");
-  session.command("pick 92 93 95");
-  const std::vector<evolve::Origin>& origins = session.origins();
-  std::vector<evolve::Origin::Kind> kinds;
-  for (const evolve::Origin& o : origins)
-    if (kinds.empty() || kinds.back() != o.kind) kinds.push_back(o.kind);
-  using K = evolve::Origin::Kind;
-  EXPECT_EQ(kinds, (std::vector<K>{K::Unchanged, K::Merge, K::Blend, K::Cross, K::Retype, K::NudgedMerge}));
-  EXPECT_EQ(std::count_if(origins.begin(), origins.end(), [](const evolve::Origin& o) { return o.kind == K::Cross; }),
-            2);
-  // The top rung is 4 W; the others are a half, a quarter and an eighth of it.
-  const int w = origins.back().strength / 4;
-  std::set<int> rungs;
-  for (const evolve::Origin& o : origins)
-    if (o.kind == K::NudgedMerge) {
-      rungs.insert(o.strength);
-      EXPECT_EQ(o.parents, "92+93+95");
-      EXPECT_EQ(o.base, "84");
-      EXPECT_TRUE(o.third);
-    }
-  EXPECT_EQ(rungs, (std::set<int>{rung(w, 50), rung(w, 100), rung(w, 200), rung(w, 400)}));
-}
-
-// The next generation's W follows the first pick: halfway (the square root
-// of the product) from W to its nudge's strength, or W shrunk to 60 % when
-// it is the parent unchanged; a cross, a program outside the candidates or
-// a second pick leave it; `strength` resets it and `back` gives the
-// generation's own back.
-TEST(EvolvePick, TheStrengthFollowsTheFirstPick) {
-  Settings s = settings();
-  s.strength = 40;
-  struct StrengthCase {
-    std::vector<std::string> lines;
-    int bred_at;  // W of the generation shown after the lines
-  };
-  // Generation 1's rungs at 40 are 10, 20, 40 and 60: 90 is slot 6, at 20.
-  const int w = 28;  // sqrt(40 * 20)
-  const StrengthCase cases[] = {
-      {{"pick 90"}, w},
-      {{"pick 85"}, 20},                       // slot 1, at 10: sqrt(400)
-      {{"pick 90", "pick 84"}, w * 60 / 100},  // slot A, unchanged
-      {{"pick 90", "pick 99"}, 53},            // the ladder's top, at 100: sqrt(28 * 100)
-      {{"pick 90 85", "pick 86 90"}, w},       // slot 2 is a cross
-      {{"pick 3"}, 40},                        // the model, not a candidate
-      {{"pick 90", "strength 30", "pick 84"}, 18},
-      {{"pick 90", "pick 99", "back", "pick 84"}, w * 60 / 100},
-  };
-  for (const StrengthCase& sc : cases) {
-    Session session(s, in_image(), in_bank());
-    session.start();
-    std::string what;
-    for (const std::string& line : sc.lines) {
-      session.command(line);
-      what += line + "; ";
-    }
-    // The ladder's top rung, the last slot, tells the generation's W.
-    const std::vector<evolve::Origin>& origins = session.origins();
-    EXPECT_EQ(origins.back().strength, rung(sc.bred_at, 566)) << what;
-  }
-}
-
-TEST(EvolveGenerationOne, NudgesOfTheModelUpTheLadder) {
-  Settings s = settings();
-  s.strength = 60;
-  Session session(s, in_image(), in_bank());
-  session.start();
-  const std::vector<evolve::Origin>& origins = session.origins();
-  const int strengths[] = {rung(60, 25), rung(60, 50), rung(60, 100), rung(60, 150)};
-  for (std::size_t i = 0; i < origins.size(); ++i) {
-    EXPECT_EQ(origins[i].kind, evolve::Origin::Kind::Mutation);
-    EXPECT_EQ(origins[i].parents, "3");
-    EXPECT_EQ(origins[i].strength, strengths[i / 4]) << "slot " << i;
-  }
-}
-
-// --models: generation 1 holds the models themselves, then nudges of each
-// in turn; picking one of them keeps W, since none is a best unchanged.
-TEST(EvolveModels, GenerationOneHoldsTheModelsThenNudgesOfEachInTurn) {
+// --models: generation 1 holds the models themselves, then sounds drawn
+// near each in turn; a model cannot be kept over.
+TEST(EvolveModels, GenerationOneHoldsTheModelsThenSoundsNearEachInTurn) {
   Settings s = settings();
   s.models = {3, 5, 7};
   s.script = false;
   Session session(s, in_image(), in_bank());
-  const Actions started = session.start();
-  EXPECT_NE(texts(started, Kind::Say).find("generation 1 from the models 3, 5 and 7: 84 3 unchanged; 85 5 unchanged"),
+  const std::string line = texts(session.start(), Kind::Say);
+  EXPECT_TRUE(line.starts_with("generation 1 from the models 3, 5 and 7, spread ")) << line;
+  EXPECT_NE(line.find(": 84 model 3 itself; 85 model 5 itself; 86 model 7 itself; 87 near model 3, all genes drawn; "
+                      "88 near model 5, all genes drawn; 89 near model 7, all genes drawn; 90 near model 3, "),
             std::string::npos)
-      << texts(started, Kind::Say);
+      << line;
   const std::vector<evolve::Origin>& origins = session.origins();
   const std::vector<Program> programs = candidates(session, s);
   for (std::size_t slot = 0; slot < origins.size(); ++slot) {
-    const int parent = s.models[slot % 3];
-    EXPECT_EQ(origins[slot].parents, std::to_string(parent)) << "slot " << slot;
-    EXPECT_EQ(origins[slot].kind, slot < 3 ? evolve::Origin::Kind::Unchanged : evolve::Origin::Kind::Mutation);
+    const int model = s.models[slot % 3];
+    EXPECT_EQ(origins[slot].model, model) << "slot " << slot;
+    EXPECT_EQ(origins[slot].kind, slot < 3 ? evolve::Origin::Kind::Model : evolve::Origin::Kind::NearModel);
     if (slot < 3) {
-      EXPECT_EQ(sound(programs[slot]), sound(copy_of(in_bank()[parent])));
+      EXPECT_EQ(sound(programs[slot]), sound(copy_of(in_bank()[model])));
+    } else {
+      for (int m : s.models) EXPECT_NE(sound(programs[slot]), sound(copy_of(in_bank()[m]))) << slot << ", " << m;
     }
     for (std::size_t earlier = 0; earlier < slot; ++earlier)
       EXPECT_NE(sound(programs[slot]), sound(programs[earlier])) << slot << " and " << earlier;
   }
   session.command("pick 85");
-  EXPECT_EQ(session.origins().back().strength, rung(evolve::kDefaultStrength, 566)) << "W as it was";
+  EXPECT_EQ(sound(copy_of(session.bank()[84])), sound(copy_of(in_bank()[5]))) << "model 5 as it was heard";
+  for (int p = 85; p <= 99; ++p)
+    for (int m : s.models) EXPECT_NE(sound(copy_of(session.bank()[p])), sound(copy_of(in_bank()[m]))) << p << ", " << m;
   EXPECT_EQ(session.command("keep 90 5").front().text, "5 is the model: keep it elsewhere");
 
   Settings few = settings(3, 98, 99);
@@ -387,15 +269,12 @@ TEST(EvolveModels, GenerationOneHoldsTheModelsThenNudgesOfEachInTurn) {
   EXPECT_EQ(texts(two.start(), Kind::Warn),
             "--models names 3 programs: generation 1 holds the first 2, up to program 5.\n");
   EXPECT_EQ(two.origins().size(), 2u);
-
-  Settings among = settings();
-  among.models = {3, 90};
-  EXPECT_EQ(evolve::check(among), "--models: program 90 lies among the candidates 84 to 99");
 }
 
-// drop, then pick alone: the next generation from every candidate left,
-// each in turn; the dropped are not played, nor picked.
-TEST(EvolveDrop, PickAloneBreedsFromTheCandidatesLeft) {
+// drop, then pick alone: the next generation learns that the dropped were
+// heard farthest; the dropped are not played, nor picked. The best so far
+// stays, unless it was dropped: then the likeliest sound takes its place.
+TEST(EvolveDrop, PickAloneLearnsFromTheCandidatesLeft) {
   Settings s = settings();
   s.script = false;
   Session session(s, in_image(), in_bank());
@@ -409,273 +288,159 @@ TEST(EvolveDrop, PickAloneBreedsFromTheCandidatesLeft) {
     EXPECT_TRUE(a.program != 85 && a.program != 86 && a.program != 99) << a.program;
   }
   EXPECT_EQ(played, 13);
-  EXPECT_NE(texts(session.command("list"), Kind::Say).find("85 Prog 03 85  3 at 13 (seed "), std::string::npos);
+  EXPECT_NE(texts(session.command("list"), Kind::Say).find("\n85 Prog 03 85  near model 3, all genes drawn  dropped\n"),
+            std::string::npos);
   EXPECT_EQ(session.command("pick 86").front().text, "86 was dropped from generation 1");
 
-  const Actions bred = session.command("pick");
-  EXPECT_NE(texts(bred, Kind::Say).find("generation 2 from generation 1 without 85, 86 and 99: 84 84 at "),
+  std::string said = texts(session.command("pick"), Kind::Say);
+  EXPECT_TRUE(said.starts_with("generation 2 from generation 1 without 85, 86 and 99, spread ")) << said;
+  // The best so far is the likeliest itself: a likely sound takes slot B.
+  EXPECT_NE(said.find(": 84 the best so far (the likeliest of generation 1); 85 a likely sound; "),
             std::string::npos)
-      << texts(bred, Kind::Say);
-  std::set<std::string> parents;
-  for (const evolve::Origin& origin : session.origins()) {
-    EXPECT_EQ(origin.kind, evolve::Origin::Kind::Mutation);
-    parents.insert(origin.parents);
-  }
-  EXPECT_EQ(parents.size(), 13u);
-  EXPECT_FALSE(parents.contains("85") || parents.contains("86") || parents.contains("99"));
+      << said;
   EXPECT_EQ(session.command("pick").front().text,
-            "usage: pick P1 [P2 [P3]] ('pick' alone breeds from the candidates left after 'drop')");
-}
+            "usage: pick P1 [P2 ...P5] ('pick' alone breeds from the candidates left after 'drop')");
 
-// Each candidate is the program that generate and cross make with --nudge
-// and the draw's seed (`list` gives the seed, and the commands repeat it),
-// or with --blend.
-// Every candidate but A is the one program of a run of generate or cross
-// from its parents, with the strength, seed, type and settings its origin
-// gives: among large steps and among fine ones, from two picks and from three.
-TEST(EvolveBreeding, CandidatesAreTheCoresOneProgramRuns) {
-  using K = evolve::Origin::Kind;
-  struct BreedCase {
-    int strength;
-    const char* keep;
-    std::vector<const char*> lines;  // the last one breeds the generation checked
-    std::vector<int> picks;          // its picks
-    std::set<K> kinds;               // of its candidates after A
-  };
-  const BreedCase cases[] = {
-      {60, "effect2", {"pick 88 92"}, {88, 92}, {K::Mutation, K::Cross, K::Blend}},
-      {8, "", {"pick 96 97", "pick 92 93 95"}, {92, 93, 95}, {K::Merge, K::Blend, K::Cross, K::Retype, K::NudgedMerge}},
-      {8, "effect1", {"pick 96 97", "pick 92 93"}, {92, 93}, {K::Merge, K::Blend, K::Cross, K::Retype, K::NudgedMerge}},
-  };
-  for (const BreedCase& c : cases) {
-    Settings s = settings();
-    s.strength = c.strength;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
-    Session session(s, in_image(), in_bank());
-    session.start();
-    for (std::size_t l = 0; l + 1 < c.lines.size(); ++l) session.command(c.lines[l]);
-    std::vector<Program> picks;
-    for (int p : c.picks) picks.push_back(copy_of(session.bank()[p]));
-    const Program a = copy_of(session.bank()[s.first]);
-    session.command(c.lines.back());
-    std::set<K> seen;
-    for (std::size_t i = 1; i < session.origins().size(); ++i) {
-      const evolve::Origin& o = session.origins()[i];
-      seen.insert(o.kind);
-      const int x = s.first + static_cast<int>(i);
-      const Steering nudge{o.strength, s.keep, true, true};  // --nudge, --names numbered
-      Crossing merge{Crossing::Kind::Merge, kEvenBias, a};
-      if (o.third) merge.third = picks[2];
-      Bank run{};
-      if (o.kind == K::Cross) {
-        cross_range(run, picks[0], picks[static_cast<std::size_t>(o.mate)], x, x, o.seed, Crossing{}, nudge);
-      } else if (o.kind == K::Blend) {
-        cross_range(run, picks[0], picks[1], x, x, 0, Crossing{Crossing::Kind::Blend}, Steering{0, s.keep, true});
-      } else if (o.kind == K::Merge) {
-        cross_range(run, picks[0], picks[1], x, x, 0, merge, Steering{0, s.keep, true});
-      } else if (o.kind == K::NudgedMerge) {
-        cross_range(run, picks[0], picks[1], x, x, o.seed, merge, nudge);
-      } else if (o.kind == K::Retype) {
-        Steering retype{0, s.keep, true};
-        retype.keep.set(static_cast<std::size_t>(1 - o.effect));
-        retype.retype = o.type;
-        retype.retype_settings = o.settings;
-        std::copy(picks[0].begin(), picks[0].end(), run[x]);
-        generate_range(run, x, x, x, 0, retype);
-      } else {
-        const Program& parent = picks[static_cast<std::size_t>(o.parent)];
-        std::copy(parent.begin(), parent.end(), run[x]);
-        generate_range(run, x, x, x, o.seed, nudge);
-      }
-      EXPECT_EQ(copy_of(session.bank()[x]), copy_of(run[x])) << "candidate " << x << " from " << o.parents;
-    }
-    EXPECT_EQ(seen, c.kinds) << c.lines.back();
-  }
-}
-
-// While W is at most 25, four slots after the crosses hold retypes of the
-// first pick: each free effect in turn with a type the generator draws
-// other than its own, at its middle settings; each generation goes on to
-// types not yet tried. Not at a larger W, nor when drawing from the bank.
-TEST(EvolvePick, RetypesWhileTheStepsAreSmall) {
-  struct RetypeCase {
-    int strength;
-    const char* keep;
-    bool drawing;
-    std::vector<int> effects;  // of the retypes, in their slots
-  };
-  const RetypeCase cases[] = {
-      {10, "", false, {0, 1, 0, 1}}, {10, "effect1", false, {1, 1, 1, 1}},
-      {10, "effects", false, {}},    {10, "", true, {}},
-      {40, "", false, {}},
-  };
-  for (const RetypeCase& c : cases) {
-    Settings s = settings();
-    s.strength = c.strength;
-    if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
-    const std::vector<Program> sources{copy_of(in_bank()[10]), copy_of(in_bank()[11])};
-    if (c.drawing) s.sources = sources;
-    Session session(s, in_image(), in_bank());
-    session.start();
-    const Program p1 = copy_of(session.bank()[90]);
-    std::set<std::pair<int, int>> tried;
-    for (const char* line : {"pick 90", "again"}) {
-      session.command(line);
-      std::vector<int> effects;
-      for (std::size_t i = 0; i < session.origins().size(); ++i) {
-        const evolve::Origin& o = session.origins()[i];
-        if (o.kind != evolve::Origin::Kind::Retype) continue;
-        effects.push_back(o.effect);
-        EXPECT_EQ(o.parents, "90");
-        EXPECT_FALSE(is_model_only_type(o.type)) << o.type;
-        EXPECT_NE(o.type, p1[genes()[o.effect].first_byte]);
-        EXPECT_TRUE(tried.insert({o.effect, o.type}).second) << "effect " << o.effect << " type " << o.type;
-        GeneSet keep = s.keep;
-        keep.set(static_cast<std::size_t>(1 - o.effect));
-        EXPECT_EQ(sound(copy_of(session.bank()[s.first + static_cast<int>(i)])),
-                  sound(retyped(p1, o.type, keep)));
-      }
-      EXPECT_EQ(effects, c.effects) << "at " << c.strength << ", kept " << c.keep << ", " << line;
-    }
-  }
-}
-
-// Each effect walks the types the generator draws but its own, then walks
-// them again with its parameters low first, then high first: a type whose
-// right settings lie far from the middle is heard as nearer there.
-TEST(EvolvePick, RetypesWalkTheTypesAgainAtOtherSettings) {
-  Settings s = settings();
-  s.strength = 10;
-  s.keep = *parse_genes("effect2");
-  Session session(s, in_image(), in_bank());
-  session.start();
+  // In generation 3, the best so far is generation 2's 90 while it is not dropped.
   session.command("pick 90");
-  const Program p1 = copy_of(session.bank()[84]);
-  const int own = p1[genes()[0].first_byte];
-  std::vector<std::pair<int, RetypeSettings>> walked;
-  for (int g = 0; g < 22; ++g) {
-    for (std::size_t i = 0; i < session.origins().size(); ++i) {
-      const evolve::Origin& o = session.origins()[i];
-      if (o.kind != evolve::Origin::Kind::Retype) continue;
-      walked.push_back({o.type, o.settings});
-      GeneSet keep = s.keep;
-      keep.set(1);
-      EXPECT_EQ(sound(copy_of(session.bank()[s.first + static_cast<int>(i)])),
-                sound(retyped(p1, o.type, keep, o.settings)));
-    }
-    session.command("again");
-  }
-  std::vector<int> types;
-  for (int t = 0; t < kEffectTypes; ++t)
-    if (!is_model_only_type(t) && t != own) types.push_back(t);
-  ASSERT_GE(walked.size(), 3 * types.size());
-  const RetypeSettings passes[] = {RetypeSettings::Middle, RetypeSettings::LowFirst, RetypeSettings::HighFirst};
-  for (std::size_t at = 0; at < 3 * types.size(); ++at)
-    EXPECT_EQ(walked[at], std::make_pair(types[at % types.size()], passes[at / types.size()])) << "retype " << at;
+  const Program best = copy_of(session.bank()[84]);
+  session.command("drop 85");
+  said = texts(session.command("pick"), Kind::Say);
+  EXPECT_NE(said.find(": 84 the best so far (90 of generation 2); "), std::string::npos) << said;
+  EXPECT_EQ(sound(copy_of(session.bank()[84])), sound(best));
+  session.command("drop 84");
+  said = texts(session.command("pick"), Kind::Say);
+  EXPECT_NE(said.find(": 84 the best so far (the likeliest of generation 4); "), std::string::npos) << said;
 }
 
-// A retype picked first settles its effect: while the first pick keeps that
-// type, the retypes leave it and all go to the other effect; back before
-// the pick, they walk both again.
-TEST(EvolvePick, ARetypePickedFirstSettlesItsEffect) {
-  Settings s = settings();
-  s.strength = 10;
-  Session session(s, in_image(), in_bank());
-  session.start();
-  session.command("pick 90");
-  auto retyped_effects = [&session] {
-    std::vector<int> effects;
-    for (const evolve::Origin& o : session.origins())
-      if (o.kind == evolve::Origin::Kind::Retype) effects.push_back(o.effect);
-    return effects;
+// strength W widens or narrows how far the draws reach, by W / 50 each
+// time, from the next generation on; back returns to the reach the
+// generation was drawn with.
+TEST(EvolveStrength, WidensOrNarrowsTheDrawsByW50) {
+  struct StrengthCase {
+    std::vector<const char*> lines;
+    const char* said;  // after the last line
   };
-  ASSERT_EQ(retyped_effects(), (std::vector<int>{0, 1, 0, 1}));
-  int slot = 0;
-  while (session.origins()[static_cast<std::size_t>(slot)].kind != evolve::Origin::Kind::Retype ||
-         session.origins()[static_cast<std::size_t>(slot)].effect != 0)
-    ++slot;
-  session.command("pick " + std::to_string(s.first + slot));
-  EXPECT_EQ(retyped_effects(), (std::vector<int>{1, 1, 1, 1})) << "effect1 settled";
-  session.command("again");
-  EXPECT_EQ(retyped_effects(), (std::vector<int>{1, 1, 1, 1})) << "again: still settled";
-  session.command("back");
-  session.command("back");
-  EXPECT_EQ(retyped_effects(), (std::vector<int>{0, 1, 0, 1})) << "back to before the pick";
+  const StrengthCase cases[] = {
+      {{"strength 25"}, "strength 25: the draws reach 0.5 as far as at first, from the next generation on\n"},
+      {{"strength 25", "strength 25"}, "strength 25: the draws reach 0.25 as far as at first, from the next generation on\n"},
+      {{"strength 100", "strength 75"}, "strength 75: the draws reach 3 as far as at first, from the next generation on\n"},
+      {{"strength 50"}, "strength 50: the draws reach 1 as far as at first, from the next generation on\n"},
+      {{"strength 1", "strength 1"}, "strength 1: the draws reach 0.05 as far as at first, from the next generation on\n"},
+      {{"strength 20", "pick 90", "pick 84", "back", "strength 50"},
+       "strength 50: the draws reach 0.4 as far as at first, from the next generation on\n"},
+      {{"pick 90", "strength 20", "pick 84", "back", "strength 50"},
+       "strength 50: the draws reach 1 as far as at first, from the next generation on\n"},
+  };
+  for (const StrengthCase& c : cases) {
+    Session session(settings(), in_image(), in_bank());
+    session.start();
+    Actions actions;
+    for (const char* line : c.lines) actions = session.command(line);
+    EXPECT_EQ(texts(actions, Kind::Say), c.said) << c.lines.back();
+  }
+  // Narrowed, the draws after a pick lie nearer the likeliest sound.
+  auto drawn_spread = [](const std::vector<const char*>& lines) {
+    Session session(settings(), in_image(), in_bank());
+    session.start();
+    for (const char* line : lines) session.command(line);
+    const Program likeliest = copy_of(session.bank()[85]);
+    double sum = 0;
+    for (int p = 84; p <= 99; ++p)
+      if (session.origins()[static_cast<std::size_t>(p - 84)].kind == evolve::Origin::Kind::Drawn)
+        sum += program_distance(copy_of(session.bank()[p]), likeliest);
+    return sum;
+  };
+  EXPECT_LT(drawn_spread({"strength 5", "pick 90"}), drawn_spread({"pick 90"}) / 2);
 }
 
-// A few free genes at a low strength still give candidates that all differ:
-// the strength of a candidate drawn in vain steps up, and its origin says
-// so. Where the free genes cannot, the generation's line is followed by a
-// notice naming the programs.
+// A few free genes still give candidates that all differ; where the free
+// genes cannot, the generation's line is followed by a notice naming the
+// programs.
 TEST(EvolveBreeding, FewFreeGenesStillGiveCandidatesThatDiffer) {
   struct FreeCase {
     const char* free;  // the one gene not kept
     int strength;
     int first, last;
-    const char* pick;  // after generation 1, whose candidates all differ
-    bool all_differ;   // in generation 2
+    const char* pick;
   };
   const FreeCase cases[] = {
-      {"tone2", 1, 84, 99, "pick 85", true},
-      {"effect1", 1, 84, 99, "pick 85", true},
-      {"tone1", 8, 84, 99, "pick 85", true},
-      // the model's tone1 is 0 and three picks hold three more of its 100
-      // values: 96 left for the 98 programs besides slot A
-      {"tone1", 100, 1, 99, "pick 1 2 3", false},
+      {"tone2", 50, 84, 99, "pick 85"},
+      {"effect1", 1, 84, 99, "pick 85"},
+      {"tone1", 20, 84, 99, "pick 85 86"},
+      {"tone1", 100, 40, 80, "pick 40 41 42"},
   };
   auto all_differ = [](const Session& session, const Settings& s, const Program& model) {
     std::set<std::vector<std::int8_t>> distinct;
     for (int p = s.first; p <= s.last; ++p) distinct.insert(sound(copy_of(session.bank()[p])));
-    return distinct.size() == static_cast<std::size_t>(s.last - s.first + 1) &&
-           !distinct.contains(sound(model));
+    return distinct.size() == static_cast<std::size_t>(s.last - s.first + 1) && !distinct.contains(sound(model));
   };
   for (const FreeCase& c : cases) {
     Settings s = settings(0, c.first, c.last);
     s.strength = c.strength;
     for (int g = 0; g < kGenes; ++g) s.keep.set(static_cast<std::size_t>(g), genes()[g].name != std::string(c.free));
-    Bank bank;
-    std::memcpy(bank, in_bank(), sizeof bank);
-    bank[0][36] = 0;  // tone1
-    Session session(s, dump_testing::image_of(bank), bank);
-    const Actions first = session.start();
-    EXPECT_TRUE(all_differ(session, s, copy_of(bank[0]))) << c.free << " at " << c.strength;
-    EXPECT_FALSE(has(first, Kind::Warn) && texts(first, Kind::Warn).find("Not all") != std::string::npos)
-        << c.free;
-    const Actions next = session.command(c.pick);
-    EXPECT_EQ(all_differ(session, s, copy_of(bank[0])), c.all_differ)
-        << c.free << " at " << c.strength << ", generation 2";
-    EXPECT_EQ(texts(next, Kind::Warn).find("Not all candidates differ") != std::string::npos, !c.all_differ)
-        << c.free << " at " << c.strength << ": " << texts(next, Kind::Warn);
+    Session session(s, in_image(), in_bank());
+    for (const char* line : {"", c.pick}) {
+      const Actions actions = *line == '\0' ? session.start() : session.command(line);
+      const std::string where = std::string(c.free) + " at " + std::to_string(c.strength) + ", generation " +
+                                std::to_string(session.generation());
+      EXPECT_TRUE(all_differ(session, s, copy_of(in_bank()[0]))) << where;
+      EXPECT_EQ(texts(actions, Kind::Warn).find("Not all"), std::string::npos) << where;
+    }
   }
+  // Tone 1 alone free, its 100 values for 99 candidates besides the model.
+  Settings s = settings(0, 1, 99);
+  for (int g = 0; g < kGenes; ++g) s.keep.set(static_cast<std::size_t>(g), genes()[g].name != std::string("tone1"));
+  Session session(s, in_image(), in_bank());
+  session.start();
+  const Actions next = session.command("pick 1 2 3");
+  std::set<std::vector<std::int8_t>> distinct;
+  for (int p = s.first; p <= s.last; ++p) distinct.insert(sound(copy_of(session.bank()[p])));
+  const std::string warned = texts(next, Kind::Warn);
+  EXPECT_EQ(distinct.size() < 99u, warned.starts_with("Not all candidates differ: ")) << warned;
 }
 
-TEST(EvolveAgain, SameParentsNewDrawsFirstSlotKept) {
+// again: the same answers, the model fitted further, new draws; the best
+// so far stays, and the retypes walk on to the next types.
+TEST(EvolveAgain, TheSameAnswersNewDrawsTheBestKept) {
   const Settings s = settings();
   Session session(s, in_image(), in_bank());
   session.start();
   session.command("pick 87 95");
   const std::vector<Program> before = candidates(session, s);
   const std::vector<evolve::Origin> origins = session.origins();
-  session.command("again");
+  const Actions actions = session.command("again");
+  EXPECT_TRUE(texts(actions, Kind::Say).starts_with("generation 3 from generation 1's 87, 95, spread "))
+      << texts(actions, Kind::Say);
   const std::vector<Program> after = candidates(session, s);
   EXPECT_EQ(session.generation(), 3);
   EXPECT_EQ(after[0], before[0]);
+  int drawn = 0, same = 0;
   for (std::size_t i = 1; i < after.size(); ++i) {
-    // A merge or blend, which nothing draws, is the same program again; a
-    // retype goes on to the next type of its effect's walk; draws differ.
     const evolve::Origin& again = session.origins()[i];
-    if (origins[i].kind == evolve::Origin::Kind::Retype) {
-      EXPECT_EQ(again.kind, evolve::Origin::Kind::Retype) << "slot " << i;
+    EXPECT_EQ(again.kind, origins[i].kind) << "slot " << i;
+    if (again.kind == evolve::Origin::Kind::Retype) {
+      EXPECT_EQ(again.effect, origins[i].effect) << "slot " << i;
       EXPECT_NE(again.type, origins[i].type) << "slot " << i;
-    } else if (origins[i].seed < 0) {
-      EXPECT_EQ(after[i], before[i]) << "slot " << i;
-    } else {
-      EXPECT_NE(after[i], before[i]) << "slot " << i;
     }
-    EXPECT_EQ(again.parents, origins[i].parents);
-    EXPECT_EQ(again.strength, origins[i].strength);
+    if (again.kind == evolve::Origin::Kind::Drawn) {
+      ++drawn;
+      same += after[i] == before[i];
+    }
   }
+  EXPECT_GT(drawn, 8);
+  EXPECT_EQ(same, 0);
   expect_sound_bank(session, s, {}, "again");
+  // In generation 1, again draws near the model anew.
+  Session first(s, in_image(), in_bank());
+  first.start();
+  const std::vector<Program> one = candidates(first, s);
+  first.command("again");
+  EXPECT_TRUE(texts(first.command("list"), Kind::Say).starts_with("generation 2 from the model 3, spread "));
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(first.origins()[i].kind, evolve::Origin::Kind::NearModel);
+    EXPECT_NE(candidates(first, s)[i], one[i]) << "slot " << i;
+  }
 }
 
 TEST(EvolveBack, TheGenerationBeforeExactlyAsItWasSentAgain) {
@@ -686,7 +451,7 @@ TEST(EvolveBack, TheGenerationBeforeExactlyAsItWasSentAgain) {
   sent = find(first, Kind::Send);
   ASSERT_NE(sent, nullptr);
   const evolve::Image one = sent->image;
-  session.command("pick 90");
+  const std::string line_two = texts(session.command("pick 90"), Kind::Say);
   const evolve::Image two = session.image();
   session.command("pick 85 86");
   Actions actions = session.command("back");
@@ -694,6 +459,7 @@ TEST(EvolveBack, TheGenerationBeforeExactlyAsItWasSentAgain) {
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->image, two);
   EXPECT_EQ(session.generation(), 2);
+  EXPECT_EQ(texts(actions, Kind::Say), "back to generation 2\n" + line_two) << "its spread too";
   actions = session.command("back");
   sent = find(actions, Kind::Send);
   ASSERT_NE(sent, nullptr);
@@ -705,6 +471,34 @@ TEST(EvolveBack, TheGenerationBeforeExactlyAsItWasSentAgain) {
   ASSERT_NE(find(actions, Kind::End), nullptr);
   EXPECT_EQ(find(actions, Kind::End)->status, 2);
   EXPECT_EQ(session.image(), one);
+}
+
+// back forgets the answers after the generation it returns to: what the
+// model then learns is what it learned from there the first time, and the
+// retypes walk on from where they were. Only the draws are new.
+TEST(EvolveBack, TheModelAsItWasAtTheGeneration) {
+  const Settings s = settings();
+  Session session(s, in_image(), in_bank());
+  session.start();
+  session.command("pick 90 86");
+  session.command("pick 87");
+  const std::string line_three = texts(session.command("again"), Kind::Say);
+  const std::vector<Program> three = candidates(session, s);
+  const std::vector<evolve::Origin> origins = session.origins();
+  session.command("back");
+  const std::string line_four = texts(session.command("again"), Kind::Say);
+  const std::vector<Program> four = candidates(session, s);
+  EXPECT_EQ(line_four.substr(line_four.find(", spread ")), line_three.substr(line_three.find(", spread ")));
+  int drawn = 0;
+  for (std::size_t slot = 0; slot < four.size(); ++slot) {
+    if (origins[slot].kind == evolve::Origin::Kind::Drawn) {
+      drawn += four[slot] != three[slot];
+      continue;
+    }
+    EXPECT_EQ(session.origins()[slot].kind, origins[slot].kind) << "slot " << slot;
+    EXPECT_EQ(four[slot], three[slot]) << "slot " << slot << ": " << evolve::origin_text(origins[slot]);
+  }
+  EXPECT_GT(drawn, 8);
 }
 
 // A long session keeps a bounded history: back goes kBackDepth generations
@@ -863,8 +657,8 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
       {long_word.c_str(), true, Kind::Error, long_shown.c_str(), 2},
       {"fly 3", true, Kind::Error, "line 1: unknown command 'fly'", 2},
       {"fly 3", false, Kind::Error, "unknown command 'fly'", -1},
-      {"pick", true, Kind::Error, "usage: pick P1 [P2 [P3]]", 2},
-      {"pick 1 2 3 4", true, Kind::Error, "usage: pick", 2},
+      {"pick", true, Kind::Error, "line 1: usage: pick P1 [P2 ...P5] ('pick' alone breeds from the candidates", 2},
+      {"pick 84 85 86 87 88 89", true, Kind::Error, "line 1: usage: pick P1 [P2 ...P5]", 2},
       {"pick 86 86", true, Kind::Error, "picked twice", 2},
       {"pick 86x", true, Kind::Error, "'86x': not a number from 0 to 99", 2},
       {"drop", true, Kind::Error, "usage: drop N...", 2},
@@ -999,8 +793,8 @@ TEST(EvolvePlay, CompareTwoInTurn) {
     const char* error;  // the start of the refusal, or ""
   };
   const CompareCase cases[] = {
-      {"compare 90", {84, 90}, "playing 84: 86 unchanged\nplaying 90: 86 at 18\n", ""},
-      {"compare 90 3", {90, 3}, "playing 90: 86 at 18\nplaying 3: the model\n", ""},
+      {"compare 88", {84, 88}, "playing 84: the best so far (86 of generation 1)\nplaying 88: a likely sound\n", ""},
+      {"compare 85 3", {85, 3}, "playing 85: the likeliest sound\nplaying 3: the model\n", ""},
       {"compare 50 12", {50, 12}, "playing 50: of in.syx\nplaying 12: kept from 91 of generation 2\n", ""},
       {"compare 100", {}, "", "line 4: program '100': not a number from 0 to 99"},
       {"compare", {}, "", "line 4: usage: compare N [M]"},
@@ -1028,8 +822,9 @@ TEST(EvolvePlay, CompareTwoInTurn) {
   }
 }
 
-// Candidates are named for their slots from the first parent's first seven
-// characters, or with --names model as the model; a kept program as the model.
+// Candidates are named for their slots from the first seven characters of
+// the model they lie near, or with --names model as the model; a kept
+// program as the model.
 TEST(EvolveNames, NumberedByDefaultOrTheModels) {
   struct NamesCase {
     bool numbered;
@@ -1231,31 +1026,68 @@ TEST(EvolveQuit, UnsavedWorkAskedOnceAtAPromptToldInAScript) {
   }
 }
 
+// A program kept since the last send of the bank is on the instrument as
+// it was: a play of it says so, until a send of the bank reaches it.
+TEST(EvolvePlay, AProgramKeptButNotSentIsSaid) {
+  const std::string unsent =
+      "The instrument holds program 20 as it was until the next send: 'send' sends it what was kept.\n";
+  struct UnsentCase {
+    std::vector<std::string> steps;
+    const char* line;
+    std::string warned;
+  };
+  const UnsentCase cases[] = {
+      {{"<sent>", "keep 90 20"}, "play 20", unsent},
+      {{"<sent>", "keep 90 20", "keep 91 21"}, "compare 20 22", unsent},
+      {{"<sent>", "keep 90 20"}, "play 21", ""},
+      {{"<sent>", "keep 90 20", "send", "<sent>"}, "play 20", ""},
+      {{"<sent>", "keep 90 20", "send", "<cut>"}, "play 20", "The instrument may not hold generation 1: 'send' sends it.\n"},
+      {{"<sent>", "keep 90 20", "pick 85", "<sent>"}, "play 20", ""},
+      {{"<sent>", "keep 90 20", "restore", "<sent>"}, "play 20",
+       "The instrument holds IN's programs ('restore'): 'send' sends it generation 1.\n"},
+  };
+  for (const UnsentCase& c : cases) {
+    Settings s = settings();
+    s.script = false;
+    Session session(s, in_image(), in_bank());
+    session.start();
+    take_steps(session, c.steps);
+    EXPECT_EQ(texts(session.command(c.line), Kind::Warn), c.warned) << c.steps.back() << ", " << c.line;
+  }
+}
+
+// Settings that cannot make a session are a usage fault, said in full.
 TEST(EvolveSettings, RefusedBeforeASessionStarts) {
   struct SettingsCase {
     int model, first, last;
+    std::vector<int> models;
     const char* keep;
-    const char* says;
+    const char* says;  // "": a session
   };
   const SettingsCase cases[] = {
-      {90, 84, 99, "", "the model 90 lies among the candidates"},
-      {84, 84, 99, "", "lies among"},
-      {3, 50, 40, "", "--start 50 is above --end 40"},
-      {3, 99, 99, "", "--start 99 --end 99: a generation is two candidates at least"},
-      {3, 98, 99, "", ""},
-      {3, 84, 99, "effects,tone", "keeps every gene"},
-      {3, 84, 99, "effect1,effect2,tone", "keeps every gene"},
-      {3, 84, 99, "effects,tone1", ""},
-      {83, 84, 99, "", ""},
+      {90, 84, 99, {}, "", "the model 90 lies among the candidates 84 to 99"},
+      {84, 84, 99, {}, "", "the model 84 lies among the candidates 84 to 99"},
+      {3, 50, 40, {}, "", "--start 50 is above --end 40"},
+      {3, 99, 99, {}, "", "--start 99 --end 99: a generation is two candidates at least, to choose between"},
+      {3, 98, 99, {}, "", ""},
+      {3, 84, 99, {}, "effects,tone", "--keep keeps every gene: no candidate could differ"},
+      {3, 84, 99, {}, "effect1,effect2,tone", "--keep keeps every gene: no candidate could differ"},
+      {3, 84, 99, {}, "effects,tone1", ""},
+      {83, 84, 99, {}, "", ""},
+      {3, 84, 99, {3, 90}, "", "--models: program 90 lies among the candidates 84 to 99"},
+      {3, 84, 99, {3, 5, 83}, "", ""},
   };
   for (const SettingsCase& c : cases) {
     Settings s = settings(c.model, c.first, c.last);
+    s.models = c.models;
     if (*c.keep != '\0') s.keep = *parse_genes(c.keep);
-    const std::string why = evolve::check(s);
+    const Status status = evolve::check(s);
     if (*c.says == '\0') {
-      EXPECT_EQ(why, "") << c.model;
+      EXPECT_TRUE(status) << c.model << ": " << status.error();
     } else {
-      EXPECT_NE(why.find(c.says), std::string::npos) << why;
+      ASSERT_FALSE(status) << c.says;
+      EXPECT_EQ(status.error(), c.says);
+      EXPECT_EQ(status.fault().kind, FaultKind::Usage) << c.says;
     }
   }
 }

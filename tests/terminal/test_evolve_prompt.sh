@@ -13,7 +13,7 @@ PROMPT='^evolve>'
 
 start_shell 120 30 "$RUN"
 run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
-wait_for 'generation 1 from the model 3, spread [0-9]+: 84-87 near model 3, all genes drawn;'
+wait_for 'generation 1 from the model 3, spread [0-9]+: 84-87 near model 3, all genes drawn; 88-91 near model 3,'
 wait_for "$PROMPT"
 
 # A bad command is told, the session goes on.
@@ -27,7 +27,7 @@ text "pick 8x"
 keys BSpace
 text "6"
 keys Enter
-wait_for "generation 2 from generation 1's 86, spread [0-9]+: 84 the best so far \\(86 of"
+wait_for "generation 2 from generation 1's 86, spread [0-9]+: 84 the best so far \\(86 of generation 1\\)"
 # History needs libedit (package libedit2); without it the prompt is plain.
 if ! screen_matches 'no line editing'; then
   keys Up
@@ -35,7 +35,7 @@ if ! screen_matches 'no line editing'; then
   keys C-u
 fi
 type_line "list"
-wait_for '^99 Dark Pa 99  (a likely sound|the likeliest with 1 gene in [248] drawn)$'
+wait_for '^88 Dark Pa 88  a likely sound$'
 type_line "keep 90 20 Warm Pad"
 wait_for "^kept 90 as program 20 'Warm Pad'"
 
@@ -84,7 +84,7 @@ wait_for "$PROMPT"
 zeros=$(printf '0%.0s' $(seq 3000))
 for w in 21 22 23 24 25 26; do
   type_line "strength $zeros$w"
-  wait_for "^strength $w: the draws reach [0-9.]+ as far as at first, from the next generation"
+  wait_for "^strength $w: the draws reach [0-9.]+ as far as at first, from the next generation on"
 done
 wait_for "timbrale: the log s.log can no longer be written: File too large"
 program_running || fail "the lost log ended the session at its prompt"
