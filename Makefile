@@ -87,6 +87,7 @@ bench-tty:
 	cmake -S . -B build-bench $(call generator_for,build-bench) -DCMAKE_BUILD_TYPE=Release -DTIMBRALE_BENCH=ON -DTIMBRALE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	python3 bench/tty_bench.py build-bench/timbrale build-bench/bench/tty_reference build-bench/demo $(TTY_RUNS)
+	python3 bench/tty_grid.py build-bench/timbrale build-bench/demo $(TTY_RUNS)
 
 # Installs the program, its data files and its manual page under the
 # configured prefix (/usr/local unless set), or under PREFIX when given:

@@ -5,10 +5,8 @@
 #include <utility>
 
 #include "cli/cli.h"
-#include "cli/session_bank.h"
 #include "cli/streams.h"
 #include "cli/terminal_text.h"
-#include "midi/transfer.h"
 
 namespace cli {
 
@@ -22,69 +20,16 @@ constexpr const char* kPrompt = "evolve> ";
 }  // namespace
 
 LineFace::LineFace(const EvolveOptions& options, bool at_prompt, SessionLog& log)
-    : log_(log),
-      at_prompt_(at_prompt),
-      stop_(std::make_unique<midi::StopOnInterrupt>()),
-      port_(options.port, options.pace.value_or(midi::kWireBytesPerSecond), *stop_) {}
+    : SessionFace(options, log, standard_voice()), at_prompt_(at_prompt) {}
 
-void LineFace::answer_stop() {
+void LineFace::answer_stop(evolve::Session&) {
   const int signal = stop_->signal();
   if (signal == 0) return;
   if (signal == SIGINT && at_prompt_) {
     stop_->clear();
     return;
   }
-  std::fflush(stdout);
-  log_.flush();
-  port_.close();  // a terminal's settings are given back first
-  stop_.reset();
-  midi::end_as_signalled(signal);
-}
-
-std::optional<int> LineFace::run(evolve::Session& session, const Actions& actions) {
-  bool play_stopped = false;
-  for (const Action& action : actions) {
-    std::optional<int> status;
-    switch (action.kind) {
-      case Action::Kind::Say:
-        // After a stop in `play all`, the lines of programs not played are not said.
-        if (!play_stopped) say(action);
-        break;
-      case Action::Kind::Warn:
-        // A notice is broken between words to the terminal's width.
-        std::fflush(stdout);
-        tell(action.text);
-        break;
-      case Action::Kind::Error:
-        std::fflush(stdout);
-        fail("", action.text);
-        break;
-      case Action::Kind::Record:
-        record(action.text);
-        break;
-      case Action::Kind::Send:
-        status = run(session, session.sent(port_.send(action)));
-        break;
-      case Action::Kind::Play:
-        if (play_stopped) break;
-        status = run(session, session.played(port_.play(action, play_stopped)));
-        break;
-      case Action::Kind::Write: {
-        const BankWritten written = write_bank(action);
-        if (!written.status) cli::say(written.status.fault());
-        status = run(session, session.written(written.outcome));
-        break;
-      }
-      case Action::Kind::End:
-        // A log or standard output lost on the way was a failure, said
-        // when it happened, though the session went on at its prompt.
-        return action.status == 0 && (log_.lost() || output_lost_) ? kFault : action.status;
-    }
-    answer_stop();
-    if (status) return status;
-    if ((status = check_streams(session))) return status;
-  }
-  return std::nullopt;
+  end_as_signalled(signal);
 }
 
 void LineFace::say(const Action& line) {
@@ -99,11 +44,15 @@ void LineFace::say(const Action& line) {
   put_lines(stdout, line.text, {lead, columns_of(lead)});
 }
 
-void LineFace::record(const std::string& line) {
-  const Status recorded = log_.record(line);
-  if (recorded) return;
-  cli::say(recorded.fault());
-  lost_now_ = true;
+// A notice is broken between words to the terminal's width.
+void LineFace::warn(const std::string& text) {
+  std::fflush(stdout);
+  tell(text);
+}
+
+void LineFace::error(const std::string& text) {
+  std::fflush(stdout);
+  fail("", text);
 }
 
 std::optional<int> LineFace::check_streams(evolve::Session& session) {
@@ -141,7 +90,7 @@ int LineFace::read_commands(evolve::Session& session) {
         std::fputc('\n', stderr);
         line = "quit";  // Ctrl+C at the prompt ends the session as quit does
       }
-      answer_stop();
+      answer_stop(session);
     } else if (!line && at_prompt_) {
       std::fputc('\n', stderr);
       line = "quit";  // so does Ctrl+D: asked once, as quit asks

@@ -24,8 +24,8 @@ constexpr int kLongestNote = 60000;  // milliseconds
 constexpr int kDefaultChannel = midi::kFirstChannel;
 constexpr int kNoModel = -1;  // with --models: SET's first, known once IN is read
 
-// The keys of --note: numbers 0 to 127 between commas, each once, at most
-// kMostNotes; the usage fault when they are not.
+}  // namespace
+
 Result<std::vector<int>> read_chord(std::string_view text) {
   const std::string refused = "--note '" + shown_name(text) + "': ";
   std::vector<int> notes;
@@ -45,6 +45,8 @@ Result<std::vector<int>> read_chord(std::string_view text) {
     text.remove_prefix(comma + 1);
   }
 }
+
+namespace {
 
 using Row = Option<EvolveOptions>;
 
@@ -92,6 +94,7 @@ constexpr OptionTable kOptions({
         "names", "numbered", "candidates named 'Dark Pa 86' (the default), or 'model': as the model"),
     Row::file<&EvolveOptions::log>("log", "FILE",
                                    "the session's command lines into the new FILE, for replay"),
+    Row::flag<&EvolveOptions::screen>("screen", "the candidates in a grid on a full screen, run by keys"),
 });
 
 constexpr OperandTable kOperands = in_and_out<EvolveOptions>();
@@ -150,6 +153,10 @@ Status read_models(const EvolveOptions& options, const Bank& in, evolve::Setting
 
 bool is_log_option(const std::string& word) {
   return names_option(word, "log", kOptions.getopt_options().data());
+}
+
+bool is_screen_option(const std::string& word) {
+  return names_option(word, "screen", kOptions.getopt_options().data());
 }
 
 }  // namespace cli

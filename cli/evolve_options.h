@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/help_text.h"
@@ -31,6 +32,7 @@ struct EvolveOptions : SteeringOptions {
   std::optional<int> length;
   std::optional<int> pace;
   const char* log = nullptr;
+  bool screen = false;
   const char* in = nullptr;
   const char* out = nullptr;
 };
@@ -44,8 +46,14 @@ Result<Asked> read_evolve_line(int argc, char* argv[], EvolveOptions& options, e
 // candidates differ. The usage fault when SET is bad or names none.
 Status read_models(const EvolveOptions& options, const Bank& in, evolve::Settings& settings);
 
+// The keys of --note: numbers 0 to 127 between commas, each once, at most
+// kMostNotes; the usage fault when they are not.
+Result<std::vector<int>> read_chord(std::string_view text);
+
 // Whether word is --log or an abbreviation of it, with or without its
 // value, as the command line's reader takes it.
 bool is_log_option(const std::string& word);
+// Whether word is --screen or an abbreviation of it.
+bool is_screen_option(const std::string& word);
 
 }  // namespace cli

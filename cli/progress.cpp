@@ -45,11 +45,7 @@ std::string progress_line(std::int32_t done, std::int32_t total, int seconds_lef
   return static_cast<int>(just_counts.size()) <= room ? just_counts : std::to_string(done);
 }
 
-ProgressBar::ProgressBar(std::int32_t total)
-    : total_(total), shown_(isatty(STDERR_FILENO) == 1), width_(line_width()) {}
-
-void ProgressBar::update(std::int32_t done) {
-  if (!shown_) return;
+std::optional<std::string> ProgressLines::update(std::int32_t done) {
   const Clock::time_point now = Clock::now();
   if (done_ == 0 || done < done_) {  // the first bytes of a message
     first_done_ = done;
@@ -58,7 +54,7 @@ void ProgressBar::update(std::int32_t done) {
   done_ = done;
   // Across the messages of one receive too: a flood of short messages
   // redraws the one line no more often than this.
-  if (now - last_draw_ < kRedraw && done != total_) return;
+  if (now - last_draw_ < kRedraw && done != total_) return std::nullopt;
   last_draw_ = now;
   int seconds_left = -1;
   const double elapsed = std::chrono::duration<double>(now - first_).count();
@@ -67,18 +63,26 @@ void ProgressBar::update(std::int32_t done) {
   } else if (done > first_done_ && elapsed > 0) {
     seconds_left = static_cast<int>((total_ - done) * elapsed / (done - first_done_) + 0.5);
   }
-  std::string line = progress_line(done, total_, seconds_left, width_);
+  return progress_line(done, total_, seconds_left, width_);
+}
+
+ProgressBar::ProgressBar(std::int32_t total) : lines_(total, line_width()), shown_(isatty(STDERR_FILENO) == 1) {}
+
+void ProgressBar::update(std::int32_t done) {
+  if (!shown_) return;
+  std::optional<std::string> line = lines_.update(done);
+  if (!line) return;
   // Blanks over what is left of a longer line drawn before.
-  const std::size_t length = line.size();
-  if (length < longest_) line.append(longest_ - length, ' ');
+  const std::size_t length = line->size();
+  if (length < longest_) line->append(longest_ - length, ' ');
   longest_ = std::max(longest_, length);
-  std::fprintf(stderr, "\r%s", line.c_str());
+  std::fprintf(stderr, "\r%s", line->c_str());
   std::fflush(stderr);
   drawn_ = true;
 }
 
 void ProgressBar::finish() {
-  done_ = 0;
+  lines_.restart();
   longest_ = 0;
   if (!drawn_) return;
   std::fputc('\n', stderr);

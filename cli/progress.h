@@ -5,9 +5,33 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cli {
+
+// The lines of a transfer's progress as it goes: bytes so far of the
+// whole, a bar and the time left, the rate measured from the first bytes
+// on, a line no more often than a redraw wants one.
+class ProgressLines {
+ public:
+  ProgressLines(std::int32_t total, int width) : total_(total), width_(width) {}
+  // The line for done bytes so far, or nothing when the last one is too
+  // recent (the last bytes always get one).
+  std::optional<std::string> update(std::int32_t done);
+  // A new message begins: the rate is measured anew.
+  void restart() { done_ = 0; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::int32_t total_;
+  int width_;
+  std::int32_t done_ = 0;
+  // The rate is measured from the first bytes on, not from the wait before them.
+  std::int32_t first_done_ = 0;
+  Clock::time_point first_{};
+  Clock::time_point last_draw_{};
+};
 
 // Bytes so far of the whole, a bar and the time left, on standard error
 // when it is a terminal: redrawn in place, within the terminal's width,
@@ -24,17 +48,10 @@ class ProgressBar {
   void finish();
 
  private:
-  using Clock = std::chrono::steady_clock;
-  std::int32_t total_;
-  std::int32_t done_ = 0;
+  ProgressLines lines_;
   bool shown_;
-  int width_;
   bool drawn_ = false;
   std::size_t longest_ = 0;  // the longest line drawn since the last line end
-  // The rate is measured from the first bytes on, not from the wait before them.
-  std::int32_t first_done_ = 0;
-  Clock::time_point first_{};
-  Clock::time_point last_draw_{};
 };
 
 // The progress line for done bytes of total with seconds_left to go (a

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "cli/progress.h"
 #include "cli/terminal_text.h"
 #include "cli/transfer_text.h"
 #include "midi/testhooks.h"
@@ -51,28 +50,33 @@ Status sendable(const std::string& name, const std::uint8_t* image) {
 
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
                            const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop) {
+  return send_dump(port, port_name, name, image, pace, stop, standard_voice());
+}
+
+midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
+                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop, Voice& voice) {
+  const auto fail = [&](const std::string& what) {
+    voice.fault(port_name.empty() ? input_fault(what) : file_fault(port_name, what));
+  };
   const int duration = (kDumpBytes + pace - 1) / pace;
-  tell("Sending " + shown_name(name) + " to " + shown_name(port_name) + ", " + std::to_string(kDumpBytes) +
+  voice.notice("Sending " + shown_name(name) + " to " + shown_name(port_name) + ", " + std::to_string(kDumpBytes) +
        " bytes in about " + std::to_string(duration) +
        " seconds: the instrument must be ready to take a MIDI data dump of all programs. Ctrl+C stops.");
   const auto start = std::chrono::steady_clock::now();
   midi::reach(midi::TransferStep::Start, stop.fd());
-  midi::SendReport report;
-  {
-    ProgressBar bar(kDumpBytes);
-    bool halfway = false;
-    report = midi::send_message(port, image, kDumpBytes, midi::SendSettings{pace}, stop.fd(),
-                                [&](std::int32_t so_far) {
-                                  bar.update(so_far);
-                                  if (halfway || so_far < kDumpBytes / 2) return;
-                                  halfway = true;
-                                  midi::reach(midi::TransferStep::Middle, stop.fd());
-                                });
-  }
+  bool halfway = false;
+  midi::SendReport report = midi::send_message(port, image, kDumpBytes, midi::SendSettings{pace}, stop.fd(),
+                                               [&](std::int32_t so_far) {
+                                                 voice.progress(so_far, kDumpBytes);
+                                                 if (halfway || so_far < kDumpBytes / 2) return;
+                                                 halfway = true;
+                                                 midi::reach(midi::TransferStep::Middle, stop.fd());
+                                               });
+  voice.progress_end();
   // A message cut off by a port that stalled is ended once more before the
   // port is closed, should the port take bytes again meanwhile.
   if (report.outcome == midi::Sent::Stalled && !report.ended && !stop.asked()) {
-    tell(shown_name(port_name) + ": the port takes nothing; waiting up to " +
+    voice.notice(shown_name(port_name) + ": the port takes nothing; waiting up to " +
          seconds_text(midi::late_end_wait()) + " for it to take the 0xF7 that ends the message begun");
     midi::end_late(port, report, stop.fd());
     if (!report.ended && stop.asked()) report.tried_late = false;  // cut short: said as a plain failure
@@ -83,16 +87,15 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char duration_text[32];
     std::snprintf(duration_text, sizeof duration_text, "%.1f", took);
-    put_lines(stdout, "sent " + shown_name(name) + ": " + std::to_string(kDumpBytes) + " bytes to " +
-                          shown_name(port_name) + " in " + duration_text + " seconds");
-    std::fflush(stdout);
+    voice.line("sent " + shown_name(name) + ": " + std::to_string(kDumpBytes) + " bytes to " +
+               shown_name(port_name) + " in " + duration_text + " seconds");
     if (stop.asked()) {
       report.outcome = midi::Sent::Stopped;
-      fail(port_name, "stopped after the whole dump was sent");
+      fail("stopped after the whole dump was sent");
     }
     return report;
   }
-  fail(port_name, what_went_wrong(report));
+  fail(what_went_wrong(report));
   return report;
 }
 

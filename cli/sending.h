@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/voice.h"
 #include "midi/stop.h"
 #include "midi/stream.h"
 #include "midi/transfer.h"
@@ -29,5 +30,8 @@ Status sendable(const std::string& name, const std::uint8_t* image);
 // sent, as shown (a file name).
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
                            const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop);
+// The same, its lines and progress said by voice.
+midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
+                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop, Voice& voice);
 
 }  // namespace cli

@@ -57,6 +57,7 @@ std::string command_comment(int argc, char* argv[], int seed, bool seed_given) {
       if (word.find('=') == std::string::npos) ++i;  // its value is the next word
       continue;
     }
+    if (is_screen_option(word)) continue;  // the log replays at the prompt or in a script
     line += " " + shell_word(word);
   }
   return line;

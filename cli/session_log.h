@@ -12,7 +12,8 @@
 namespace cli {
 
 // The log's first line: "# timbrale evolve ..." with the command's words
-// as a shell reads them back, without --log and its value, with --seed
+// as a shell reads them back, without --log and its value and without
+// --screen (so that it runs the log as a script), with --seed
 // (first, so that it stands before any "--") when none was given.
 std::string command_comment(int argc, char* argv[], int seed, bool seed_given);
 

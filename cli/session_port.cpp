@@ -29,13 +29,13 @@ Status SessionPort::open() {
 
 bool SessionPort::opened() {
   const Status open_now = open();
-  if (!open_now) say(open_now.fault());
+  if (!open_now) voice_.fault(open_now.fault());
   return open_now.ok();
 }
 
 bool SessionPort::send(const evolve::Action& action) {
   if (!opened()) return false;
-  const midi::SendReport report = send_dump(*port_, name_, action.text, action.image.data(), pace_, stop_);
+  const midi::SendReport report = send_dump(*port_, name_, action.text, action.image.data(), pace_, stop_, voice_);
   const bool whole = report.sent == kDumpBytes &&
                      (report.outcome == midi::Sent::Done || report.outcome == midi::Sent::Stopped);
   if (report.outcome == midi::Sent::PortFailed || report.outcome == midi::Sent::Stalled) close();
@@ -45,25 +45,26 @@ bool SessionPort::send(const evolve::Action& action) {
 bool SessionPort::short_message(const midi::ShortMessage& message) {
   const midi::Sent sent = midi::send_short(*port_, message);
   if (sent == midi::Sent::Done) return true;
-  fail(name_, sent == midi::Sent::Stalled ? "the MIDI port takes nothing" : "the MIDI port failed");
+  voice_.fault(file_fault(name_, sent == midi::Sent::Stalled ? "the MIDI port takes nothing" : "the MIDI port failed"));
   close();
   return false;
 }
 
-// Sleeps for the time given unless a stop comes first.
+// Sleeps for the time given unless a stop (or input, when it stops a play) comes first.
 bool SessionPort::pause(int milliseconds) {
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return true;
-    pollfd fd{stop_.fd(), POLLIN, 0};
-    if (poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(left)) > 0) return false;
+    pollfd fds[2] = {{stop_.fd(), POLLIN, 0}, {input_fd_, POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left)) > 0) return false;
   }
 }
 
 // Nothing left ringing on the channel: all notes off, and a note-off for
 // each note of the chord, for an instrument that ignores controller 123.
-bool SessionPort::silence(const evolve::Audition& audition) {
+bool SessionPort::all_notes_off(const evolve::Audition& audition) {
+  if (!opened()) return false;
   if (!short_message(midi::all_notes_off(audition.channel))) return false;
   for (int note : audition.notes)
     if (!short_message(midi::note_off(audition.channel, note))) return false;
@@ -73,7 +74,7 @@ bool SessionPort::silence(const evolve::Audition& audition) {
 bool SessionPort::play(const evolve::Action& action, bool& stopped) {
   if (!opened()) return false;
   const evolve::Audition& audition = action.audition;
-  if (!silence(audition)) return false;
+  if (!all_notes_off(audition)) return false;
   if (!short_message(midi::program_change(audition.channel, action.program))) return false;
   bool held = true;
   if (!audition.notes.empty()) {

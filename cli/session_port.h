@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/voice.h"
 #include "evolve/session.h"
 #include "midi/short.h"
 #include "midi/stop.h"
@@ -20,8 +21,8 @@ class SessionPort {
  public:
   // given: --port's value, null for the one port there is; pace: bytes a
   // second at most when sending.
-  SessionPort(const char* given, int pace, const midi::StopOnInterrupt& stop)
-      : given_(given), pace_(pace), stop_(stop) {}
+  SessionPort(const char* given, int pace, const midi::StopOnInterrupt& stop, Voice& voice = standard_voice())
+      : given_(given), pace_(pace), stop_(stop), voice_(voice) {}
 
   // Opens the port unless it is open; the fault when it cannot be.
   Status open();
@@ -33,17 +34,28 @@ class SessionPort {
   // `play all`, the program's turn without one), then the pause; a stop
   // ends the chord at once and sets stopped. False when the port failed.
   bool play(const evolve::Action& action, bool& stopped);
+  // Input on fd (a key pressed) ends a play's note and pauses as a stop
+  // does; -1: only a stop.
+  void stop_on_input(int fd) { input_fd_ = fd; }
+  // Silence on the audition's channel: all notes off, and a note-off for
+  // each of its notes. False when the port failed.
+  bool all_notes_off(const evolve::Audition& audition);
+  // Waits the time given unless a stop or input comes first; false then.
+  bool rest(int milliseconds) { return pause(milliseconds); }
+  // The port's name once it is open.
+  const std::string& name() const { return name_; }
 
  private:
   // The port opened for a send or a play; false after the error line.
   bool opened();
-  bool silence(const evolve::Audition& audition);
   bool pause(int milliseconds);
   bool short_message(const midi::ShortMessage& message);
 
   const char* given_;
   int pace_;
   const midi::StopOnInterrupt& stop_;
+  Voice& voice_;
+  int input_fd_ = -1;
   std::unique_ptr<midi::Stream> port_;
   std::string name_;
 };

@@ -178,6 +178,12 @@ std::string Session::reach_text() const {
   return text;
 }
 
+std::vector<int> Session::kept() const {
+  std::vector<int> programs;
+  for (const auto& [at, kept] : kept_) programs.push_back(at);
+  return programs;
+}
+
 int Session::generation() const {
   return current().number;
 }

@@ -133,6 +133,19 @@ class Session {
   const std::vector<Origin>& origins() const;
   Image image() const;
 
+  // For a face that shows the session as it stands (read only).
+  const Settings& settings() const { return settings_; }
+  // "spread 140", as the generation's line says it.
+  std::string spread_text() const;
+  // How far the draws reach, as a factor of where they began: "1", "0.5".
+  std::string reach_text() const;
+  // The programs that hold what is kept, lowest first.
+  std::vector<int> kept() const;
+  // Whether what is kept is saved (nothing kept counts as saved).
+  bool kept_saved() const { return kept_.empty() || saved_kept_ == kept_image(); }
+  // Whether a save wrote OUT: a save after it names another file.
+  bool out_written() const { return out_written_; }
+
  private:
   // The best so far: the first pick of the last answer, as it was heard.
   struct Best {
@@ -207,8 +220,6 @@ class Session {
   Generation first_generation(std::string source);
   Generation next_generation(std::string source);
   Ranking ranking_of(const std::vector<int>& picked) const;
-  std::string reach_text() const;
-  std::string spread_text() const;
   bool is_model(int program) const;
   Actions show_generation(Actions actions);
   void rebuild_bank();

@@ -74,6 +74,13 @@ struct EndRequested : std::runtime_error {
 
 constexpr std::uint8_t kCtrlC = 3;
 
+// Thrown by a key wait of a terminal that watches a stop descriptor for its
+// caller (TerminalOptions in terminal.h), once that descriptor is readable:
+// the caller has been asked to stop and answers it.
+struct StopAsked : std::runtime_error {
+  StopAsked() : std::runtime_error("a stop was asked for") {}
+};
+
 class Pc;
 
 class Backend {
@@ -82,6 +89,8 @@ class Backend {
   // Shows the machine's screen (where there is one to show) and waits for
   // the next key.
   virtual Key wait_key(const Pc& pc) = 0;
+  // Shows the machine's screen now, without waiting (a transfer's progress).
+  virtual void show(const Pc&) {}
   // Sounds the bell.
   virtual void bell() {}
 };
@@ -122,6 +131,8 @@ class Pc {
 
   // ---- BIOS keyboard service, interrupt 16h function 00h.
   Key int16_read_key();
+  // The screen shown now, where there is one to show, without a key wait.
+  void show() { backend_->show(*this); }
 
   // ---- DOS console calls.
   std::uint8_t dos_direct_input();           // 07h: one code, no echo; extended keys as 0 then the code

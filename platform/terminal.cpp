@@ -113,9 +113,10 @@ void prepare_restore_bytes(int rows) {
   signals::set_restore_bytes(bytes);
 }
 
-// Raw keys: no line editing, no echo, no signals from the keyboard, no flow
-// control, eight-bit bytes as they come. Output settings stay as ncurses set them.
-void raw_keys() {
+// Raw keys: no line editing, no echo, no signals from the keyboard (but
+// Ctrl+C as SIGINT when interrupt_key is set), no flow control, eight-bit
+// bytes as they come. Output settings stay as ncurses set them.
+void raw_keys(bool interrupt_key) {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -124,6 +125,12 @@ void raw_keys() {
   modes.c_cflag |= CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
+  if (interrupt_key) {
+    modes.c_lflag |= ISIG;
+    modes.c_cc[VINTR] = kCtrlC;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  }
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
@@ -160,12 +167,15 @@ constexpr KeyCapability kKeyCapabilities[] = {
 
 class TerminalBackend final : public Backend {
  public:
-  explicit TerminalBackend(bool utf8);
+  TerminalBackend(bool utf8, int stop_fd);
   ~TerminalBackend() override { restore_terminal(); }
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   Key wait_key(const Pc& pc) override;
+  void show(const Pc& pc) override {
+    if (signals::active()) present(pc);
+  }
   void bell() override {
     if (signals::active()) beep();
   }
@@ -203,6 +213,7 @@ class TerminalBackend final : public Backend {
   void take_keys(const std::vector<Key>& keys);
   void take_wake_bytes();
   void follow_size();
+  void gone();
   [[noreturn]] static void hang_up();
 
   KeyDecoder decoder_;
@@ -214,6 +225,7 @@ class TerminalBackend final : public Backend {
   int fallback_pair_ = 0;
   Palette palette_;
   int cursor_shown_ = -1;
+  int stop_fd_;  // the caller's, or -1
 
   // What the terminal shows: the video memory and the cursor of the last
   // update, or nothing known (after a resize, a continue, the notice).
@@ -223,7 +235,7 @@ class TerminalBackend final : public Backend {
   bool notice_shown_ = false;
 };
 
-TerminalBackend::TerminalBackend(bool utf8) : palette_(palette_of_terminal()) {
+TerminalBackend::TerminalBackend(bool utf8, int stop_fd) : palette_(palette_of_terminal()), stop_fd_(stop_fd) {
   if (palette_ != Palette::None) {
     // The terminal's own colours as pair 0, the one ncurses goes back to
     // after each update: a reset to them is the shortest there is. Cells
@@ -465,15 +477,16 @@ int TerminalBackend::pair_of(int foreground, int background) {
   return pair;
 }
 
-// Waits for bytes from the keyboard, a signal's byte on the wake pipe, or
-// the end of the escape timeout.
+// Waits for bytes from the keyboard, a signal's byte on the wake pipe, the
+// caller's stop, or the end of the escape timeout.
 void TerminalBackend::wait_for_input() {
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-  const int ready = poll(watched, 2, decoder_.waiting() ? kEscapeTimeoutMs : -1);
+  pollfd watched[3] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+  const int ready = poll(watched, stop_fd_ >= 0 ? 3 : 2, decoder_.waiting() ? kEscapeTimeoutMs : -1);
   if (ready < 0) {
     if (errno == EINTR || errno == EAGAIN) return;
-    hang_up();
+    gone();
   }
+  if (stop_fd_ >= 0 && (watched[2].revents & POLLIN) != 0) throw StopAsked();
   if (ready == 0) {
     take_keys(decoder_.timed_out());
     return;
@@ -485,7 +498,7 @@ void TerminalBackend::wait_for_input() {
     if (n > 0) {
       take_keys(decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n))));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      hang_up();
+      gone();
     }
   }
 }
@@ -530,8 +543,16 @@ void TerminalBackend::follow_size() {
   notice_shown_ = false;
 }
 
-// The terminal has gone: give it back as far as it can be, and end as a
-// hangup ends the program.
+// The terminal has gone. A caller that answers the ending signals is told
+// as a hangup tells it; otherwise the program ends as a hangup ends it.
+void TerminalBackend::gone() {
+  if (stop_fd_ < 0) hang_up();
+  raise(SIGHUP);
+  throw StopAsked();
+}
+
+// Gives the terminal back as far as it can be, and ends as a hangup ends
+// the program.
 void TerminalBackend::hang_up() {
   restore_terminal();
   std::signal(SIGHUP, SIG_DFL);
@@ -554,7 +575,7 @@ void discard_screen() {
 
 }  // namespace
 
-std::unique_ptr<Backend> open_terminal(std::string& why) {
+std::unique_ptr<Backend> open_terminal(std::string& why, const TerminalOptions& options) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     why = "standard input and output must be a terminal";
     return nullptr;
@@ -608,17 +629,18 @@ std::unique_ptr<Backend> open_terminal(std::string& why) {
   noecho();
   nonl();
   typeahead(-1);  // keys are read here; ncurses must not hold back output for them
-  raw_keys();
+  const bool callers_stops = options.stop_fd >= 0;
+  raw_keys(callers_stops);
   def_prog_mode();
   prepare_restore_bytes(LINES);
-  signals::install();
+  signals::install(callers_stops);
 
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     std::atexit(restore_terminal);
     at_exit_registered = true;
   }
-  return std::make_unique<TerminalBackend>(utf8);
+  return std::make_unique<TerminalBackend>(utf8, options.stop_fd);
 }
 
 void restore_terminal() {

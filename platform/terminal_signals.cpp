@@ -147,6 +147,11 @@ bool is_crash(int signal_number) {
          signal_number == SIGILL || signal_number == SIGABRT;
 }
 
+// The ending signals a caller with a stop guard answers itself.
+bool is_stop(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT;
+}
+
 const struct sigaction& previous_handler(int signal_number) {
   std::size_t i = 0;
   while (kTouchedSignals[i] != signal_number) ++i;
@@ -187,7 +192,7 @@ void set_restore_bytes(std::string_view bytes) {
   state.restore_slot = slot;
 }
 
-void install() {
+void install(bool leave_stops) {
   state.active = 1;
   struct sigaction ending {};
   ending.sa_handler = on_ending_signal;
@@ -196,6 +201,7 @@ void install() {
   for (const int s : kEndingSignals) {
     // A hangup or quit the caller chose to ignore stays ignored.
     if (!is_crash(s) && previous_handler(s).sa_handler == SIG_IGN) continue;
+    if (leave_stops && is_stop(s)) continue;
     sigaction(s, &ending, nullptr);
   }
   struct sigaction wake {};

@@ -27,7 +27,9 @@ bool prepare(const termios& saved, std::string& why);
 // colours, the cursor shown, out of the alternate screen).
 void set_restore_bytes(std::string_view bytes);
 // Installs the handlers; from now on an ending signal restores the terminal.
-void install();
+// With leave_stops, SIGINT, SIGTERM, SIGHUP and SIGQUIT keep the handlers
+// they have: the caller answers them and gives the terminal back itself.
+void install(bool leave_stops = false);
 // The terminal is in use (between install() and put_back()).
 bool active();
 // Puts the remembered handlers back and closes the wake pipe.

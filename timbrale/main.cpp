@@ -1,6 +1,7 @@
 // The program's entry: with no arguments the full-screen program (the real
 // terminal as the PC console, the places to look for the menu-definition
-// file, the exit status); with arguments a command from the shell.
+// file, the exit status); with arguments a command from the shell, to which
+// it gives evolve's full screen on the real terminal.
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/session_face.h"
+#include "evolve_screen/grid_face.h"
 #include "mylib/menu.h"
 #include "platform/pc.h"
 #include "platform/terminal.h"
@@ -122,10 +125,24 @@ int run_full_screen() {
   return 0;
 }
 
+// `evolve --screen` on the real terminal, whose key wait watches the
+// session's stop guard, which answers the ending signals.
+Result<std::unique_ptr<cli::SessionFace>> evolve_screen_face(const cli::EvolveOptions& options,
+                                                             cli::SessionLog& log) {
+  const auto terminal = [](int stop_fd, std::string& why) {
+    return platform::open_terminal(why, {.stop_fd = stop_fd});
+  };
+  Result<std::unique_ptr<evolve_screen::GridFace>> face =
+      evolve_screen::GridFace::open(options, log, terminal, STDIN_FILENO);
+  if (!face) return face.fault();
+  return std::unique_ptr<cli::SessionFace>(std::move(*face));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_CTYPE, "");  // names are shown, and file names read, in the user's locale
   if (argc < 2) return run_full_screen();
+  cli::set_screen_face(evolve_screen_face);
   return cli::run(argc, argv);
 }

@@ -541,7 +541,7 @@ const Invocation kInvocations[] = {
      "                       [--draw-file FILE] [--seed S] [--port P | --offline]\n"
      "                       [--channel C] [--note K[,K...]] [--velocity V]\n"
      "                       [--length MS] [--pace N] [--names numbered] [--log FILE]\n"
-     "                       IN OUT\n"
+     "                       [--screen] IN OUT\n"
      "find a sound by ear: ", "", {}, Out::Starts},
 
     // the program

@@ -346,6 +346,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     const std::string log = read_text((dir.path() / "session.log").string());
     const std::string comment = log.substr(0, log.find('\n'));
     ASSERT_TRUE(comment.starts_with("# timbrale evolve --seed ")) << comment;
+
     EXPECT_TRUE(comment.ends_with(" --model 3 --offline in.syx out.syx")) << comment;
     EXPECT_EQ(comment.find("--log"), std::string::npos) << comment;
     EXPECT_TRUE(log.ends_with("\n" + std::string(c.save) + "\n")) << log;

@@ -49,9 +49,10 @@ type_line "quit"
 [ ! -e "$RUN/out.syx" ] || fail "quit wrote out.syx"
 
 # Ctrl+C at the prompt is quit: asked once, then it ends; after a save
-# there is nothing to ask.
+# there is nothing to ask. Without --seed the seed drawn is said.
 type_line "clear"
-run_program "" "evolve --model 3 --seed 11 --offline bank.syx out.syx"
+run_program "" "evolve --model 3 --offline bank.syx out.syx"
+wait_for "^--seed [0-9]+ and the same command lines repeat this session\."
 wait_for "$PROMPT"
 type_line "keep 90 20"
 keys C-c
