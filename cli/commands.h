@@ -35,6 +35,7 @@ int cross(int argc, char* argv[]);
 int copy_command(int argc, char* argv[]);
 int swap_command(int argc, char* argv[]);
 int rename_command(int argc, char* argv[]);
+int morph(int argc, char* argv[]);
 int dups(int argc, char* argv[]);
 int show(int argc, char* argv[]);
 int diff(int argc, char* argv[]);
@@ -42,10 +43,12 @@ int ports(int argc, char* argv[]);
 int receive(int argc, char* argv[]);
 int send(int argc, char* argv[]);
 int evolve_command(int argc, char* argv[]);
+int stand_in(int argc, char* argv[]);
 
 OptionsText list_usage();
 OptionsText generate_usage();
 OptionsText cross_usage();
+OptionsText morph_usage();
 OptionsText copy_usage();
 OptionsText swap_usage();
 OptionsText rename_usage();
@@ -56,5 +59,6 @@ OptionsText ports_usage();
 OptionsText receive_usage();
 OptionsText send_usage();
 OptionsText evolve_usage();
+OptionsText stand_in_usage();
 
 }  // namespace cli

@@ -1,11 +1,14 @@
 // timbrale receive: waits for the instrument's all-programs dump on a MIDI
-// port, checks it as the load screen checks a file and writes it as the
-// save screen does (or, for FILE "-", to standard output). A dump that
-// fails a check is not written, and the user may start the dump again.
+// port (after sending it the request, when one is given), checks it as the
+// load screen checks a file and writes it as the save screen does (or, for
+// FILE "-", to standard output). A dump that fails a check is not written,
+// and the user may start the dump again.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -17,6 +20,7 @@
 #include "cli/terminal_text.h"
 #include "cli/transfer_line.h"
 #include "cli/transfer_text.h"
+#include "midi/framing.h"
 #include "midi/stop.h"
 #include "midi/testhooks.h"
 #include "midi/transfer.h"
@@ -38,9 +42,63 @@ constexpr OptionTable kOptions({
         "timeout", "S", {1, kLongestTimeout},
         "seconds to wait for the dump to begin, {range} (default {default})")
         .defaulting(kDefaultTimeout),
+    TransferOption::set<&TransferSettings::request>(
+        "request", "BYTES",
+        "send this dump request first, in hex as amidi -S takes it ('F0 ... F7'; the instrument's "
+        "manual gives its own)"),
 });
 
 constexpr OperandTable kOperands = transfer_operands("a FILE to write");
+
+// The longest request taken: a dump request is a few bytes.
+constexpr std::size_t kLongestRequest = 256;
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// --request's bytes: hex digits two to a byte, blanks between bytes (a
+// lone digit before a blank or the end is a byte too), as amidi -S reads
+// them; one system-exclusive message, from 0xF0 to 0xF7. The usage fault
+// of what is wrong.
+Result<std::vector<std::uint8_t>> request_bytes(const char* text) {
+  const std::string given = "--request '" + shown_name(text) + "': ";
+  std::vector<std::uint8_t> bytes;
+  for (const char* at = text; *at != '\0';) {
+    if (*at == ' ' || *at == '\t') {
+      ++at;
+      continue;
+    }
+    const int high = hex_digit(*at);
+    if (high < 0) return usage_fault(given + "not hex bytes ('" + shown_name(std::string(1, *at)) + "')");
+    const int low = hex_digit(at[1]);
+    bytes.push_back(static_cast<std::uint8_t>(low < 0 ? high : high * 16 + low));
+    at += low < 0 ? 1 : 2;
+    if (bytes.size() > kLongestRequest)
+      return usage_fault(given + "longer than " + std::to_string(kLongestRequest) + " bytes");
+  }
+  const bool framed = bytes.size() >= 2 && bytes.front() == midi::kMessageStart &&
+                      bytes.back() == midi::kMessageEnd &&
+                      std::none_of(bytes.begin() + 1, bytes.end() - 1, midi::is_status);
+  if (!framed) return usage_fault(given + "not one system-exclusive message, F0 to F7 with data bytes between");
+  return bytes;
+}
+
+// Sends the request to the port chosen for the dump, opened to send for
+// this alone.
+Status send_request(const std::string& port_name, const std::vector<std::uint8_t>& request,
+                    const midi::StopOnInterrupt& stop) {
+  const Result<ChosenPort> out = open_chosen_port(port_name.c_str(), midi::Direction::Out);
+  if (!out) return out.fault();
+  const midi::SendReport sent = midi::send_message(*out->stream, request.data(),
+                                                   static_cast<std::int32_t>(request.size()), {}, stop.fd(), {});
+  if (sent.outcome == midi::Sent::Done) return {};
+  if (sent.outcome == midi::Sent::Stopped) return file_fault(port_name, "stopped: nothing written");
+  return file_fault(port_name, "the request could not be sent; nothing written");
+}
 
 // A failed message at least this long was an attempt at the dump: the user
 // may start the dump again, and the wait for it begins anew. A shorter one
@@ -222,13 +280,23 @@ int receive_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
       prepared.outcome != SaveOutcome::Written)
     return report(file_fault(path, outcome_line(prepared), FaultKind::Output));
   // Given back (a terminal's modes first) before the command ends.
+  Result<std::vector<std::uint8_t>> request = std::vector<std::uint8_t>{};
+  if (settings.request != nullptr) request = request_bytes(settings.request);
+  if (!request) return report(request.fault());
   const Result<ChosenPort> port = open_chosen_port(settings.port, midi::Direction::In);
   if (!port) return report(port.fault());
   if (stop.asked()) return report(file_fault(path, "stopped: nothing written"));
   Receiving receiving{path, port->name, std::chrono::seconds(settings.number.value_or(kDefaultTimeout)),
                       limits_in_force()};
-  tell("Waiting up to " + whole_seconds(receiving.timeout) + " for the dump on " + shown_name(port->name) +
-       ": on the instrument, start its MIDI data dump of all programs. Ctrl+C stops.");
+  if (request->empty()) {
+    tell("Waiting up to " + whole_seconds(receiving.timeout) + " for the dump on " + shown_name(port->name) +
+         ": on the instrument, start its MIDI data dump of all programs. Ctrl+C stops.");
+  } else {
+    // The port listens before the request goes, so that no byte of the answer is missed.
+    if (const Status sent = send_request(port->name, *request, stop); !sent) return report(sent.fault());
+    tell("Sent the dump request to " + shown_name(port->name) + "; waiting up to " +
+         whole_seconds(receiving.timeout) + " for the dump. Ctrl+C stops.");
+  }
   return take_dump(receiving, *port->stream, write, stop);
 }
 

@@ -1,6 +1,7 @@
 // timbrale send: checks a dump file as the load screen does, and that it
 // can go on the wire, and sends it whole to a MIDI port, no faster than
-// the pace.
+// the pace. A dump no instrument takes (the demo bank's, of the
+// non-commercial maker) is sent with a notice.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "cli/transfer_line.h"
 #include "midi/stop.h"
 #include "midi/transfer.h"
+#include "timbrale/dumpformat.h"
 
 namespace cli {
 
@@ -48,6 +50,9 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   // Given back (a terminal's modes first) before the command ends.
   const Result<ChosenPort> port = open_chosen_port(settings.port, midi::Direction::Out);
   if (!port) return report(port.fault());
+  if (has_non_commercial_maker(dump.image))
+    fail(path, "header byte 1 is 0x7D, the maker's ID kept for non-commercial use (the demo bank's): an "
+               "instrument ignores this dump; it is sent all the same");
   const midi::SendReport sent = send_dump(*port->stream, port->name, path, dump.image,
                                           settings.number.value_or(midi::kWireBytesPerSecond), stop);
   return sent.outcome == midi::Sent::Done ? kDone : kFault;

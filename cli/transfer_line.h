@@ -9,11 +9,13 @@
 
 namespace cli {
 
-// The settings of receive and send: --port P and one number option.
+// The settings of receive and send: --port P, one number option, and
+// receive's request.
 struct TransferSettings {
-  const char* port = nullptr;  // null: the one port there is
-  std::optional<int> number;   // the number option's value, when given
-  const char* file = nullptr;  // FILE, never empty
+  const char* port = nullptr;     // null: the one port there is
+  std::optional<int> number;      // the number option's value, when given
+  const char* request = nullptr;  // receive --request: hex bytes, as given
+  const char* file = nullptr;     // FILE, never empty
 };
 using TransferOption = Option<TransferSettings>;
 

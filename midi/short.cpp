@@ -14,6 +14,7 @@ constexpr std::uint8_t kProgramChange = 0xC0;
 constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kChannelPressure = 0xD0;
 constexpr std::uint8_t kAllNotesOff = 123;
 constexpr std::uint8_t kReleaseVelocity = 64;
 
@@ -42,6 +43,26 @@ ShortMessage note_off(int channel, int key) {
 
 ShortMessage all_notes_off(int channel) {
   return ShortMessage{{status(kControlChange, channel), kAllNotesOff, 0}, 3};
+}
+
+std::optional<ShortMessage> ChannelReader::feed(std::uint8_t byte) {
+  if (byte >= 0xF8) return std::nullopt;  // real time
+  if (byte >= 0xF0) {
+    length_ = 0;
+    return std::nullopt;
+  }
+  if (byte >= 0x80) {
+    const std::uint8_t kind = byte & 0xF0;
+    length_ = kind == kProgramChange || kind == kChannelPressure ? 2 : 3;
+    pending_ = ShortMessage{{byte, 0, 0}, 1};
+    return std::nullopt;
+  }
+  if (length_ == 0) return std::nullopt;  // data without a status
+  pending_.bytes[pending_.size++] = byte;
+  if (pending_.size < length_) return std::nullopt;
+  const ShortMessage whole = pending_;
+  pending_.size = 1;  // the running status stays
+  return whole;
 }
 
 Sent send_short(Stream& port, const ShortMessage& message, std::chrono::milliseconds stall) {

@@ -1,11 +1,12 @@
 // Channel messages of a few bytes: a program change, a note on and off,
-// all notes off.
+// all notes off; and the channel messages in the bytes that arrive.
 // Channels are counted 1 to 16, as instruments show them.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "midi/stream.h"
 #include "midi/transfer.h"
@@ -30,6 +31,22 @@ ShortMessage note_off(int channel, int key);
 
 // Status 0xB0 | (channel - 1), controller 123 (all notes off), value 0.
 ShortMessage all_notes_off(int channel);
+
+// The channel messages (status 0x80 to 0xEF and their one or two data
+// bytes) in the bytes from a port, with running status: data bytes without
+// a status byte of their own repeat the last one's. Real-time bytes may
+// come between them and are passed over; a system message (0xF0 to 0xF7)
+// ends the running status, and its bytes are the framer's. A status byte
+// before the message is whole drops what came of it.
+class ChannelReader {
+ public:
+  // The message that byte completes, if it does.
+  std::optional<ShortMessage> feed(std::uint8_t byte);
+
+ private:
+  ShortMessage pending_{};
+  std::size_t length_ = 0;  // of the message of the running status; 0: none
+};
 
 // Writes the message whole and waits until it has left; Stalled when the
 // port takes nothing for the stall limit, PortFailed when it fails.

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "midi/device_kind.h"
 #include "platform/signal_ignored.h"
 
 namespace midi {
@@ -89,7 +90,10 @@ std::unique_ptr<Stream> open_device(const std::string& path, Direction direction
     return nullptr;
   }
   // The name may have changed hands since the look: what was opened counts.
-  const std::string opened = fstat(fd, &info) == 0 ? not_a_port(info.st_mode) : "not known";
+  // A device is looked at whole only now, through its descriptor: nothing
+  // has been written to it, and its modes are as they were.
+  std::string opened = fstat(fd, &info) == 0 ? not_a_port(info.st_mode) : "not known";
+  if (opened.empty()) opened = why_no_port(fd, path);
   if (!opened.empty()) {
     why = "not a MIDI port: " + opened;
     close(fd);

@@ -65,7 +65,9 @@ class FdStream : public Stream {
 std::string not_a_port(mode_t type);
 
 // Opens a device file as a port for the given direction, without waiting
-// on it; a file that cannot be a port is refused before it is opened. On
+// on it; a file that cannot be a port is refused before it is opened, and
+// a device that is no port (device_kind.h) once it is, before anything is
+// written to it or its modes are changed. On
 // failure returns null and says why in why (a whole sentence part, such as
 // "not a MIDI port: a regular file").
 std::unique_ptr<Stream> open_device(const std::string& path, Direction direction, std::string& why);

@@ -15,3 +15,12 @@ constexpr int kShortGroupOffset = 14174;  // the one group of 4 bytes
 constexpr int kSentinelOffset = 14178;
 constexpr std::uint8_t kSentinel = 0xF7;
 constexpr std::uint8_t kSysexStart = 0xF0;  // the first byte of a dump as the instrument sends it
+
+// Header byte 1 is the maker's ID. 0x7D is the one MIDI keeps for
+// non-commercial use (the demo bank carries it): no instrument takes a dump
+// that carries it for its own.
+constexpr int kMakerByte = 1;
+constexpr std::uint8_t kNonCommercialMaker = 0x7D;
+constexpr bool has_non_commercial_maker(const std::uint8_t* image) {
+  return image[kMakerByte] == kNonCommercialMaker;
+}

@@ -297,3 +297,48 @@ void cross_range(Bank& bank, ProgramView m, ProgramView n, int first, int last, 
     store(bank, x, program);
   }
 }
+
+namespace {
+
+// a + (b - a) step / steps, rounded to the nearest, a half away from zero.
+int between(int a, int b, int step, int steps) {
+  const long twice = 2L * (static_cast<long>(a) * steps + static_cast<long>(b - a) * step);
+  const long rounded = twice >= 0 ? (twice + steps) / (2L * steps) : -((-twice + steps) / (2L * steps));
+  return static_cast<int>(rounded);
+}
+
+}  // namespace
+
+Program morphed(ProgramView a, ProgramView b, int step, int steps) {
+  Program out = copy_of(a);
+  const bool past_half = 2 * step >= steps;
+  for (int g = 0; g < kGenes; ++g) {
+    const Gene& gene = genes()[g];
+    if (gene.kind == GeneKind::Tone) {
+      out[gene.first_byte] = static_cast<std::int8_t>(between(a[gene.first_byte], b[gene.first_byte], step, steps));
+      continue;
+    }
+    const int type = past_half ? b[gene.first_byte] : a[gene.first_byte];
+    out[gene.first_byte] = static_cast<std::int8_t>(type);
+    for (int k = 0; k < kEffectParameters; ++k) {
+      const int y = gene.parameters + k;
+      int value = between(a[y], b[y], step, steps);
+      if (const int n = effect_parameter_values(type, y); n > 0) value = std::clamp(value, 0, n - 1);
+      out[y] = static_cast<std::int8_t>(value);
+    }
+  }
+  return out;
+}
+
+void morph_range(Bank& bank, ProgramView a, ProgramView b, int first, int last) {
+  const Program from = copy_of(a);
+  const Program to = copy_of(b);
+  const int low = std::max(first, 0);
+  const int high = std::min(last, kPrograms - 1);
+  const int steps = high - low + 2;
+  for (int x = low; x <= high; ++x) {
+    Program program = morphed(from, to, x - low + 1, steps);
+    give_numbered_name(program, from, x);
+    store(bank, x, program);
+  }
+}

@@ -122,6 +122,22 @@ Program drawn_from(ProgramView base, std::span<const Program> sources, Engine& e
 // A child of m and n, each gene whole from n with probability bias %.
 Program crossed(ProgramView m, ProgramView n, int bias, const GeneSet& keep, Engine& engine);
 
+// A sound on the way from program a to program b, at t = step / steps
+// (0 < step < steps): each tone byte and each effect parameter byte
+// a + t (b - a), rounded to the nearest whole value (a half away from
+// zero), then brought into 0 to n - 1 where the effect's type at t draws n
+// values for it; each effect's type a's while t < 1/2, else b's; every
+// other byte, the name included, a's. No draws: the same a, b and t give
+// the same program.
+Program morphed(ProgramView a, ProgramView b, int step, int steps);
+
+// morph: the n programs first to last of bank (cut to 0 to 99) on the way
+// from a to b, program k of them (0 to n - 1) at t = (k + 1) / (n + 1), so
+// that neither end repeats a or b, each named by a's name and its own
+// number as numbered names are. a and b are copied first, so they may be
+// rows of bank.
+void morph_range(Bank& bank, ProgramView a, ProgramView b, int first, int last);
+
 // How cross makes a child of m and n before it is steered: each gene from
 // either at the bias (crossed), n's changes from base joined to m's
 // (merged), or halfway between them (blended).

@@ -40,6 +40,8 @@ void expect_error_line(const CommandRun& run, const std::string& first_words, bo
 std::vector<std::string> lines_of(const std::string& text);
 // The columns a line of UTF-8 text of one-column characters takes.
 std::size_t columns_of(const std::string& line);
+// Text as one line: the line ends of messages broken to the width as blanks.
+std::string unbroken(std::string text);
 // text without its blanks and line ends: a message as said, however it is
 // broken into lines.
 std::string without_blanks(const std::string& text);

@@ -1,4 +1,4 @@
-// copy, swap, rename, dups and list of several files as a user runs them:
+// copy, swap, rename, morph, dups and list of several files as a user runs them:
 // one table of invocations with the files they start from, the exit status,
 // standard output, the first words of standard error and the bank written,
 // compared byte for byte.
@@ -16,6 +16,7 @@
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank.h"
+#include "timbrale/variation.h"
 
 namespace {
 
@@ -207,6 +208,44 @@ const Invocation kInvocations[] = {
      "timbrale: rename: NAME 'a?[2J': character 2 is not printable ASCII"},
     {"RenameIntoStandardOutputFromAMissingFile", {"rename", "1", "x", "absent.syx", "-"}, {}, 1, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n"},
+
+    // morph (the way itself: test_variation.cpp)
+    {"MorphFromInToAnotherFile", {"morph", "3", "other.syx:7", "--start", "90", "--end", "93", "bank.syx", "new.syx"},
+     {"bank.syx", "other.syx"}, 0, "morphed programs 90 to 93 on the way from 3 to other.syx:7\n", "", "new.syx",
+     [](Bank& b) { morph_range(b, named_bank()[3], other_bank()[7], 90, 93); }},
+    {"MorphWithTheOptionsFirst", {"morph", "--start", "0", "--end", "0", "a:b.syx:99", "5", "bank.syx", "new.syx"},
+     {"bank.syx", "a:b.syx"}, 0, "morphed programs 0 to 0 on the way from a:b.syx:99 to 5\n", "", "new.syx",
+     [](Bank& b) { morph_range(b, other_bank()[99], named_bank()[5], 0, 0); }},
+    {"MorphOverAAndB", {"morph", "91", "bank.syx:93", "--start", "90", "--end", "93", "bank.syx", "new.syx"},
+     {"bank.syx"}, 0, "morphed programs 90 to 93 on the way from 91 to bank.syx:93\n",
+     "timbrale: A 91 lies in --start 90 --end 93: program 91 is replaced too\n"
+     "timbrale: B 93 lies in --start 90 --end 93: program 93 is replaced too\n", "new.syx",
+     [](Bank& b) { morph_range(b, named_bank()[91], named_bank()[93], 90, 93); }},
+    {"MorphFromAnotherFilesProgramsInTheRange", {"morph", "other.syx:90", "other.syx:91", "--start", "90", "--end", "91",
+     "bank.syx", "new.syx"}, {"bank.syx", "other.syx"}, 0,
+     "morphed programs 90 to 91 on the way from other.syx:90 to other.syx:91\n", "", "new.syx",
+     [](Bank& b) { morph_range(b, other_bank()[90], other_bank()[91], 90, 91); }},
+    {"MorphThroughPipes", {"morph", "--start", "10", "--end", "12", "--", "-:4", "2", "-", "-"}, {}, 0, "",
+     "morphed programs 10 to 12 on the way from -:4 to 2\n", "-",
+     [](Bank& b) { morph_range(b, named_bank()[4], named_bank()[2], 10, 12); }, "bank.syx"},
+    {"MorphOneProgramToItself", {"morph", "5", "bank.syx:5", "--start", "90", "--end", "93", "bank.syx", "new.syx"},
+     {"bank.syx"}, kUsage, "", "timbrale: morph: A and B are both program 5 of bank.syx: a morph needs two"},
+    {"MorphTheSameSound", {"morph", "5", "20", "--start", "90", "--end", "93", "dups.syx", "new.syx"}, {"dups.syx"}, 1,
+     "", "timbrale: morph: 5 and 20 are the same sound: nothing lies between them"},
+    {"MorphProgram100", {"morph", "5", "100", "--start", "90", "--end", "93", "bank.syx", "new.syx"}, {"bank.syx"},
+     kUsage, "", "timbrale: morph: '100': not a program, N or FILE:N with N from 0 to 99\n"},
+    {"MorphAnEmptyFile", {"morph", ":5", "6", "--start", "90", "--end", "93", "bank.syx", "new.syx"}, {"bank.syx"},
+     kUsage, "", "timbrale: morph: ':5': not a program, N or FILE:N with N from 0 to 99\n"},
+    {"MorphBackward", {"morph", "5", "6", "--start", "93", "--end", "90", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage,
+     "", "timbrale: --start 93 is above --end 90\n"},
+    {"MorphWithoutEnd", {"morph", "5", "6", "--start", "90", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: morph needs --end E: it replaces programs S to E, and only those"},
+    {"MorphWithoutOut", {"morph", "5", "6", "--start", "90", "--end", "93", "bank.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: morph needs two programs, A and B, and two files, IN and OUT"},
+    {"MorphFromAMissingFile", {"morph", "absent.syx:3", "6", "--start", "90", "--end", "93", "bank.syx", "new.syx"},
+     {"bank.syx"}, 1, "", "timbrale: absent.syx: File Does Not Exist!!!\n"},
+    {"MorphOverAnExistingFile", {"morph", "3", "6", "--start", "90", "--end", "93", "bank.syx", "out.syx"},
+     {"bank.syx", "out.syx"}, 1, "", "timbrale: out.syx: File Exists - Select Another Name!!!\n"},
 
     // dups
     {"DupsEqualButTheName", {"dups", "dups.syx"}, {"dups.syx"}, 0,

@@ -514,7 +514,7 @@ const Invocation kInvocations[] = {
     {"ReceiveWithoutFile", {"receive", "--port", "nodir/midi"}, {}, kUsage, "", "timbrale: receive needs a FILE to write\n",
      {}},
     {"ReceiveTwoFiles", {"receive", "a.syx", "b.syx"}, {}, kUsage, "", "timbrale: receive: extra operand 'b.syx'\n", {}},
-    {"ReceiveHelp", {"receive", "--help"}, {}, 0, "Usage: timbrale receive [--port P] [--timeout S] FILE\n", "", {},
+    {"ReceiveHelp", {"receive", "--help"}, {}, 0, "Usage: timbrale receive [--port P] [--timeout S] [--request BYTES] FILE\n", "", {},
      Out::Starts},
     {"SendMissing", {"send", "--port", "nodir/midi", "absent.syx"}, {}, 1, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n", {}},

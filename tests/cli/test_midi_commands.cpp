@@ -38,6 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 using cli_testing::CommandRun;
 using cli_testing::PortPair;
+using cli_testing::unbroken;
 using dump_testing::Image;
 using testing_support::TempDir;
 using Clock = std::chrono::steady_clock;
@@ -45,12 +46,6 @@ using Clock = std::chrono::steady_clock;
 // ------------------------------------------------------------ the port
 
 // ------------------------------------------------------------ the program
-
-// Text as one line: the line ends of messages broken to the width as blanks.
-std::string unbroken(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
 
 // How the program runs: the shipped one, or the test build with its seams
 // set from the environment (tests/support/transfer_pause.cpp).
@@ -198,8 +193,12 @@ class Running {
 const std::string kWaiting = "on the instrument, start its MIDI data dump of all programs";
 const std::string kTryAgain = "Nothing written. For another try, start the dump on the instrument";
 
+// A dump as an instrument sends it: the maker's ID in its header is not
+// the non-commercial 0x7D of the demo bank, of which send gives notice.
 Image the_dump() {
-  return cli_testing::named_image();
+  Image dump = cli_testing::named_image();
+  dump[kMakerByte] = 0x01;
+  return dump;
 }
 
 // The dump as a busy cable brings it: a note and a stray end byte first,
@@ -1013,15 +1012,33 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Fed, ::testing::Values(
     dump_testing::label_name<FeedCase>);
 // clang-format on
 
-// A device that never runs dry: the wait still ends on time, and the flood
-// costs little processor time (it is read in large blocks, with a rest
-// after each full one).
-TEST(Receive, FromAnEndlessDeviceEndsOnTime) {
+// A port that never runs dry (a FIFO kept full of zeros): the wait still
+// ends on time, and the flood costs little processor time (it is read in
+// large blocks, with a rest after each full one).
+TEST(Receive, FromAnEndlessPortEndsOnTime) {
   TempDir dir;
-  Running program(dir, {"receive", "--port", "/dev/zero", "--timeout", "1", "new.syx"});
+  const std::string fifo = (dir.path() / "port").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open for both ways, so that the FIFO has a writer before the program
+  // opens it, and never blocks.
+  const int flood = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(flood, 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    const std::vector<std::uint8_t> zeros(65536, 0x00);
+    while (!done) {
+      pollfd ready{flood, POLLOUT, 0};
+      if (poll(&ready, 1, 20) > 0 && write(flood, zeros.data(), zeros.size()) < 0 && errno != EAGAIN) break;
+    }
+  });
+  Running program(dir, {"receive", "--port", "./port", "--timeout", "1", "new.syx"});
   const CommandRun run = program.finish();
+  done = true;
+  writer.join();
+  close(flood);
+  std::filesystem::remove(fifo);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.err.ends_with("timbrale: /dev/zero: " + kNoDump + "\n")) << run.err;
+  EXPECT_TRUE(run.err.ends_with("timbrale: ./port: " + kNoDump + "\n")) << run.err;
   EXPECT_LT(program.took(), 3.0);
   EXPECT_LT(program.cpu(), 0.5 * program.took()) << program.cpu() << " of " << program.took();
   EXPECT_TRUE(dir.entries().empty());

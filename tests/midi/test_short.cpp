@@ -1,5 +1,5 @@
-// Channel messages: their bytes on channels 1 to 16, and their way through
-// a pipe standing for the port.
+// Channel messages: their bytes on channels 1 to 16, their way through a
+// pipe standing for the port, and found again in the bytes that arrive.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "midi/short.h"
@@ -62,6 +63,39 @@ TEST(ShortMessages, AFailedPortIsReported) {
   signal(SIGPIPE, SIG_IGN);
   midi::FdStream port(ends[1]);
   EXPECT_EQ(midi::send_short(port, midi::program_change(1, 5)), midi::Sent::PortFailed);
+}
+
+// The messages a reader finds in the bytes fed to it, one after another.
+std::vector<Bytes> read_messages(const Bytes& bytes) {
+  midi::ChannelReader reader;
+  std::vector<Bytes> found;
+  for (const std::uint8_t byte : bytes)
+    if (const std::optional<midi::ShortMessage> message = reader.feed(byte)) found.push_back(bytes_of(*message));
+  return found;
+}
+
+TEST(ChannelReader, FindsEachMessageWithItsStatus) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::vector<Bytes> expected;
+  };
+  const Case cases[] = {
+      {"a play: all notes off, program change, note on and off",
+       {0xB0, 123, 0, 0xC0, 86, 0x90, 60, 100, 0x80, 60, 64},
+       {{0xB0, 123, 0}, {0xC0, 86}, {0x90, 60, 100}, {0x80, 60, 64}}},
+      {"running status: a chord's notes without their status bytes",
+       {0x92, 48, 90, 55, 90, 60, 0},
+       {{0x92, 48, 90}, {0x92, 55, 90}, {0x92, 60, 0}}},
+      {"one data byte for a program change and channel pressure, running too",
+       {0xCF, 1, 2, 0xD3, 64},
+       {{0xCF, 1}, {0xCF, 2}, {0xD3, 64}}},
+      {"real-time bytes inside a message are passed over", {0x90, 0xF8, 60, 0xFE, 100}, {{0x90, 60, 100}}},
+      {"data before any status byte are no message", {60, 100, 0xC0, 5}, {{0xC0, 5}}},
+      {"a system-exclusive message ends the running status", {0x90, 60, 100, 0xF0, 0x7D, 61, 0xF7, 62, 100}, {{0x90, 60, 100}}},
+      {"a status byte drops the message begun", {0x90, 60, 0xC1, 7}, {{0xC1, 7}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_messages(c.bytes), c.expected) << c.what;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/timbrale/dump_fixtures.h"
@@ -729,5 +731,114 @@ TEST_F(Variation, NudgesFromTheBankTakeItsToneValuesNowAndThen) {
     } else {
       EXPECT_EQ(taken, 0);
     }
+  }
+}
+
+// ------------------------------------------------------------ morph
+
+// Two programs with effects of types whose ranges differ (A: 0 and 9, B: 9
+// and 22), tone bytes that round a half either way, and other bytes of
+// their own in each.
+struct MorphEnds {
+  Program a{};
+  Program b{};
+  MorphEnds() {
+    for (int y = 0; y < kProgramBytes; ++y) {
+      a[y] = static_cast<std::int8_t>(y * 3 % 128);
+      b[y] = static_cast<std::int8_t>((y * 5 + 1) % 128);
+    }
+    for (int y = 20; y <= 35; ++y) a[y] = b[y] = 0;
+    for (const Gene& gene : genes())
+      if (gene.kind == GeneKind::Tone) a[gene.first_byte] = b[gene.first_byte] = 0;
+    std::memcpy(a.data(), "Alpha     ", kNameBytes);
+    std::memcpy(b.data(), "Beta      ", kNameBytes);
+    set(11, 0, 9);  // the first effect's type
+    set(12, 9, 22);
+    set(20, 90, 12);
+    set(21, 0, 1);
+    set(23, 50, 90);
+    set(25, 70, 0);
+    set(28, 12, 60);
+    set(29, 1, 30);
+    set(36, 10, 20);  // tone1
+    set(37, 0, 99);   // tone2
+    set(47, -5, 0);   // tone3
+    set(114, 99, 0);  // tone16
+  }
+  void set(int y, int in_a, int in_b) {
+    a[y] = static_cast<std::int8_t>(in_a);
+    b[y] = static_cast<std::int8_t>(in_b);
+  }
+};
+
+// The programs morph_range writes into first to last.
+std::vector<Program> morph_of(const MorphEnds& ends, int first, int last) {
+  Bank bank{};
+  std::copy(ends.a.begin(), ends.a.end(), bank[0]);
+  std::copy(ends.b.begin(), ends.b.end(), bank[1]);
+  morph_range(bank, bank[0], bank[1], first, last);
+  std::vector<Program> made;
+  for (int p = first; p <= last; ++p) made.push_back(copy_of(bank[p]));
+  return made;
+}
+
+// A with the bytes given (byte, value) and the name numbered for slot.
+Program expected_morph(const MorphEnds& ends, int slot, std::initializer_list<std::pair<int, int>> values) {
+  Program out = ends.a;
+  give_numbered_name(out, ends.a, slot);
+  for (const auto& [y, value] : values) out[y] = static_cast<std::int8_t>(value);
+  return out;
+}
+
+std::string differences(const Program& got, const Program& expected) {
+  std::string text;
+  for (int y = 0; y < kProgramBytes; ++y)
+    if (got[y] != expected[y])
+      text += " byte " + std::to_string(y) + " is " + std::to_string(got[y]) + ", not " + std::to_string(expected[y]);
+  return text;
+}
+
+// t = (k + 1) / (n + 1): one slot at t = 1/2 (B's types), two at 1/3
+// (A's) and 2/3, three at 1/4, 1/2 and 3/4. Each byte is A's + t (B's -
+// A's) rounded (halves away from zero: 0.5 to 1, -2.5 to -3), then brought
+// into the values its slot's type draws (a byte its type draws none of
+// keeps the value, as 28 under type 22 and 25 under type 0); every other
+// byte is A's, and the name A's numbered by slot.
+TEST(Morph, EachSlotLiesOnTheWayFromAToB) {
+  const MorphEnds ends;
+  const Program half = expected_morph(ends, 90, {{11, 9}, {12, 22}, {20, 12}, {21, 1}, {23, 70}, {25, 1}, {28, 36},
+                                                 {29, 9}, {36, 15}, {37, 50}, {47, -3}, {114, 50}});
+  struct Case {
+    const char* what;
+    int first;
+    int last;
+    std::vector<Program> expected;
+  };
+  const Case cases[] = {
+      {"one slot, halfway", 90, 90, {half}},
+      {"an even count",
+       40,
+       41,
+       {expected_morph(ends, 40, {{11, 0}, {12, 9}, {20, 64}, {21, 0}, {23, 54}, {25, 47}, {28, 12}, {29, 1},
+                                  {36, 13}, {37, 33}, {47, -3}, {114, 66}}),
+        expected_morph(ends, 41, {{11, 9}, {12, 22}, {20, 12}, {21, 1}, {23, 77}, {25, 1}, {28, 44}, {29, 9},
+                                  {36, 17}, {37, 66}, {47, -2}, {114, 33}})}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Program> made = morph_of(ends, c.first, c.last);
+    ASSERT_EQ(made.size(), c.expected.size()) << c.what;
+    for (std::size_t k = 0; k < made.size(); ++k)
+      EXPECT_EQ(made[k], c.expected[k]) << c.what << ", slot " << k << ":" << differences(made[k], c.expected[k]);
+  }
+  // An odd count: the middle slot is the one slot's program; the types turn at it.
+  const std::vector<Program> three = morph_of(ends, 89, 91);
+  EXPECT_EQ(three[1], half) << differences(three[1], half);
+  const int tone1[] = {13, 15, 18};  // 12.5, 15, 17.5
+  const int tone2[] = {25, 50, 74};  // 24.75, 49.5, 74.25
+  const int first_type[] = {0, 9, 9};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(three[k][36], tone1[k]) << k;
+    EXPECT_EQ(three[k][37], tone2[k]) << k;
+    EXPECT_EQ(three[k][11], first_type[k]) << k;
   }
 }
