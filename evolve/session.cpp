@@ -266,7 +266,7 @@ void Session::rebuild_bank() {
 // The generation as it now stands: sent whole, then its line.
 Actions Session::show_generation(Actions actions) {
   rebuild_bank();
-  holds_ = Holds::Unknown;
+  shown_sent_ = Shown::Unsent;
   if (!settings_.offline) {
     Action send_it{Action::Kind::Send, "generation " + std::to_string(current().number)};
     send_it.image = image();
@@ -379,7 +379,7 @@ Actions Session::resume(std::string_view line) {
       action.text = "line " + std::to_string(line_number_) + ": " + action.text;
     if (action.kind == Action::Kind::Record || action.kind == Action::Kind::Error) kept.push_back(std::move(action));
   }
-  holds_ = Holds::Unknown;
+  shown_sent_ = Shown::Unsent;
   return kept;
 }
 
@@ -438,14 +438,14 @@ Actions Session::play_in_turn(const std::vector<int>& programs, int pause) {
   Actions actions;
   const bool changed = std::any_of(programs.begin(), programs.end(),
                                    [&](int p) { return is_candidate(p) || kept_.contains(p); });
-  if (changed && holds_ == Holds::In)
+  if (changed && shown_sent_ == Shown::Replaced)
     actions.push_back(warn("The instrument holds IN's programs ('restore'): 'send' sends it generation " +
                            std::to_string(current().number) + "."));
-  if (changed && holds_ == Holds::Unknown)
+  if (changed && shown_sent_ == Shown::Unsent)
     actions.push_back(warn("The instrument may not hold generation " + std::to_string(current().number) +
                            ": 'send' sends it."));
   for (int program : programs) {
-    if (kept_unsent_.contains(program) && holds_ == Holds::Current)
+    if (kept_unsent_.contains(program) && shown_sent_ == Shown::Sent)
       actions.push_back(warn("The instrument holds program " + std::to_string(program) +
                              " as it was until the next send: 'send' sends it what was kept."));
     actions.push_back(say("playing " + std::to_string(program) + ": " + played_text(program)));
@@ -740,11 +740,11 @@ Actions Session::finish() {
 Actions Session::sent(bool whole) {
   if (whole && !sending_in_) kept_unsent_.clear();
   if (whole) {
-    holds_ = sending_in_ ? Holds::In : Holds::Current;
+    shown_sent_ = sending_in_ ? Shown::Replaced : Shown::Sent;
     instrument_ = sending_in_ ? Instrument::Own : Instrument::Candidates;
     return {};
   }
-  holds_ = Holds::Unknown;
+  shown_sent_ = Shown::Unsent;
   instrument_ = Instrument::Cut;
   Actions actions{
       warn("The instrument may not hold " +

@@ -178,9 +178,11 @@ class Session {
     Program program;
     std::string from;  // "86 of generation 2"
   };
-  enum class Holds { Unknown, Current, In };
-  // What the instrument holds in the candidates' programs, as far as the
-  // sends that reached it say.
+  // Whether the instrument holds the generation shown, for play's warnings:
+  // not yet (or a send of it was cut), it does, or restore gave it IN again.
+  enum class Shown { Unsent, Sent, Replaced };
+  // What the last send that ended left in the candidates' programs, for
+  // what a quit leaves behind.
   enum class Instrument { Own, Candidates, Cut };
   // Which bank a save writes: IN with the programs kept, or the bank as it stands.
   enum class SaveKind { Kept, All };
@@ -260,7 +262,7 @@ class Session {
       kept_unsent_;  // kept since the last whole send of the bank: the instrument holds them as they were
   std::optional<Image> saved_kept_;  // IN with the programs kept as they were at the last save
   bool out_written_ = false;
-  Holds holds_ = Holds::Unknown;
+  Shown shown_sent_ = Shown::Unsent;
   Instrument instrument_ = Instrument::Own;
   bool sending_in_ = false;  // the send under way is IN's
   bool quit_asked_ = false;
