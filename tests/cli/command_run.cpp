@@ -124,6 +124,20 @@ std::string program_path() {
   return std::string(TIMBRALE_BINARY_DIR) + "/timbrale";
 }
 
+CommandLine::CommandLine(std::string program, const std::vector<std::string>& args) {
+  words.push_back(std::move(program));
+  words.insert(words.end(), args.begin(), args.end());
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+}
+
+void exec_in(const testing_support::TempDir& dir, const CommandLine& command) {
+  if (chdir(dir.path().c_str()) != 0) _exit(126);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  execv(command.argv[0], command.argv.data());
+  _exit(127);
+}
+
 CommandRun run_command(const testing_support::TempDir& dir, const std::vector<std::string>& args,
                        const char* locale, const char* stdout_path, const char* stdin_path) {
   const testing_support::TempDir captures;  // outside dir, so that dir holds only what the command made

@@ -49,6 +49,19 @@ std::string without_blanks(const std::string& text);
 // The path of the program under test.
 std::string program_path();
 
+// A program's command line as execv takes it, made before a fork (the
+// child then allocates nothing).
+struct CommandLine {
+  explicit CommandLine(std::string program, const std::vector<std::string>& args);
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+};
+// In a forked child whose streams are set: the command run in dir, in the
+// C.UTF-8 locale; status 126 or 127 when it cannot be.
+[[noreturn]] void exec_in(const testing_support::TempDir& dir, const CommandLine& command);
+
 // A bank whose programs are named "Prog NN" and have valid effect types,
 // with 8-bit values elsewhere; its dump image.
 void fill_named_bank(Bank& bank);

@@ -88,22 +88,15 @@ class Running {
       close(out[0]);
       out[0] = -1;
     }
-    std::string program = seams != nullptr ? seam_program() : cli_testing::program_path();
-    std::vector<std::string> words = args;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const cli_testing::CommandLine command(seams != nullptr ? seam_program() : cli_testing::program_path(), args);
     pid_ = fork();
     if (pid_ == 0) {
       const int in = open(input, O_RDONLY);
       if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(terminal >= 0 ? terminal : err[1], 2) < 0)
         _exit(126);
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      setenv("LC_ALL", "C.UTF-8", 1);
       if (seams != nullptr)
         for (const auto& [name, value] : seams->environment) setenv(name.c_str(), value.c_str(), 1);
-      execv(argv[0], argv.data());
-      _exit(127);
+      cli_testing::exec_in(dir, command);
     }
     started_ = Clock::now();
     close(out[1]);

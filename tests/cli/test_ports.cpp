@@ -48,18 +48,11 @@ class Spawned {
     EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
-    std::string program = cli_testing::program_path();
-    std::vector<std::string> words = args;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const cli_testing::CommandLine command(cli_testing::program_path(), args);
     pid_ = fork();
     if (pid_ == 0) {
       if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      execv(argv[0], argv.data());
-      _exit(127);
+      cli_testing::exec_in(dir, command);
     }
     close(in[0]);
     close(out[1]);
