@@ -3,15 +3,15 @@
 // command line and the files, tries OUT and the log before the session
 // starts, and hands the session to its line face (evolve_line.h) or, with
 // --screen, to the full-screen face (session_face.h).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/cli.h"
@@ -28,8 +28,8 @@
 #include "cli/support.h"
 #include "cli/terminal_text.h"
 #include "evolve/session.h"
-#include "timbrale/words.h"
 #include "timbrale/dumpfile.h"
+#include "timbrale/words.h"
 
 namespace cli {
 
@@ -45,29 +45,23 @@ Result<std::unique_ptr<SessionFace>> face_for(const EvolveOptions& options, bool
 
 // The lines of an earlier session's log, its first the command's comment.
 Result<std::vector<std::string>> log_lines(const char* path) {
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) return file_fault(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_fault(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+  ScriptReader reader(fd);
   std::vector<std::string> lines;
-  std::string line;
-  bool too_long = false;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    if (c != '\n') {
-      too_long = too_long || line.size() >= kLongestLine;
-      if (!too_long) line += static_cast<char>(c);
-      continue;
+  while (std::optional<std::string> line = reader.next(-1)) {
+    if (reader.too_long()) {
+      close(fd);
+      return file_fault(path,
+                        "line " + std::to_string(lines.size() + 1) + " is longer than " +
+                            std::to_string(kLongestLine) + " bytes: this is no session's log",
+                        FaultKind::Usage);
     }
-    if (too_long) break;
-    lines.push_back(line);
-    line.clear();
+    lines.push_back(std::move(*line));
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return file_fault(path, "cannot be read");
-  if (too_long)
-    return file_fault(path, "line " + std::to_string(lines.size() + 1) + " is longer than " +
-                                std::to_string(kLongestLine) + " bytes: this is no session's log",
-                      FaultKind::Usage);
-  if (!line.empty()) lines.push_back(line);
+  const int error = errno;
+  close(fd);
+  if (reader.failed()) return file_fault(path, std::string("cannot be read (") + std::strerror(error) + ")");
   return lines;
 }
 

@@ -5,7 +5,10 @@
 // restart (the session's stop guard) ends a read.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
+
 #include <optional>
 #include <string>
 
@@ -36,12 +39,14 @@ class LineEditor {
 // The longest command line a session takes, its line end not counted.
 constexpr std::size_t kLongestLine = 4096;
 
-// The lines of a script on standard input, read so that a stop asked for
-// meanwhile (stop_fd readable) ends the wait for the next line. It keeps
-// at most a line's worth of bytes and one read's, and looks at each byte
-// once: time and memory stay bounded by the limit, whatever comes.
+// The lines of a script on standard input (or another descriptor), read
+// so that a stop asked for meanwhile (stop_fd readable) ends the wait for
+// the next line. It keeps at most a line's worth of bytes and one read's,
+// and looks at each byte once: time and memory stay bounded by the limit,
+// whatever comes.
 class ScriptReader {
  public:
+  explicit ScriptReader(int fd = STDIN_FILENO) : fd_(fd) {}
   // The next line without its line end; nothing at the end of the input,
   // on a read error, or when stop_fd became readable. A line longer than
   // kLongestLine comes back empty as soon as it has passed the limit, with
@@ -49,6 +54,8 @@ class ScriptReader {
   std::optional<std::string> next(int stop_fd);
   // Whether the line next() returned last was too long.
   bool too_long() const { return too_long_; }
+  // Whether the input ended in a read error rather than at its end.
+  bool failed() const { return failed_; }
 
  private:
   // A whole line from the buffer, or the empty line of one too long.
@@ -59,6 +66,8 @@ class ScriptReader {
   bool skipping_ = false;    // the rest of a line too long is being dropped
   bool too_long_ = false;
   bool ended_ = false;
+  bool failed_ = false;
+  int fd_;
 };
 
 }  // namespace cli
