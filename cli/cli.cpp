@@ -73,7 +73,7 @@ Fault file_fault(const std::string& file, const std::string& what, FaultKind kin
 }
 
 void say(const Fault& fault) {
-  put_lines(stderr, "timbrale: " + fault.text);
+  tell("timbrale: " + fault.text);
   if (fault.kind == FaultKind::Usage) std::fprintf(stderr, "Try 'timbrale --help'.\n");
 }
 

@@ -24,9 +24,9 @@ int run(int argc, char* argv[]);
 // control bytes replaced.
 Fault file_fault(const std::string& file, const std::string& what, FaultKind kind = FaultKind::Input);
 
-// The fault's line on standard error, "timbrale: " and its text broken
-// between words to the line width (terminal_text.h); after a usage fault,
-// "Try 'timbrale --help'." too.
+// The fault's line on standard error, "timbrale: " and its text, broken
+// between words only on a terminal (tell, terminal_text.h); after a usage
+// fault, "Try 'timbrale --help'." too.
 void say(const Fault& fault);
 // The fault said, and the status its kind ends a command with.
 int report(const Fault& fault);

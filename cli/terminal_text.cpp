@@ -135,7 +135,10 @@ void put_lines(std::FILE* stream, const std::string& text, const Hanging& start)
 }
 
 void tell(const std::string& text) {
-  put_lines(stderr, text);
+  if (isatty(STDERR_FILENO) == 1)
+    put_lines(stderr, text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
 }
 

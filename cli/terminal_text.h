@@ -1,7 +1,7 @@
 // Text for the terminal: the columns it takes, the width lines keep to,
 // and text broken between words to a width. Every line the commands print
-// on standard error, and the lines of receive, send and evolve on standard
-// output, go through put_lines.
+// on standard error goes through tell, and the lines of receive, send and
+// evolve on standard output through put_lines.
 #pragma once
 
 #include <cstdio>
@@ -46,8 +46,9 @@ std::string lines_within(const std::string& text, int columns, const Hanging& st
 // text written to stream in lines within its width (line_width).
 void put_lines(std::FILE* stream, const std::string& text, const Hanging& start = {});
 
-// A message on standard error (a prompt, what to do), broken between words
-// to the line width.
+// A line on standard error (an error, a prompt, what to do): on a terminal
+// broken between words to its width; into a file or a pipe one line, so
+// that grep finds a name in it whole.
 void tell(const std::string& text);
 
 }  // namespace cli

@@ -26,8 +26,8 @@ class Voice {
   virtual void progress_end() = 0;
 };
 
-// The terminal's standard streams: results on standard output, the rest on
-// standard error in lines within its width (put_lines, tell, say), the
+// The terminal's standard streams: results on standard output in lines
+// within its width (put_lines), the rest on standard error (tell, say), the
 // progress as a bar (ProgressBar).
 Voice& standard_voice();
 

@@ -77,19 +77,10 @@ void expect_error_line(const CommandRun& run, const std::string& first_words, bo
     EXPECT_TRUE(run.err.ends_with(kTry)) << run.err;
     message.resize(message.size() - std::min(message.size(), kTry.size()));
   }
-  // One line, unless it is too long for one: then broken between words.
-  const std::vector<std::string> lines = lines_of(message);
-  ASSERT_FALSE(lines.empty()) << run.err;
+  // The error whole on its line, however long (first_words holds its line
+  // end where the case gives the whole line): standard error is not a
+  // terminal.
   EXPECT_TRUE(message.ends_with("\n")) << run.err;
-  std::size_t joined = 0;
-  for (const std::string& line : lines) {
-    EXPECT_LT(columns_of(line), 80u) << run.err;
-    EXPECT_FALSE(line.empty() || line.starts_with(" ") || line.ends_with(" ")) << run.err;
-    joined += columns_of(line) + 1;
-  }
-  if (lines.size() > 1) {
-    EXPECT_GT(joined - 1, 79u) << "broken, though it fits a line: " << run.err;
-  }
 }
 
 std::size_t columns_of(const std::string& line) {

@@ -32,8 +32,8 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
 
 // The error a command prints: standard error starts with first_words and
 // is one line, or, after a usage error, that line and "Try 'timbrale
-// --help'."; with no first_words, standard error is empty. A line longer
-// than 79 columns is broken between words into lines of at most 79.
+// --help'."; with no first_words, standard error is empty. Into a pipe
+// each error stays one line, however long.
 void expect_error_line(const CommandRun& run, const std::string& first_words, bool usage);
 
 // The lines of text, without their line ends.

@@ -131,7 +131,7 @@ std::ostream& operator<<(std::ostream& out, const Invocation& c) {
 }
 
 constexpr int kUsage = -2;
-const std::string kDashes = "timbrale: only one input can be '-', standard input (a file of that name is\n./-)\n";
+const std::string kDashes = "timbrale: only one input can be '-', standard input (a file of that name is ./-)\n";
 
 // clang-format off
 const Invocation kInvocations[] = {
@@ -200,9 +200,9 @@ const Invocation kInvocations[] = {
      "renamed program 0 (Prog 00) to ABCDEFGHIJ\n", "", "new.syx",
      [](Bank& b) { std::memcpy(b[0], "ABCDEFGHIJ", kNameBytes); }},
     {"RenameTooLong", {"rename", "12", "ABCDEFGHIJK", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: rename: NAME 'ABCDEFGHIJK': 11 characters, and the instrument's\ndisplay shows 10\n"},
+     "timbrale: rename: NAME 'ABCDEFGHIJK': 11 characters, and the instrument's display shows 10\n"},
     {"RenameNotAscii", {"rename", "12", "Caf\xc3\xa9", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: rename: NAME 'Caf\xc3\xa9': character 4 is not printable ASCII, all that the\n"
+     "timbrale: rename: NAME 'Caf\xc3\xa9': character 4 is not printable ASCII, all that the "
      "instrument's display shows\n"},
     {"RenameAControlByte", {"rename", "12", "a\x1b[2J", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: rename: NAME 'a?[2J': character 2 is not printable ASCII"},

@@ -40,14 +40,9 @@ TEST_P(Causes, AreAddedToTheScreensTexts) {
   std::filesystem::create_directory(dir.path() / "folder");
   const CommandRun run = cli_testing::run_command(dir, c.args);
   EXPECT_EQ(run.status, c.status);
-  // The line as it is said; one too long for 80 columns (a long name) in
-  // lines within them (the breaking is tested where it lives).
-  if (cli_testing::columns_of(c.err) <= 80) {
-    EXPECT_EQ(run.err, c.err);
-  } else {
-    EXPECT_EQ(cli_testing::without_blanks(run.err), cli_testing::without_blanks(c.err)) << run.err;
-    for (const std::string& line : cli_testing::lines_of(run.err)) EXPECT_LT(cli_testing::columns_of(line), 80u);
-  }
+  // The line as it is said, one line however long (a long name): standard
+  // error is a pipe.
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bank.syx", "fifo", "folder"}));
 }

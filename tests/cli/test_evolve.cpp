@@ -179,7 +179,7 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
        "timbrale: --names 'slots'",
        false},
       {"a kept name too long", kOffline, "keep 90 20 Elevenchars\n", 2,
-       "timbrale: line 1: the name 'Elevenchars': 11 characters, and the instrument's\ndisplay shows 10",
+       "timbrale: line 1: the name 'Elevenchars': 11 characters, and the instrument's display shows 10",
        false},
       {"channel 17",
        {"evolve", "--model", "3", "--channel", "17", "--offline", "in.syx", "out.syx"},
@@ -278,7 +278,7 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
       {"a line at the limit", kOffline, "# " + std::string(4094, 'x') + "\nsave\n", 0, "", true},
       {"an unknown command, repeated short", kOffline, "fly" + std::string(3000, 'y') + "\n", 2,
        "timbrale: line 1: unknown command 'fly" + std::string(37, 'y') +
-           "...'\n('help' lists the commands)\n",
+           "...' ('help' lists the commands)\n",
        false},
   };
   // A dump the load screen takes but that is no system-exclusive message:

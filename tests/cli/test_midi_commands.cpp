@@ -424,11 +424,11 @@ TEST(Send, TheSameBytesArriveNoFasterThanACable) {
   EXPECT_EQ(arrived, dump);
   EXPECT_TRUE(run.out.starts_with("sent bank.syx: 14179 bytes to " + port.name() + " in ")) << run.out;
   EXPECT_GE(took, 0.9 * kDumpBytes / 3125.0);
-  // Off a terminal, no progress: only what to do, in lines of 80 columns.
+  // Off a terminal, no progress: only what to do, in one line.
   EXPECT_FALSE(contains(run.err, "\r")) << run.err;
-  EXPECT_TRUE(unbroken(run.err).starts_with("Sending bank.syx to " + port.name())) << run.err;
+  EXPECT_TRUE(run.err.starts_with("Sending bank.syx to " + port.name())) << run.err;
   EXPECT_TRUE(run.err.ends_with("Ctrl+C stops.\n")) << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 // A serial port comes as the system set it up, for a terminal: the program
@@ -649,7 +649,7 @@ TEST(Ports, ANameThatNamesNoPortSaysSo) {
     }
     const std::string hint = std::string("; a device file needs a path: ./") + kName + " ";
     EXPECT_EQ(said.ends_with(hint), c.file_here) << run.err;
-    for (const std::string& line : cli_testing::lines_of(run.err)) EXPECT_LT(line.size(), 80u) << run.err;
+    EXPECT_EQ(cli_testing::lines_of(run.err).size(), 1u) << run.err;
     EXPECT_EQ(dir.entries(), before);
   }
 }
@@ -1085,12 +1085,12 @@ INSTANTIATE_TEST_SUITE_P(Transfers, RefusedAtOnce, ::testing::Values(
     AtOnce{"ReceiveFromARegularFile", {"receive", "--port", "./mybank.syx", "new.syx"}, 1,
            "timbrale: ./mybank.syx: not a MIDI port: a regular file\n"},
     AtOnce{"SendZerosWithAnEndByte", {"send", "--port", "nodir/midi", "zeros.syx"}, 1,
-           "timbrale: zeros.syx: not a system-exclusive message: it begins with 0x00, not\n0xF0\n"},
+           "timbrale: zeros.syx: not a system-exclusive message: it begins with 0x00, not 0xF0\n"},
     AtOnce{"SendAnEndByteInTheHeader", {"send", "--port", "nodir/midi", "endinheader.syx"}, 1,
-           "timbrale: endinheader.syx: header byte 3 is 0xF7, a MIDI status byte: it would\n"
+           "timbrale: endinheader.syx: header byte 3 is 0xF7, a MIDI status byte: it would "
            "end the message on the wire\n"},
     AtOnce{"SendAStatusByteInTheHeader", {"send", "--port", "nodir/midi", "noteinheader.syx"}, 1,
-           "timbrale: noteinheader.syx: header byte 2 is 0x90, a MIDI status byte: it would\n"
+           "timbrale: noteinheader.syx: header byte 2 is 0x90, a MIDI status byte: it would "
            "break the message on the wire\n"},
     AtOnce{"SendAnEmptyName", {"send", "--port", "nodir/midi", ""}, 2,
            "timbrale: send: the FILE name is empty\n" + kTry},
@@ -1099,7 +1099,7 @@ INSTANTIATE_TEST_SUITE_P(Transfers, RefusedAtOnce, ::testing::Values(
     AtOnce{"ReceiveAnEmptyPort", {"receive", "--port", "", "new.syx"}, 2,
            "timbrale: receive: the --port name is empty\n" + kTry},
     AtOnce{"ReceiveIntoNoDirectory", {"receive", "--port", "nodir/midi", "nodir/new.syx"}, 1,
-           "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or\ndirectory)\n"}),
+           "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or directory)\n"}),
     dump_testing::label_name<AtOnce>);
 // clang-format on
 
