@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "cli/terminal_text.h"
 #include "graphic/graphic.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
+#include "timbrale/text_lines.h"
 #include "toolkit/colours.h"
 
 namespace evolve_screen {
@@ -118,7 +118,7 @@ int top_for(int cursor, int top, int count) {
 
 std::vector<std::string> broken_lines(const std::string& text, int width) {
   std::vector<std::string> lines;
-  const std::string wrapped = cli::wrap_words(cli::words_of(text), width);
+  const std::string wrapped = wrap_words(words_of(text), width);
   std::size_t start = 0;
   for (std::size_t end = wrapped.find('\n'); end != std::string::npos; end = wrapped.find('\n', start)) {
     lines.push_back(wrapped.substr(start, end - start));
