@@ -102,14 +102,14 @@ Result<std::vector<Spec>> read_specs(const std::vector<const char*>& given) {
 }
 
 // "copied 5 programs (40=pads.syx:12 41=other.syx:3-6)".
-std::string summary_of(const std::vector<Spec>& specs) {
+RunSummary summary_of(const std::vector<Spec>& specs) {
   int count = 0;
-  std::string given;
+  std::vector<std::string> given;
   for (const Spec& spec : specs) {
     count += spec.last - spec.first + 1;
-    given += (given.empty() ? "" : " ") + shell_word(shown_name(spec.text));
+    given.push_back(shell_word(shown_name(spec.text)));
   }
-  return "copied " + std::to_string(count) + (count == 1 ? " program (" : " programs (") + given + ")";
+  return summary_of_run("copied " + std::to_string(count) + (count == 1 ? " program" : " programs"), given);
 }
 
 struct Settings {

@@ -152,10 +152,11 @@ int cross(int argc, char* argv[]) {
   cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], *settings.start, *settings.end,
               *settings.seed, crossing, steering);
   pack_bank(dump.bank, dump.image);
-  const std::string summary =
+  const RunSummary summary = summary_of_run(
       "crossed programs " + std::to_string(*settings.start) + " to " + std::to_string(*settings.end) +
-      " from model " + std::to_string(*settings.model) + " and mate " + std::to_string(*settings.mate) +
-      " with seed " + std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
+          " from model " + std::to_string(*settings.model) + " and mate " + std::to_string(*settings.mate) +
+          " with seed " + std::to_string(*settings.seed),
+      kOptions.summary_of(settings));
   return report(write_output(out, dump.image, summary));
 }
 

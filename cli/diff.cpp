@@ -1,7 +1,8 @@
 // timbrale diff: the programs that differ between two dump files, one a
-// line, with the groups of bytes that differ and how many of each:
-//   12  Warm Pad 1: effect types 2, first effect 5, tone 9
-//   40  Bells -> Bell Pad: name 4
+// line (carried on where it passes 80 columns), with the groups of bytes
+// that differ and how many of each:
+//   12 Warm Pad 1: effect types 2, first effect 5, tone 9
+//   40 Bells -> Bell Pad: name 4
 // or, with --values, each gene and byte that differs with its old and new
 // values (see timbrale/program_text.h); and a last line "header: N bytes
 // differ" when the six header bytes do. Status as diff(1): 0 the same,
@@ -40,9 +41,7 @@ int header_differences(const Dump& a, const Dump& b) {
 // The lines of program p that differ: diff's one, or --values' several.
 std::vector<std::string> program_lines(bool values, int p, const Dump& a, const Dump& b) {
   if (values) return diff_value_lines(p, a.bank[p], b.bank[p]);
-  const std::string line = diff_line(p, a.bank[p], b.bank[p]);
-  if (line.empty()) return {};
-  return {line};
+  return diff_lines(p, a.bank[p], b.bank[p]);
 }
 
 struct Settings {

@@ -126,9 +126,10 @@ int generate(int argc, char* argv[]) {
   steering.sources = *sources;
   generate_range(dump.bank, model, first, last, *settings.seed, steering);
   pack_bank(dump.bank, dump.image);
-  const std::string summary = "generated programs " + std::to_string(first) + " to " + std::to_string(last) +
-                              " from model " + std::to_string(model) + " with seed " +
-                              std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
+  const RunSummary summary =
+      summary_of_run("generated programs " + std::to_string(first) + " to " + std::to_string(last) + " from model " +
+                        std::to_string(model) + " with seed " + std::to_string(*settings.seed),
+                    kOptions.summary_of(settings));
   if (const Status written = write_output(out, dump.image, summary); !written) return report(written.fault());
   tell_model_replaced(model, first, last);
   return kDone;

@@ -128,9 +128,10 @@ int morph(int argc, char* argv[]) {
   Dump made = **bank;
   morph_range(made.bank, a_program, b_program, first, last);
   pack_bank(made.bank, made.image);
-  const std::string summary = "morphed programs " + std::to_string(first) + " to " + std::to_string(last) +
-                              " on the way from " + shell_word(shown_name(a->given)) + " to " +
-                              shell_word(shown_name(b->given));
+  // The names kept whole, for a shell to read back.
+  RunSummary summary = summary_of_run("morphed programs " + std::to_string(first) + " to " +
+                                                   std::to_string(last) + " on the way from");
+  summary.done.insert(summary.done.end(), {shell_word(shown_name(a->given)), "to", shell_word(shown_name(b->given))});
   if (const Status written = write_output(out, made.image, summary); !written) return report(written.fault());
   tell_end_replaced("A", *a, in, first, last);
   tell_end_replaced("B", *b, in, first, last);

@@ -459,15 +459,14 @@ class OptionTable {
     return text;
   }
 
-  // The options the summary line repeats, blank-separated: the run's, then
-  // the steering's, each in the rows' order.
-  std::string summary_of(const S& settings) const {
-    std::string text;
+  // The options the summary line repeats, each with its value ("--model
+  // 3"): the run's, then the steering's, each in the rows' order.
+  std::vector<std::string> summary_of(const S& settings) const {
+    std::vector<std::string> options;
     for (const Summary where : {Summary::Run, Summary::Steering})
       for (const Option<S>& row : rows_)
-        if (row.summary == where && row.given(settings))
-          text += (text.empty() ? "" : " ") + row.shown(settings);
-    return text;
+        if (row.summary == where && row.given(settings)) options.push_back(row.shown(settings));
+    return options;
   }
 
  private:

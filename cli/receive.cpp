@@ -190,8 +190,8 @@ int write_received(Receiving& receiving, DumpWrite& write, const midi::Framer& f
   if (is_standard_stream(receiving.path)) {
     std::fflush(stderr);
     return report(write_output(receiving.path, framer.data(),
-                               "received standard output: " + std::to_string(kDumpBytes) + " bytes from " +
-                                   shown_name(receiving.port)));
+                               summary_of_run("received standard output: " + std::to_string(kDumpBytes) +
+                                             " bytes from " + shown_name(receiving.port))));
   }
   SaveResult saved;
   {

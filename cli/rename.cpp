@@ -53,7 +53,7 @@ int rename_command(int argc, char* argv[]) {
                               shown_program_name(dump->bank[number]) + ") to " + shell_word(name);
   rename_program(dump->bank, number, name);
   pack_bank(dump->bank, dump->image);
-  return report(write_output(out, dump->image, summary));
+  return report(write_output(out, dump->image, summary_of_run(summary)));
 }
 
 }  // namespace cli

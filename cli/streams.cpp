@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "timbrale/dumpfile.h"
+#include "timbrale/text_lines.h"
 
 namespace cli {
 
@@ -51,7 +52,28 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t count) {
   return true;
 }
 
-Status write_standard_output(const std::uint8_t* image, const std::string& summary) {
+// What a summary repeats, in parentheses.
+std::vector<std::string> parenthesised(const std::vector<std::string>& repeated) {
+  std::vector<std::string> units;
+  for (std::size_t i = 0; i < repeated.size(); ++i)
+    units.push_back((i == 0 ? "(" : "") + repeated[i] + (i + 1 == repeated.size() ? ")" : ""));
+  return units;
+}
+
+// The summary's lines on stream: one line where it fits.
+void put_summary(std::FILE* stream, const RunSummary& summary) {
+  const std::vector<std::string> repeated = parenthesised(summary.repeated);
+  std::vector<std::string> units = summary.done;
+  units.insert(units.end(), repeated.begin(), repeated.end());
+  std::vector<std::string> lines = output_lines(units, {.lead = "", .indent = 2});
+  if (lines.size() > 1 && !repeated.empty()) {
+    lines = output_lines(summary.done, {.lead = "", .indent = 2});
+    for (std::string& line : output_lines(repeated, {.lead = "  ", .indent = 3})) lines.push_back(std::move(line));
+  }
+  for (const std::string& line : lines) std::fprintf(stream, "%s\n", line.c_str());
+}
+
+Status write_standard_output(const std::uint8_t* image, const RunSummary& summary) {
   Bank scratch;
   if (const LoadOutcome checked = check_dump(image, kDumpBytes, scratch); checked != LoadOutcome::Loaded)
     return file_fault(kStandardOutput, outcome_text(checked),
@@ -59,7 +81,7 @@ Status write_standard_output(const std::uint8_t* image, const std::string& summa
   if (std::fflush(stdout) != 0 || !write_all(STDOUT_FILENO, image, kDumpBytes))
     return file_fault(kStandardOutput, std::string("cannot write the dump: ") + std::strerror(errno),
                       FaultKind::Output);
-  std::fprintf(stderr, "%s\n", summary.c_str());
+  put_summary(stderr, summary);
   return {};
 }
 
@@ -114,11 +136,15 @@ Status no_terminal(std::span<const char* const> inputs, const char* out) {
   return {};
 }
 
-Status write_output(const char* out, const std::uint8_t* image, const std::string& summary) {
+RunSummary summary_of_run(const std::string& done, const std::vector<std::string>& repeated) {
+  return {.done = words_of(done), .repeated = repeated};
+}
+
+Status write_output(const char* out, const std::uint8_t* image, const RunSummary& summary) {
   if (is_standard_stream(out)) return write_standard_output(image, summary);
   if (const SaveResult saved = write_dump(out, image); saved.outcome != SaveOutcome::Written)
     return file_fault(out, outcome_line(saved), FaultKind::Output);
-  std::printf("%s\n", summary.c_str());
+  put_summary(stdout, summary);
   return {};
 }
 

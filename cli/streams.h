@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cli/support.h"
 #include "timbrale/fault.h"
@@ -36,11 +37,24 @@ Status one_standard_input(std::span<const char* const> inputs);
 Status no_terminal(std::initializer_list<const char*> inputs, const char* out = nullptr);
 Status no_terminal(std::span<const char* const> inputs, const char* out = nullptr);
 
+// A run's summary line: what was done, in words (a name kept whole in
+// one), and then, in parentheses, what it repeats (the options given, the
+// specs), each kept whole. Where it passes 80 columns, what it repeats
+// begins a line of its own, two columns in:
+//   generated programs 84 to 99 from model 3 with seed 1471
+//     (--model 3 --start 84 --end 99 --seed 1471 --retype 5 --settings low
+//      --names numbered)
+struct RunSummary {
+  std::vector<std::string> done;
+  std::vector<std::string> repeated;
+};
+RunSummary summary_of_run(const std::string& done, const std::vector<std::string>& repeated = {});
+
 // Writes the 14179 bytes of image as out: a new file, never over an existing
 // one, and then the summary line on standard output; or, for "-", standard
 // output (which no_terminal has found no terminal) once the image has
 // passed the load screen's checks, and the summary on standard error.
-Status write_output(const char* out, const std::uint8_t* image, const std::string& summary);
+Status write_output(const char* out, const std::uint8_t* image, const RunSummary& summary);
 
 // Flushes standard output. When it cannot be written (a full disk, a closed
 // pipe, a closed descriptor), drops what is still buffered, so that it is

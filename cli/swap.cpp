@@ -51,7 +51,7 @@ int swap_command(int argc, char* argv[]) {
                               shown_program_name(dump->bank[b]) + ")";
   swap_programs(dump->bank, a, b);
   pack_bank(dump->bank, dump->image);
-  return report(write_output(out, dump->image, summary));
+  return report(write_output(out, dump->image, summary_of_run(summary)));
 }
 
 }  // namespace cli

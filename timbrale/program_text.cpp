@@ -6,16 +6,41 @@
 #include "platform/localname.h"
 #include "timbrale/generator.h"
 #include "timbrale/genes.h"
+#include "timbrale/text_lines.h"
 
 namespace {
 
-constexpr int kBytesPerRow = 10;
+// Seven of the widest ("123=-128") fit a line after its start.
+constexpr int kBytesPerRow = 7;
 
-// "12  effect1  " and the like: the number in two columns, the label in eight.
+// "12 effect1  " and the like: the number in two columns, the label in eight.
 std::string line_start(int number, const std::string& label) {
   char start[32];
-  std::snprintf(start, sizeof start, "%2d  %-8s ", number, label.c_str());
+  std::snprintf(start, sizeof start, "%2d %-8s ", number, label.c_str());
   return start;
+}
+
+// The lines of a field: its start, then its groups of values, broken
+// between groups where the line would pass the width and carried on under
+// the first group; a group too long for a line of its own is broken
+// between its values.
+void add_field(std::vector<std::string>& lines, const std::string& start, const std::vector<std::string>& groups,
+               int indent) {
+  std::vector<std::string> units;
+  for (const std::string& group : groups) {
+    if (indent + columns_of(group) <= kOutputColumns) {
+      units.push_back(group);
+      continue;
+    }
+    for (std::string& word : words_of(group)) units.push_back(std::move(word));
+  }
+  for (std::string& line : output_lines(units, {.lead = start, .indent = indent})) lines.push_back(std::move(line));
+}
+
+void add_field(std::vector<std::string>& lines, int number, const std::string& label,
+               const std::vector<std::string>& groups) {
+  const std::string start = line_start(number, label);
+  add_field(lines, start, groups, columns_of(start));
 }
 
 std::string value_at(ProgramView program, int y) {
@@ -26,7 +51,8 @@ bool type_known(int type) {
   return type >= 0 && type < kEffectTypes;
 }
 
-std::string effect_text(ProgramView program, const Gene& gene) {
+// "type 9", "drawn 20=8 21=1 23=77 24=5 25=1", "copied 22=119 26=0 27=0".
+std::vector<std::string> effect_groups(ProgramView program, const Gene& gene) {
   const int type = program[gene.first_byte];
   std::string drawn;
   std::string copied;
@@ -34,11 +60,10 @@ std::string effect_text(ProgramView program, const Gene& gene) {
     std::string& to = draws_effect_parameter(type, gene.parameters + k) ? drawn : copied;
     to += " " + value_at(program, gene.parameters + k);
   }
-  std::string text = "type " + std::to_string(type);
-  if (!type_known(type)) text += " unknown";
-  if (!drawn.empty()) text += "  drawn" + drawn;
-  if (!copied.empty()) text += "  copied" + copied;
-  return text;
+  std::vector<std::string> groups = {"type " + std::to_string(type) + (type_known(type) ? "" : " unknown")};
+  if (!drawn.empty()) groups.push_back("drawn" + drawn);
+  if (!copied.empty()) groups.push_back("copied" + copied);
+  return groups;
 }
 
 // "type 9 (8 1 119 77 5 1 0 0)": an effect's values in byte order.
@@ -79,12 +104,11 @@ std::string program_name_text(ProgramView program) {
 
 std::vector<std::string> show_lines(int number, ProgramView program) {
   std::vector<std::string> lines;
-  lines.push_back(line_start(number, "name") + program_name_text(program));
-  for (const Gene& gene : genes()) {
-    const std::string value =
-        gene.kind == GeneKind::Effect ? effect_text(program, gene) : value_at(program, gene.first_byte);
-    lines.push_back(line_start(number, gene.name) + value);
-  }
+  add_field(lines, number, "name", {program_name_text(program)});
+  for (const Gene& gene : genes())
+    add_field(lines, number, gene.name,
+              gene.kind == GeneKind::Effect ? effect_groups(program, gene)
+                                            : std::vector{value_at(program, gene.first_byte)});
   std::string row;
   int in_row = 0;
   for (int y = 0; y < kProgramBytes; ++y) {
@@ -100,36 +124,37 @@ std::vector<std::string> show_lines(int number, ProgramView program) {
   return lines;
 }
 
-std::string diff_line(int number, ProgramView a, ProgramView b) {
+std::vector<std::string> diff_lines(int number, ProgramView a, ProgramView b) {
   int count[kByteGroups] = {};
   for (int y = 0; y < kProgramBytes; ++y)
     if (a[y] != b[y]) ++count[static_cast<int>(byte_group(y))];
-  std::string what;
+  std::vector<std::string> groups;
   for (int g = 0; g < kByteGroups; ++g) {
     if (count[g] == 0) continue;
-    if (!what.empty()) what += ", ";
-    what += std::string(byte_group_name(static_cast<ByteGroup>(g))) + " " + std::to_string(count[g]);
+    if (!groups.empty()) groups.back() += ',';
+    groups.push_back(std::string(byte_group_name(static_cast<ByteGroup>(g))) + " " + std::to_string(count[g]));
   }
-  if (what.empty()) return what;
-  std::string names = program_name_text(a);
-  if (names_differ(a, b)) names += " -> " + program_name_text(b);
-  char start[8];
-  std::snprintf(start, sizeof start, "%2d  ", number);
-  return start + names + ": " + what;
+  std::vector<std::string> lines;
+  if (groups.empty()) return lines;
+  char number_start[8];
+  std::snprintf(number_start, sizeof number_start, "%2d ", number);
+  std::string start = number_start + program_name_text(a);
+  if (names_differ(a, b)) start += " -> " + program_name_text(b);
+  add_field(lines, start + ": ", groups, columns_of(number_start));
+  return lines;
 }
 
 std::vector<std::string> diff_value_lines(int number, ProgramView a, ProgramView b) {
   std::vector<std::string> lines;
-  if (names_differ(a, b))
-    lines.push_back(line_start(number, "name") + program_name_text(a) + " -> " + program_name_text(b));
+  if (names_differ(a, b)) add_field(lines, number, "name", {program_name_text(a), "-> " + program_name_text(b)});
   for (int g = 0; g < kGenes; ++g) {
     if (!gene_differs(a, b, g)) continue;
     const Gene& gene = genes()[g];
-    const std::string change =
-        gene.kind == GeneKind::Effect
-            ? effect_values(a, gene) + " -> " + effect_values(b, gene)
-            : std::to_string(a[gene.first_byte]) + " -> " + std::to_string(b[gene.first_byte]);
-    lines.push_back(line_start(number, gene.name) + change);
+    const int y = gene.first_byte;
+    add_field(lines, number, gene.name,
+              gene.kind == GeneKind::Effect
+                  ? std::vector{effect_values(a, gene), "-> " + effect_values(b, gene)}
+                  : std::vector{std::to_string(a[y]) + " -> " + std::to_string(b[y])});
   }
   for (int y = 0; y < kProgramBytes; ++y)
     if (is_other_byte(y) && a[y] != b[y])

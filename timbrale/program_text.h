@@ -8,23 +8,36 @@
 // negative value v is the byte v + 256 of the dump. The generator draws no
 // negative value, so a negative value always comes from the model.
 //
+// Every line keeps within the 80 columns of a terminal (text_lines.h): a
+// field whose values pass them is carried on, between two groups of values
+// (or two values), on lines under its first value; a number or a word is
+// never split.
+//
 // show, for program 12:
-//   12  name     Warm Pad 1
-//   12  effect1  type 9  drawn 20=8 21=1 23=77 24=5 25=1  copied 22=119 26=0 27=0
-//   12  effect2  type 40 unknown  copied 28=0 29=3 30=0 31=0 32=0 33=0 34=0 35=0
-//   12  tone1    36=91
+//   12 name     Warm Pad 1
+//   12 effect1  type 9 drawn 20=8 21=1 23=77 24=5 25=1 copied 22=119 26=0 27=0
+//   12 effect2  type 20 drawn 28=86 30=47 31=77
+//               copied 29=65 32=69 33=33 34=27 35=26
+//   12 tone1    36=91
 //   ...
-//   12  tone16   114=3
-//   12  bytes    10=0 13=0 14=0 15=0 16=0 17=0 18=0 19=0 38=0 39=0
-//   ... (the other bytes, ten a row, by position)
+//   12 tone16   114=3
+//   12 bytes    10=0 13=0 14=0 15=0 16=0 17=0 18=0
+//   ... (the other bytes, seven a row, by position)
 // "drawn" are the parameters that the effect's type draws, "copied" those
-// it copies from the model; a type outside the table copies them all.
+// it copies from the model; a type outside the table ("type 40 unknown")
+// copies them all.
+//
+// diff, for each program that differs:
+//   12 Warm Pad 1: effect types 2, first effect 5, tone 9
+//   20 Brass 1 -> Deep Pad: name 8, effect types 2, first effect 8,
+//      second effect 8, tone 16, other 79
 //
 // diff --values, for each gene and each other byte that differs:
-//   12  name     Warm Pad 1 -> Warm Pad 12
-//   12  effect1  type 9 (8 1 119 77 5 1 0 0) -> type 25 (3 1 0 9 40 0 12 -100)
-//   12  tone3    50 -> 61
-//   12  byte 13  0 -> 5
+//   12 name     Warm Pad 1 -> Warm Pad 12
+//   12 effect1  type 9 (8 1 119 77 5 1 0 0)
+//               -> type 25 (3 1 0 9 40 0 12 -100)
+//   12 tone3    50 -> 61
+//   12 byte 13  0 -> 5
 #pragma once
 
 #include <string>
@@ -36,13 +49,13 @@
 // blanks, trailing blanks dropped.
 std::string program_name_text(ProgramView program);
 
-// Program `number` by value, one gene a line, then the other bytes.
+// Program `number` by value, one gene a field, then the other bytes.
 std::vector<std::string> show_lines(int number, ProgramView program);
 
-// diff's line for program `number` of two banks, "12  Warm Pad 1: effect
-// types 2, first effect 5, tone 9" ("12  Bells -> Bell Pad: name 4" when the
-// names differ); empty when the programs are the same.
-std::string diff_line(int number, ProgramView a, ProgramView b);
+// diff's lines for program `number` of two banks, "12 Warm Pad 1: effect
+// types 2, first effect 5, tone 9" ("12 Bells -> Bell Pad: name 4" when the
+// names differ); none when the programs are the same.
+std::vector<std::string> diff_lines(int number, ProgramView a, ProgramView b);
 
 // The lines of diff --values for program `number`; none when a and b are
 // the same.

@@ -108,26 +108,30 @@ std::string listing(const std::vector<std::string>& first_names = {}) {
 const std::string kOddNames = "Caf\xc3\xa9 Pad !";  // é in UTF-8, the escape as a blank
 
 const std::string kChangedDiff =
-    " 5  Prog 05: effect types 1, first effect 2\n"
-    " 7  Prog 07 -> Renamed: name 7\n"
-    " 9  Prog 09: effect types 1, second effect 1, tone 2, other 1\n"
-    "99  Prog 99: other 1\n"
+    " 5 Prog 05: effect types 1, first effect 2\n"
+    " 7 Prog 07 -> Renamed: name 7\n"
+    " 9 Prog 09: effect types 1, second effect 1, tone 2, other 1\n"
+    "99 Prog 99: other 1\n"
     "header: 1 byte differs\n";
 
 // The same differences by value: bytes are flipped with 0x81, so 2 becomes
-// -125, 13 becomes -116, 0 becomes -127.
+// -125, 13 becomes -116, 0 becomes -127. An effect's new values are
+// carried on to a line of their own, under the old.
 const std::string kChangedValues =
-    " 5  effect1  type 2 (-81 -74 -67 -60 -53 -46 -39 -32) -> type -125 (46 55 -67 -60 -53 -46 -39 -32)\n"
-    " 7  name     Prog 07 -> Renamed\n"
-    " 9  effect2  type 13 (-13 -6 1 8 15 22 29 36) -> type -116 (114 -6 1 8 15 22 29 36)\n"
-    " 9  tone1    43 -> -86\n"
-    " 9  tone14   0 -> -127\n"
-    " 9  byte 10  117 -> -12\n"
-    "99  byte 123 -102 -> 27\n"
+    " 5 effect1  type 2 (-81 -74 -67 -60 -53 -46 -39 -32)\n"
+    "            -> type -125 (46 55 -67 -60 -53 -46 -39 -32)\n"
+    " 7 name     Prog 07 -> Renamed\n"
+    " 9 effect2  type 13 (-13 -6 1 8 15 22 29 36)\n"
+    "            -> type -116 (114 -6 1 8 15 22 29 36)\n"
+    " 9 tone1    43 -> -86\n"
+    " 9 tone14   0 -> -127\n"
+    " 9 byte 10  117 -> -12\n"
+    "99 byte 123 -102 -> 27\n"
     "header: 1 byte differs\n";
 
 const std::string kRun10To12 =
-    "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242)\n";
+    "generated programs 10 to 12 from model 3 with seed 4242\n"
+    "  (--model 3 --start 10 --end 12 --seed 4242)\n";
 
 // The help of commands, whole: the usage broken under the first option, the
 // texts of the options in one column (three blanks after the longest, or
@@ -257,15 +261,18 @@ const Invocation kInvocations[] = {
      "new.syx"}, {"bank.syx"}, 0, kRun10To12, "", {"new.syx"}},
     // A range that holds the model replaces it too, and says so.
     {"GenerateWholeBank", {"generate", "--model", "0", "--start", "0", "--end", "99", "--seed", "0", "bank.syx", "new.syx"},
-     {"bank.syx"}, 0, "generated programs 0 to 99 from model 0 with seed 0 (--model 0 --start 0 --end 99 --seed 0)\n",
+     {"bank.syx"}, 0, "generated programs 0 to 99 from model 0 with seed 0\n"
+                      "  (--model 0 --start 0 --end 99 --seed 0)\n",
      "timbrale: --model 0 lies in --start 0 --end 99: program 0 is replaced too\n", {"new.syx"}},
     {"GenerateTheModelAlone", {"generate", "--model", "12", "--start", "12", "--end", "12", "--seed", "0", "bank.syx",
                                "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 12 to 12 from model 12 with seed 0 (--model 12 --start 12 --end 12 --seed 0)\n",
+     "generated programs 12 to 12 from model 12 with seed 0\n"
+     "  (--model 12 --start 12 --end 12 --seed 0)\n",
      "timbrale: --model 12 lies in --start 12 --end 12: program 12 is replaced too\n", {"new.syx"}},
     {"GenerateTheModelNextToTheRange", {"generate", "--model", "9", "--start", "10", "--end", "12", "--seed", "0",
                                         "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 10 to 12 from model 9 with seed 0 (--model 9 --start 10 --end 12 --seed 0)\n", "", {"new.syx"}},
+     "generated programs 10 to 12 from model 9 with seed 0\n"
+     "  (--model 9 --start 10 --end 12 --seed 0)\n", "", {"new.syx"}},
     // The range is never taken for granted: without it, nothing is written.
     // (The rules between options: test_options.cpp; each command keeps one
     // case of each rule it declares.)
@@ -273,7 +280,8 @@ const Invocation kInvocations[] = {
      "timbrale: generate needs --start A: it replaces programs A to B, and only those\n", {}},
     {"GenerateLeadingZeros", {"generate", "--model", "07", "--start", "099", "--end", "99", "--seed", "65535", "bank.syx",
                               "new.syx"},
-     {"bank.syx"}, 0, "generated programs 99 to 99 from model 7 with seed 65535 (--model 7 --start 99 --end 99 --seed 65535)\n",
+     {"bank.syx"}, 0, "generated programs 99 to 99 from model 7 with seed 65535\n"
+                      "  (--model 7 --start 99 --end 99 --seed 65535)\n",
      "", {"new.syx"}},
     {"GenerateWithoutSeed", {"generate", "--model", "3", "--start", "10", "--end", "19", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
      "generated programs 10 to 19 from model 3 with seed ", "", {"new.syx"}, Out::Starts},
@@ -317,8 +325,8 @@ const Invocation kInvocations[] = {
      {"bank.syx"}, kUsage, "", "timbrale: --retype '33': not a number from 0 to 32\n", {}},
     {"GenerateRetypeAtLowSettings", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242",
                                      "--settings", "low", "--retype", "25", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
-     "--retype 25 --settings low)\n", "", {"new.syx"}},
+     "generated programs 10 to 12 from model 3 with seed 4242\n"
+     "  (--model 3 --start 10 --end 12 --seed 4242 --retype 25 --settings low)\n", "", {"new.syx"}},
     {"GenerateSettingsWithoutRetype", {"generate", "--model", "3", "--start", "10", "--end", "19", "--settings", "middle",
                                        "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --settings needs --retype\n", {}},
@@ -359,12 +367,13 @@ const Invocation kInvocations[] = {
     // generate, steered: each option given is repeated, in one order
     {"GenerateSteered", {"generate", "--names", "numbered", "--keep", "effects,tone3", "--strength", "8", "--model", "3",
                          "--start", "10", "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
-     "--strength 8 --keep effects,tone3 --names numbered)\n", "", {"new.syx"}},
+     "generated programs 10 to 12 from model 3 with seed 4242\n"
+     "  (--model 3 --start 10 --end 12 --seed 4242 --strength 8 --keep effects,tone3\n"
+     "   --names numbered)\n", "", {"new.syx"}},
     {"GenerateFullStrengthGiven", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242",
                                    "--strength", "100", "--names=model", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
-     "--strength 100 --names model)\n", "", {"new.syx"}},
+     "generated programs 10 to 12 from model 3 with seed 4242\n"
+     "  (--model 3 --start 10 --end 12 --seed 4242 --strength 100 --names model)\n", "", {"new.syx"}},
     {"GenerateStrengthZero", {"generate", "--model", "3", "--strength", "0", "bank.syx", "new.syx"}, {"bank.syx"},
      kUsage, "", "timbrale: --strength '0': not a number from 1 to 100\n", {}},
     {"GenerateStrength101", {"generate", "--model", "3", "--strength", "101", "bank.syx", "new.syx"}, {"bank.syx"},
@@ -385,18 +394,19 @@ const Invocation kInvocations[] = {
     // cross
     {"Cross", {"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12", "--seed", "4242", "bank.syx",
                "new.syx"}, {"bank.syx"}, 0,
-     "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242 (--model 3 --mate 60 --start 10 --end 12 "
-     "--seed 4242)\n", "", {"new.syx"}},
+     "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242\n"
+     "  (--model 3 --mate 60 --start 10 --end 12 --seed 4242)\n", "", {"new.syx"}},
     {"CrossEveryOption", {"cross", "--model", "3", "--mate", "3", "--mate-file", "changed.syx", "--start", "0",
                           "--end", "2", "--bias", "30", "--strength", "8", "--keep", "tone", "--names", "numbered",
                           "--seed", "7", "bank.syx", "new.syx"}, {"bank.syx", "changed.syx"}, 0,
-     "crossed programs 0 to 2 from model 3 and mate 3 with seed 7 (--model 3 --mate 3 --mate-file changed.syx "
-     "--start 0 --end 2 --seed 7 --bias 30 --strength 8 --keep tone --names numbered)\n", "", {"new.syx"}},
+     "crossed programs 0 to 2 from model 3 and mate 3 with seed 7\n"
+     "  (--model 3 --mate 3 --mate-file changed.syx --start 0 --end 2 --seed 7\n"
+     "   --bias 30 --strength 8 --keep tone --names numbered)\n", "", {"new.syx"}},
     {"CrossMateFileQuotedInTheSummary", {"cross", "--model", "3", "--mate", "3", "--mate-file", "two banks.syx",
                                          "--start", "0", "--end", "2", "--seed", "7", "bank.syx", "new.syx"},
      {"bank.syx", "two banks.syx"}, 0,
-     "crossed programs 0 to 2 from model 3 and mate 3 with seed 7 (--model 3 --mate 3 --mate-file 'two banks.syx' "
-     "--start 0 --end 2 --seed 7)\n", "", {"new.syx"}},
+     "crossed programs 0 to 2 from model 3 and mate 3 with seed 7\n"
+     "  (--model 3 --mate 3 --mate-file 'two banks.syx' --start 0 --end 2 --seed 7)\n", "", {"new.syx"}},
     {"CrossWithoutSeed", {"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12", "bank.syx",
                           "new.syx"}, {"bank.syx"}, 0,
      "crossed programs 10 to 12 from model 3 and mate 60 with seed ", "", {"new.syx"}, Out::Starts},
@@ -415,8 +425,8 @@ const Invocation kInvocations[] = {
      "timbrale: --blend and --merge exclude each other\n", {}},
     {"CrossMergeWithAThird", {"cross", "--model", "3", "--mate", "60", "--third", "61", "--merge", "5", "--start", "10",
                               "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242 (--model 3 --mate 60 --start 10 --end 12 "
-     "--seed 4242 --merge 5 --third 61)\n", "", {"new.syx"}},
+     "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242\n"
+     "  (--model 3 --mate 60 --start 10 --end 12 --seed 4242 --merge 5 --third 61)\n", "", {"new.syx"}},
     {"CrossThirdWithoutMerge", {"cross", "--model", "3", "--mate", "4", "--third", "5", "--start", "10", "--end", "12",
                                 "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --third needs --merge\n", {}},
@@ -430,7 +440,7 @@ const Invocation kInvocations[] = {
      "timbrale: --mate 10 lies in --start 10 --end 12: the children would replace it\n", {}},
     {"CrossMateFromAnotherFileMayLieInRange", {"cross", "--model", "3", "--mate", "10", "--mate-file", "changed.syx",
                                                "--start", "10", "--end", "12", "--seed", "1", "bank.syx", "new.syx"},
-     {"bank.syx", "changed.syx"}, 0, "crossed programs 10 to 12 from model 3 and mate 10 with seed 1 ", "",
+     {"bank.syx", "changed.syx"}, 0, "crossed programs 10 to 12 from model 3 and mate 10 with seed 1\n", "",
      {"new.syx"}, Out::Starts},
     {"CrossAProgramWithItself", {"cross", "--model", "3", "--mate", "3", "--start", "10", "--end", "12", "bank.syx",
                                  "new.syx"}, {"bank.syx"}, kUsage, "",
@@ -452,9 +462,9 @@ const Invocation kInvocations[] = {
     {"CrossHelp", {"cross", "--help"}, {}, 0, kCrossHelp, "", {}},
 
     // show
-    {"ShowOne", {"show", "bank.syx", "3"}, {"bank.syx"}, 0, " 3  name     Prog 03\n 3  effect1  type 21  ", "", {},
+    {"ShowOne", {"show", "bank.syx", "3"}, {"bank.syx"}, 0, " 3 name     Prog 03\n 3 effect1  type 21 drawn ", "", {},
      Out::Starts},
-    {"ShowTheNameInTheLocale", {"show", "odd.syx", "0"}, {"odd.syx"}, 0, " 0  name     " + kOddNames + "\n", "", {},
+    {"ShowTheNameInTheLocale", {"show", "odd.syx", "0"}, {"odd.syx"}, 0, " 0 name     " + kOddNames + "\n", "", {},
      Out::Starts},
     {"ShowProgram100", {"show", "bank.syx", "3", "100"}, {"bank.syx"}, kUsage, "",
      "timbrale: show: program '100': not a number from 0 to 99\n", {}},
@@ -469,10 +479,10 @@ const Invocation kInvocations[] = {
     {"DiffSame", {"diff", "bank.syx", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
     {"DiffChanged", {"diff", "bank.syx", "changed.syx"}, {"bank.syx", "changed.syx"}, 1, kChangedDiff, "", {}},
     {"DiffNamesFromBothSides", {"diff", "changed.syx", "bank.syx"}, {"bank.syx", "changed.syx"}, 1,
-     " 5  Prog 05: effect types 1, first effect 2\n"
-     " 7  Renamed -> Prog 07: name 7\n"
-     " 9  Prog 09: effect types 1, second effect 1, tone 2, other 1\n"
-     "99  Prog 99: other 1\n"
+     " 5 Prog 05: effect types 1, first effect 2\n"
+     " 7 Renamed -> Prog 07: name 7\n"
+     " 9 Prog 09: effect types 1, second effect 1, tone 2, other 1\n"
+     "99 Prog 99: other 1\n"
      "header: 1 byte differs\n", "", {}},
     {"DiffHeaderOnly", {"diff", "bank.syx", "header8.syx"}, {"bank.syx", "header8.syx"}, 1, "header: 1 byte differs\n",
      "", {}},

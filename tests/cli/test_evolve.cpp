@@ -340,7 +340,7 @@ TEST(EvolveCommand, TheLogReplaysTheSessionByteForByte) {
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_GE(std::count(one.begin(), one.end(), '\n'), 3) << one;
     EXPECT_NE(first.err.find("no MIDI port (--offline): nothing is played"), std::string::npos) << first.err;
-    EXPECT_NE(first.out.find("85  effect1  type"), std::string::npos) << "show prints by value\n" << first.out;
+    EXPECT_NE(first.out.find("85 effect1  type"), std::string::npos) << "show prints by value\n" << first.out;
     EXPECT_TRUE(first.out.ends_with(c.said)) << first.out;
 
     const std::string log = read_text((dir.path() / "session.log").string());

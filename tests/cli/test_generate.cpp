@@ -200,7 +200,7 @@ std::set<int> programs_named(const std::string& diff_output) {
   std::set<int> programs;
   std::istringstream lines(diff_output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("header:")) continue;
+    if (line.starts_with("header:") || line.starts_with("   ")) continue;  // a line carried on
     programs.insert(std::stoi(line.substr(0, 2)));
   }
   return programs;
@@ -215,7 +215,9 @@ TEST_F(Generate, DiffNamesExactlyTheGeneratedRange) {
   // Every new program carries the model's name; the header is kept.
   std::istringstream lines(diff.out);
   for (std::string line; std::getline(lines, line);)
-    EXPECT_NE(line.find(" -> Prog 42: name "), std::string::npos) << line;
+    if (!line.starts_with("   ")) {
+      EXPECT_NE(line.find(" -> Prog 42: name "), std::string::npos) << line;
+    }
 }
 
 // The options between the parentheses of a summary line.

@@ -35,14 +35,14 @@ check() {
 
   run generate --model 3 --start 10 --end 19 --seed 4242 "$BANK" a.syx >a.txt || fail "$program: generate failed"
   run generate --model 3 --start 10 --end 19 --seed 4242 "$BANK" b.syx >/dev/null || fail "$program: generate failed"
-  grep -qx 'generated programs 10 to 19 from model 3 with seed 4242 (--model 3 --start 10 --end 19 --seed 4242)' a.txt ||
-    fail "$program: generate printed: $(cat a.txt)"
+  [ "$(cat a.txt)" = 'generated programs 10 to 19 from model 3 with seed 4242
+  (--model 3 --start 10 --end 19 --seed 4242)' ] || fail "$program: generate printed: $(cat a.txt)"
   cmp -s a.syx b.syx || fail "$program: one seed gave two files"
 
   local status=0
   run diff "$BANK" a.syx >diff.txt || status=$?
   [ "$status" -eq 1 ] || fail "$program: diff ended with $status"
-  [ "$(cut -c1-2 diff.txt | tr -d ' ' | tr '\n' ' ')" = "10 11 12 13 14 15 16 17 18 19 " ] ||
+  [ "$(grep -v '^   ' diff.txt | cut -c1-2 | tr -d ' ' | tr '\n' ' ')" = "10 11 12 13 14 15 16 17 18 19 " ] ||
     fail "$program: diff named: $(cat diff.txt)"
 
   # The steered variations and a pipe.
@@ -50,13 +50,15 @@ check() {
     pad.syx >/dev/null || fail "$program: steered generate failed"
   run cross --model 3 --mate 5 --start 80 --end 84 --seed 7 pad.syx cross.syx >/dev/null ||
     fail "$program: cross failed"
-  run show cross.syx 80 | grep -q '^80  tone16   114=' || fail "$program: show did not show tone16"
-  [ "$(run show pad.syx 3 | grep effect | cut -c5-)" = "$(run show pad.syx 95 | grep effect | cut -c5-)" ] ||
+  run show cross.syx 80 | grep -q '^80 tone16   114=' || fail "$program: show did not show tone16"
+  # The effects' lines, with those they are carried on to.
+  effects() { run show pad.syx "$1" | grep -Ev '^.. (name|tone|bytes)' | cut -c4-; }
+  [ "$(effects 3)" = "$(effects 95)" ] ||
     fail "$program: the kept effects differ from the model's"
   status=0
   run diff --values pad.syx cross.syx >values.txt || status=$?
   [ "$status" -eq 1 ] || fail "$program: diff --values ended with $status"
-  grep -q '^80  name .* -> Dark Pad$' values.txt || fail "$program: diff --values printed $(cat values.txt)"
+  grep -q '^80 name .* -> Dark Pad$' values.txt || fail "$program: diff --values printed $(cat values.txt)"
   env -u TERM LC_ALL=C.UTF-8 "$program" generate --model 3 --start 90 --end 99 --seed 7 - - <"$BANK" 2>/dev/null |
     env -u TERM LC_ALL=C.UTF-8 "$program" list - | grep -q '^99  ' || fail "$program: the pipe failed"
 

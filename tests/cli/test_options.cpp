@@ -220,9 +220,10 @@ TEST(OptionValues, TheSummaryRepeatsWhatWasGiven) {
                                    "--count", "3",      "--quiet",      "--place", "middle"};
   Values values;
   ASSERT_TRUE(read(args, kValues, kNoValueOperands, values).ok());
-  EXPECT_EQ(kValues.summary_of(values), "--place middle --quiet --count 3 --pair 1,2 --keep tone,effect1");
+  EXPECT_EQ(kValues.summary_of(values), (std::vector<std::string>{"--place middle", "--quiet", "--count 3",
+                                                                  "--pair 1,2", "--keep tone,effect1"}));
   Values none;
-  EXPECT_EQ(kValues.summary_of(none), "");
+  EXPECT_TRUE(kValues.summary_of(none).empty());
 }
 
 // ------------------------------------------------------------ operands

@@ -59,12 +59,11 @@ TEST_F(Pipes, ADumpThroughPipesIsTheDumpThroughFiles) {
   };
   const Case cases[] = {
       {{"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242", "--strength", "8"},
-       "generated programs 10 to 12 from model 3 with seed 4242 (--model 3 --start 10 --end 12 --seed 4242 "
-       "--strength 8)\n"},
+       "generated programs 10 to 12 from model 3 with seed 4242\n"
+       "  (--model 3 --start 10 --end 12 --seed 4242 --strength 8)\n"},
       {{"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12", "--seed", "4242"},
-       "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242 (--model 3 --mate 60 --start 10 "
-       "--end 12 "
-       "--seed 4242)\n"},
+       "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242\n"
+       "  (--model 3 --mate 60 --start 10 --end 12 --seed 4242)\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> through_files = c.options;

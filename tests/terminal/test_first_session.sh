@@ -66,9 +66,9 @@ for run in 1 2; do
   dir=$(sed -E 's/^what you saved is in (.*): savefile\.syx *$/\1/' <<<"$line")
   [ -f "$dir/savefile.syx" ] || fail "session $run: no savefile.syx in '$dir' ($line)"
   [ "$(stat -c %s "$dir/savefile.syx")" -eq 14179 ] || fail "session $run: savefile.syx is not a dump file"
-  # diff exits 1 for files that differ.
+  # diff exits 1 for files that differ; a line it carries on begins with blanks.
   differences=$("$PROGRAM" diff "$DEMO/tempfile.syx" "$dir/savefile.syx" || true)
-  changed=$(cut -c1-2 <<<"$differences" | paste -sd' ' -)
+  changed=$(grep -v '^   ' <<<"$differences" | cut -c1-2 | paste -sd' ' -)
   [ "$changed" = "90 91 92 93 94 95 96 97 98 99" ] || fail "session $run: programs changed: $changed"
   told+=("$dir")
 done
