@@ -25,7 +25,12 @@ std::string lines_within(const std::string& text, int columns, const Hanging& st
 }
 
 void put_lines(std::FILE* stream, const std::string& text, const Hanging& start) {
-  std::fputs(lines_within(text, line_width(stream), start).c_str(), stream);
+  if (isatty(fileno(stream)) == 1) {
+    std::fputs(lines_within(text, line_width(stream), start).c_str(), stream);
+    return;
+  }
+  // Into a file or a pipe a name longer than a line stays whole, for grep.
+  for (const std::string& line : output_lines(words_of(text), start)) std::fprintf(stream, "%s\n", line.c_str());
 }
 
 void tell(const std::string& text) {

@@ -21,7 +21,10 @@ int line_width(std::FILE* stream = stderr);
 // the next line before the line end does.
 std::string lines_within(const std::string& text, int columns, const Hanging& start = {});
 
-// text written to stream in lines within its width (line_width).
+// text written to stream in lines within its width (line_width): on a
+// terminal a word longer than a line is broken where the terminal would
+// break it; into a file or a pipe it is kept whole, as the output formats
+// keep theirs (output_lines).
 void put_lines(std::FILE* stream, const std::string& text, const Hanging& start = {});
 
 // A line on standard error (an error, a prompt, what to do): on a terminal
