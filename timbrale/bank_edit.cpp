@@ -1,9 +1,13 @@
 #include "timbrale/bank_edit.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 #include "timbrale/distance.h"
 
@@ -60,6 +64,77 @@ ProgramGroups groups_of(Joins& joins, std::size_t count) {
   return groups;
 }
 
+// The cell of the search's grid that a sketch falls in: its sums divided
+// by the cell's side, and its types when a type that differs is already
+// too far.
+struct Cell {
+  std::array<int, kSketchSums> place;
+  std::array<std::int8_t, 2> types;
+  bool operator==(const Cell&) const = default;
+};
+
+struct CellHash {
+  std::size_t operator()(const Cell& cell) const {
+    std::size_t h = 0;
+    for (const int p : cell.place) h = h * 1000003u + static_cast<std::size_t>(p);
+    for (const std::int8_t t : cell.types) h = h * 131u + static_cast<std::uint8_t>(t);
+    return h;
+  }
+};
+
+// Rounded toward minus infinity, so that each cell is `side` sums wide.
+int floor_div(int a, int side) {
+  return a / side - (a % side != 0 && a < 0 ? 1 : 0);
+}
+
+// The sum of the bytes is at most kProgramBytes * 128 from 0: a side
+// longer than twice that puts every sketch into one cell.
+constexpr double kWidestSide = 2.0 * kProgramBytes * 128;
+
+// The programs of `sounds` (one of each sound) joined with every other
+// within `within` by sound_distance. Two such programs differ by at most
+// `within` in each sum of their sketches, so they lie in the same cell of
+// a grid whose side is more than `within`, or in cells next to each other;
+// below kTypeDistance their types are equal too. Only those pairs are
+// looked at, and only those whose sketches are near enough are measured.
+void join_near(std::span<const ProgramView> programs, const std::vector<std::size_t>& sounds, double within,
+               Joins& joins, const SearchProgress& progress) {
+  const int side = static_cast<int>(std::floor(std::min(within, kWidestSide))) + 1;
+  const bool by_type = within < kTypeDistance;
+  std::vector<SoundSketch> sketches;
+  std::vector<Cell> cells;
+  std::unordered_map<Cell, std::vector<std::size_t>, CellHash> grid;
+  for (std::size_t k = 0; k < sounds.size(); ++k) {
+    sketches.push_back(sound_sketch(programs[sounds[k]]));
+    Cell cell{};
+    for (int j = 0; j < kSketchSums; ++j) cell.place[j] = floor_div(sketches.back().sums[j], side);
+    if (by_type) cell.types = sketches.back().types;
+    cells.push_back(cell);
+    grid[cell].push_back(k);
+  }
+  // Every cell next to one or the same: -1, 0 or 1 in each place.
+  constexpr int kNeighbours = 81;
+  static_assert(kSketchSums == 4 && kNeighbours == 3 * 3 * 3 * 3);
+  for (std::size_t k = 0; k < sounds.size(); ++k) {
+    if (progress) progress(k, sounds.size());
+    for (int n = 0; n < kNeighbours; ++n) {
+      Cell near = cells[k];
+      for (int j = 0, code = n; j < kSketchSums; ++j, code /= 3) near.place[j] += code % 3 - 1;
+      const auto found = grid.find(near);
+      if (found == grid.end()) continue;
+      for (const std::size_t other : found->second) {
+        if (other <= k) continue;  // each pair once, from its first
+        const std::size_t a = sounds[k];
+        const std::size_t b = sounds[other];
+        if (joins.root(a) == joins.root(b)) continue;
+        if (sketch_distance(sketches[k], sketches[other]) > within) continue;
+        if (sound_distance(programs[a], programs[b]) <= within) joins.join(a, b);
+      }
+    }
+  }
+  if (progress) progress(sounds.size(), sounds.size());
+}
+
 }  // namespace
 
 void copy_programs(const Bank& source, int first, int last, Bank& target, int at) {
@@ -96,19 +171,23 @@ bool rename_program(Bank& bank, int number, std::string_view name) {
   return true;
 }
 
-ProgramGroups sound_groups(std::span<const ProgramView> programs, std::optional<double> within) {
+ProgramGroups sound_groups(std::span<const ProgramView> programs, std::optional<double> within,
+                           const SearchProgress& progress) {
   Joins joins(programs.size());
-  if (within) {
-    for (std::size_t a = 0; a < programs.size(); ++a)
-      for (std::size_t b = a + 1; b < programs.size(); ++b)
-        if (sound_distance(programs[a], programs[b]) <= *within) joins.join(a, b);
-  } else {
-    std::map<std::string_view, std::size_t> first_of;
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-      const auto [place, added] = first_of.emplace(sound_bytes(programs[i]), i);
-      if (!added) joins.join(place->second, i);
-    }
+  // No two programs lie within a distance below 0 (or within no number).
+  if (within && !(*within >= 0)) return {};
+  // Programs equal in bytes 10 to 123 are 0 apart: the search within a
+  // distance looks at one of each sound.
+  std::map<std::string_view, std::size_t> first_of;
+  std::vector<std::size_t> sounds;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const auto [place, added] = first_of.emplace(sound_bytes(programs[i]), i);
+    if (added)
+      sounds.push_back(i);
+    else
+      joins.join(place->second, i);
   }
+  if (within) join_near(programs, sounds, *within, joins, progress);
   return groups_of(joins, programs.size());
 }
 
