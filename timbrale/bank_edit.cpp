@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 
 #include "timbrale/distance.h"
@@ -91,6 +92,29 @@ int floor_div(int a, int side) {
 // longer than twice that puts every sketch into one cell.
 constexpr double kWidestSide = 2.0 * kProgramBytes * 128;
 
+// How far a sketch lies from a cell of the grid, at least, in its sums.
+int gap_to_cell(const SoundSketch& sketch, const Cell& cell, int side) {
+  int gap = 0;
+  for (int j = 0; j < kSketchSums; ++j) {
+    const int low = cell.place[j] * side;
+    gap += std::max({0, low - sketch.sums[j], sketch.sums[j] - (low + side - 1)});
+  }
+  return gap;
+}
+
+// The cells next to one (-1, 0 or 1 in each place) that come after it:
+// those whose first place that differs is greater.
+std::vector<std::array<int, kSketchSums>> cells_after() {
+  std::vector<std::array<int, kSketchSums>> offsets;
+  for (int code = 0; code < 81; ++code) {
+    std::array<int, kSketchSums> offset{};
+    for (int j = 0, c = code; j < kSketchSums; ++j, c /= 3) offset[j] = c % 3 - 1;
+    const auto first = std::find_if(offset.begin(), offset.end(), [](int o) { return o != 0; });
+    if (first != offset.end() && *first > 0) offsets.push_back(offset);
+  }
+  return offsets;
+}
+
 // The programs of `sounds` (one of each sound) joined with every other
 // within `within` by sound_distance. Two such programs differ by at most
 // `within` in each sum of their sketches, so they lie in the same cell of
@@ -103,36 +127,53 @@ void join_near(std::span<const ProgramView> programs, const std::vector<std::siz
   const bool by_type = within < kTypeDistance;
   std::vector<SoundSketch> sketches;
   std::vector<Cell> cells;
-  std::unordered_map<Cell, std::vector<std::size_t>, CellHash> grid;
-  for (std::size_t k = 0; k < sounds.size(); ++k) {
-    sketches.push_back(sound_sketch(programs[sounds[k]]));
+  for (const std::size_t i : sounds) {
+    sketches.push_back(sound_sketch(programs[i]));
     Cell cell{};
     for (int j = 0; j < kSketchSums; ++j) cell.place[j] = floor_div(sketches.back().sums[j], side);
     if (by_type) cell.types = sketches.back().types;
     cells.push_back(cell);
-    grid[cell].push_back(k);
   }
-  // Every cell next to one or the same: -1, 0 or 1 in each place.
-  constexpr int kNeighbours = 81;
-  static_assert(kSketchSums == 4 && kNeighbours == 3 * 3 * 3 * 3);
-  for (std::size_t k = 0; k < sounds.size(); ++k) {
-    if (progress) progress(k, sounds.size());
-    for (int n = 0; n < kNeighbours; ++n) {
-      Cell near = cells[k];
-      for (int j = 0, code = n; j < kSketchSums; ++j, code /= 3) near.place[j] += code % 3 - 1;
-      const auto found = grid.find(near);
-      if (found == grid.end()) continue;
-      for (const std::size_t other : found->second) {
-        if (other <= k) continue;  // each pair once, from its first
-        const std::size_t a = sounds[k];
-        const std::size_t b = sounds[other];
-        if (joins.root(a) == joins.root(b)) continue;
-        if (sketch_distance(sketches[k], sketches[other]) > within) continue;
-        if (sound_distance(programs[a], programs[b]) <= within) joins.join(a, b);
+  // The sounds cell by cell, so that a cell's sketches lie side by side.
+  std::vector<std::size_t> order(sounds.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto cell_less = [&](std::size_t a, std::size_t b) {
+    return std::tie(cells[a].place, cells[a].types, a) < std::tie(cells[b].place, cells[b].types, b);
+  };
+  std::sort(order.begin(), order.end(), cell_less);
+  std::vector<SoundSketch> sorted;
+  std::vector<std::size_t> program_of;
+  std::unordered_map<Cell, std::pair<std::size_t, std::size_t>, CellHash> grid;  // first and end in sorted
+  for (const std::size_t k : order) {
+    const auto [place, added] = grid.emplace(cells[k], std::pair{sorted.size(), sorted.size()});
+    ++place->second.second;
+    sorted.push_back(sketches[k]);
+    program_of.push_back(sounds[k]);
+  }
+
+  const auto measure = [&](std::size_t p, std::size_t q) {
+    if (sketch_distance(sorted[p], sorted[q]) > within) return;
+    const std::size_t a = program_of[p];
+    const std::size_t b = program_of[q];
+    if (joins.root(a) != joins.root(b) && sound_distance(programs[a], programs[b]) <= within) joins.join(a, b);
+  };
+  const std::vector<std::array<int, kSketchSums>> after = cells_after();
+  std::size_t done = 0;
+  for (const auto& [cell, range] : grid) {
+    for (std::size_t p = range.first; p < range.second; ++p) {
+      if (progress) progress(done++, sorted.size());
+      for (std::size_t q = p + 1; q < range.second; ++q) measure(p, q);
+      for (const std::array<int, kSketchSums>& offset : after) {
+        Cell near = cell;
+        for (int j = 0; j < kSketchSums; ++j) near.place[j] += offset[j];
+        if (gap_to_cell(sorted[p], near, side) > within) continue;
+        const auto found = grid.find(near);
+        if (found == grid.end()) continue;
+        for (std::size_t q = found->second.first; q < found->second.second; ++q) measure(p, q);
       }
     }
   }
-  if (progress) progress(sounds.size(), sounds.size());
+  if (progress) progress(sorted.size(), sorted.size());
 }
 
 }  // namespace
