@@ -155,7 +155,8 @@ void join_near(std::span<const ProgramView> programs, const std::vector<std::siz
     if (sketch_distance(sorted[p], sorted[q]) > within) return;
     const std::size_t a = program_of[p];
     const std::size_t b = program_of[q];
-    if (joins.root(a) != joins.root(b) && sound_distance(programs[a], programs[b]) <= within) joins.join(a, b);
+    if (joins.root(a) == joins.root(b) || sound_distance_bound(programs[a], programs[b]) > within) return;
+    if (sound_distance(programs[a], programs[b]) <= within) joins.join(a, b);
   };
   const std::vector<std::array<int, kSketchSums>> after = cells_after();
   std::size_t done = 0;

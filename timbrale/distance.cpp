@@ -143,3 +143,20 @@ int sketch_distance(const SoundSketch& a, const SoundSketch& b) {
     if (a.types[e] != b.types[e]) bound += kType;
   return bound;
 }
+
+int sound_distance_bound(ProgramView a, ProgramView b) {
+  // Every byte from 10 on, side by side (which the compiler does many at a
+  // time), less the effects' bytes.
+  int bound = 0;
+  for (std::size_t y = kNameBytes; y < kProgramBytes; ++y) bound += byte_distance(a, b, y);
+  for (int e = 0; e < kEffects; ++e) {
+    const GeneBytes bytes = gene_bytes(e);
+    for (int k = 0; k < bytes.count; ++k) bound -= byte_distance(a, b, bytes.byte[k]);
+  }
+  constexpr int kType = static_cast<int>(kTypeDistance);
+  for (int e = 0; e < kEffects; ++e) {
+    const std::size_t y = genes()[static_cast<std::size_t>(e)].first_byte;
+    if (a[y] != b[y]) bound += kType;
+  }
+  return bound;
+}

@@ -41,3 +41,9 @@ SoundSketch sound_sketch(ProgramView program);
 // the differences of the sums, and kTypeDistance for each type that
 // differs. A whole number, never above the double sound_distance returns.
 int sketch_distance(const SoundSketch& a, const SoundSketch& b);
+
+// A closer lower bound of sound_distance(a, b), cheaper than it: the bytes
+// that count by their difference, exactly, and kTypeDistance for each type
+// that differs. A whole number, never above the double sound_distance
+// returns.
+int sound_distance_bound(ProgramView a, ProgramView b);
