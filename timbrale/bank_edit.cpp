@@ -120,7 +120,9 @@ std::vector<std::array<int, kSketchSums>> cells_after() {
 // `within` in each sum of their sketches, so they lie in the same cell of
 // a grid whose side is more than `within`, or in cells next to each other;
 // below kTypeDistance their types are equal too. Only those pairs are
-// looked at, and only those whose sketches are near enough are measured.
+// looked at (but for cells too far from a sketch to hold a partner), and
+// sound_distance measures only those that its bounds, the sketches' and
+// sound_distance_bound, leave in, of programs not joined yet.
 void join_near(std::span<const ProgramView> programs, const std::vector<std::size_t>& sounds, double within,
                Joins& joins, const SearchProgress& progress) {
   const int side = static_cast<int>(std::floor(std::min(within, kWidestSide))) + 1;
@@ -145,8 +147,7 @@ void join_near(std::span<const ProgramView> programs, const std::vector<std::siz
   std::vector<std::size_t> program_of;
   std::unordered_map<Cell, std::pair<std::size_t, std::size_t>, CellHash> grid;  // first and end in sorted
   for (const std::size_t k : order) {
-    const auto [place, added] = grid.emplace(cells[k], std::pair{sorted.size(), sorted.size()});
-    ++place->second.second;
+    ++grid.try_emplace(cells[k], sorted.size(), sorted.size()).first->second.second;
     sorted.push_back(sketches[k]);
     program_of.push_back(sounds[k]);
   }
