@@ -41,7 +41,12 @@ void BM_DupsWithin50(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) * kPrograms);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_DupsWithin50)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DupsWithin50)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
 // One sound_distance between two programs of different runs.
@@ -49,7 +54,8 @@ void BM_SoundDistance(benchmark::State& state) {
   const std::vector<Program> programs = generated_dumps(2);
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sound_distance(programs[k % kPrograms], programs[kPrograms + (k * 7) % kPrograms]));
+    benchmark::DoNotOptimize(
+        sound_distance(programs[k % kPrograms], programs[kPrograms + (k * 7) % kPrograms]));
     ++k;
   }
 }

@@ -56,7 +56,8 @@ Tables make_tables() {
     t.tone_bytes[static_cast<std::size_t>(g - kEffects)] = genes()[g].first_byte;
   std::size_t other = 0;
   for (int y = kNameBytes; y < kProgramBytes; ++y)
-    if (!gene_of_byte(y) && other < t.other_bytes.size()) t.other_bytes[other++] = static_cast<std::uint8_t>(y);
+    if (!gene_of_byte(y) && other < t.other_bytes.size())
+      t.other_bytes[other++] = static_cast<std::uint8_t>(y);
   return t;
 }
 
@@ -124,7 +125,8 @@ SoundSketch sound_sketch(ProgramView program) {
   SoundSketch sketch{};
   // The bytes dealt to the blocks in turn, so that each block holds tone
   // bytes, which set variations of one model apart, and other bytes.
-  for (std::size_t k = 0; k < t.tone_bytes.size(); ++k) sketch.sums[k % kSketchSums] += program[t.tone_bytes[k]];
+  for (std::size_t k = 0; k < t.tone_bytes.size(); ++k)
+    sketch.sums[k % kSketchSums] += program[t.tone_bytes[k]];
   for (std::size_t k = 0; k < t.other_bytes.size(); ++k)
     sketch.sums[k % kSketchSums] += program[t.other_bytes[k]];
   for (std::size_t e = 0; e < kEffects; ++e) sketch.types[e] = program[genes()[e].first_byte];

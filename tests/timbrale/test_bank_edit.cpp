@@ -215,7 +215,8 @@ ProgramGroups pairwise_groups(const std::vector<ProgramView>& programs, double w
     std::sort(group.begin(), group.end());
     if (group.size() > 1) groups.push_back(group);
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& a, const auto& b) { return a.size() > b.size(); });
   return groups;
 }
 
@@ -237,14 +238,12 @@ std::vector<Program> near_programs() {
     programs.push_back(base);
     for (int copy = 0; copy < 4; ++copy) {
       Program near = copy == 3 ? programs.back() : base;  // the last a copy of a copy
-      switch (draw() % 5) {
-        case 0: break;                                                           // the same sound
-        case 1: near[11] = static_cast<std::int8_t>(draw() % kEffectTypes); break;  // a type
-        case 2: near[20 + draw() % 16] += static_cast<std::int8_t>(draw() % 4); break;  // a parameter
-        default: break;
-      }
+      const unsigned change = draw() % 5;  // else only bytes moved, or the same sound
+      if (change == 1) near[11] = static_cast<std::int8_t>(draw() % kEffectTypes);  // a type
+      if (change == 2) near[20 + draw() % 16] += static_cast<std::int8_t>(draw() % 4);  // a parameter
       for (int moved = static_cast<int>(draw() % 5); moved > 0; --moved)
-        near[kNameBytes + draw() % (kProgramBytes - kNameBytes)] += static_cast<std::int8_t>(draw() % 31) - 15;
+        near[kNameBytes + draw() % (kProgramBytes - kNameBytes)] +=
+            static_cast<std::int8_t>(draw() % 31) - 15;
       programs.push_back(near);
     }
   }
@@ -267,7 +266,8 @@ TEST(SoundGroups, WithinADistanceAsEveryPairMeasured) {
 TEST(SoundGroups, ProgressHearsOfEverySound) {
   const std::vector<Program> programs = programs_of({{"Pad", 10, {}}, {"Pad", 10, {}}, {"Bell", 20, {}}});
   std::vector<std::pair<std::size_t, std::size_t>> heard;
-  sound_groups(views_of(programs), 5.0, [&](std::size_t done, std::size_t total) { heard.emplace_back(done, total); });
+  sound_groups(views_of(programs), 5.0,
+               [&](std::size_t done, std::size_t total) { heard.emplace_back(done, total); });
   const std::vector<std::pair<std::size_t, std::size_t>> expected{{0, 2}, {1, 2}, {2, 2}};
   EXPECT_EQ(heard, expected);
 }
