@@ -58,16 +58,16 @@ Result<std::pair<const Dump*, bool>> DumpFiles::find_or_read(const char* path) {
     if (const Dump* before = found(file)) return std::pair<const Dump*, bool>{before, false};
     if (const Status read = read_standard_input(*dump); !read) return read.fault();
   } else {
-    // The file is told by the descriptor it is read through, so that what
-    // is compared is what is read.
+    // A file read before is known by its name's file without opening it
+    // again (which a FIFO would wait at); a new one by the descriptor it is
+    // read through, so that what is kept is what was read.
+    if (struct stat entry; stat(path, &entry) == 0)
+      if (const Dump* before = found(File{entry.st_dev, entry.st_ino}))
+        return std::pair<const Dump*, bool>{before, false};
     LoadResult opened;
     const int fd = open_dump(path, opened);
     if (fd < 0) return file_fault(path, outcome_line(opened));
     file = file_of(fd);
-    if (const Dump* before = found(file)) {
-      close(fd);
-      return std::pair<const Dump*, bool>{before, false};
-    }
     std::int32_t count = 0;
     const LoadResult outcome = read_open_dump(fd, dump->image, count, dump->bank);
     if (outcome.outcome != LoadOutcome::Loaded) return file_fault(path, outcome_line(outcome));
