@@ -67,11 +67,10 @@ Result<std::vector<Member>> read_members(const std::vector<const char*>& paths, 
 }
 
 // The groups, each member on a line of its own, a blank line between
-// groups; `after` says whether lines were printed before them.
-void print_groups(const ProgramGroups& groups, const std::vector<Member>& members, bool after) {
+// groups.
+void print_groups(const ProgramGroups& groups, const std::vector<Member>& members) {
   for (const std::vector<std::size_t>& group : groups) {
-    if (after) std::printf("\n");
-    after = true;
+    if (&group != &groups.front()) std::printf("\n");
     for (const std::size_t i : group) {
       const Member& member = members[i];
       const std::string name = shown_program_name(member.program.data());
@@ -116,10 +115,10 @@ int dups(int argc, char* argv[]) {
   };
   const ProgramGroups sounds = sound_groups(programs, within, progress);
   bar.reset();
-  print_groups(sounds, *members, false);
+  print_groups(sounds, *members);
   if (settings.names) {
     std::printf("%s%s\n", sounds.empty() ? "" : "\n", kNamesHeading);
-    print_groups(name_clashes(programs, sounds), *members, false);
+    print_groups(name_clashes(programs, sounds), *members);
   }
   return kDone;
 }
