@@ -133,8 +133,7 @@ Status check(const Settings& settings) {
     if (model >= settings.first && model <= settings.last)
       return usage_fault("--models: program " + std::to_string(model) + " lies among the candidates " +
                          candidates);
-  if (settings.keep.all()) return usage_fault("--keep keeps every gene: no candidate could differ");
-  return {};
+  return some_gene_free(settings.keep, "candidate");
 }
 
 namespace {
