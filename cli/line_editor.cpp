@@ -106,14 +106,16 @@ std::optional<std::string> ScriptReader::next(int stop_fd) {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
     if (poll(fds, stop_fd >= 0 ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      error_ = errno;
+      ended_ = true;
+      continue;
     }
     if (stop_fd >= 0 && fds[1].revents != 0) return std::nullopt;
     char chunk[4096];
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failed_ = n < 0;
+      if (n < 0) error_ = errno;
       ended_ = true;
       continue;
     }

@@ -304,6 +304,43 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
   }
 }
 
+// A script that a failure ends says what failed and, as every ending
+// does, what is unsaved, with status 1: a save that fails, standard input
+// that cannot be read (not taken as its end).
+TEST(EvolveCommand, AScriptEndedByAFailureSaysWhyAndWhatIsUnsaved) {
+  struct Case {
+    const char* what;
+    std::string script;  // none: standard input is the directory sub
+    std::vector<std::string> said;  // on standard error, in this order
+  };
+  const Case cases[] = {
+      {"a save that fails",
+       "pick 86\nkeep 86 10\nsave sub\n",
+       {"timbrale: sub: File Exists", "Not saved: program 10 kept; 'save' writes in.syx with it to out.syx."}},
+      {"a save that fails, nothing kept", "pick 86\nsave sub\n", {"timbrale: sub: File Exists"}},
+      {"standard input a directory", "", {"timbrale: standard input: cannot be read (Is a directory)"}},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    dir.write("in.syx", cli_testing::named_image());
+    std::filesystem::create_directory(dir.path() / "sub");
+    const std::string sub = (dir.path() / "sub").string();
+    const CommandRun run = c.script.empty()
+                               ? cli_testing::run_command(dir, kOffline, "C.UTF-8", nullptr, sub.c_str())
+                               : run_script(dir, kOffline, c.script);
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
+    const std::string told = cli_testing::unbroken(run.err);
+    std::size_t at = 0;
+    for (const std::string& line : c.said) {
+      at = told.find(line, at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << run.err;
+      if (at == std::string::npos) break;
+    }
+    EXPECT_EQ(told.find("Not saved"), c.said.size() > 1 ? told.find(c.said.back()) : std::string::npos) << c.what;
+    EXPECT_FALSE(dir.exists("out.syx")) << c.what;
+  }
+}
+
 // ------------------------------------------------------------ offline, log and replay
 
 // Both saves replay from the log: save writes IN with the program kept,
