@@ -141,7 +141,7 @@ Status check_settings(const Settings& settings) {
     if (const Status another = third_another(settings); !another) return another;
   }
   if (const Status free = some_gene_free(settings.keep.genes, "child"); !free) return free;
-  if (const Status drawn = check_sources_drawn(settings, settings.strength || settings.nudge,
+  if (const Status drawn = check_sources_drawn(settings, settings.steering(0),
                                                "needs --strength or --nudge: a cross alone draws no genes");
       !drawn)
     return drawn;

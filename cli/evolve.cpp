@@ -60,7 +60,7 @@ Result<std::vector<std::string>> log_lines(const char* path) {
     lines.push_back(std::move(*line));
   }
   close(fd);
-  if (reader.failed()) return file_fault(path, std::string("cannot be read (") + std::strerror(reader.error()) + ")");
+  if (reader.failed()) return file_fault(path, reader.failure());
   return lines;
 }
 

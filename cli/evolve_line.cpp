@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "cli/cli.h"
@@ -99,7 +98,7 @@ int LineFace::read_commands(evolve::Session& session) {
     const bool too_long = at_prompt_ ? line && line->size() > kLongestLine : script_.too_long();
     const bool unread = !line && !at_prompt_ && script_.failed();
     if (unread)
-      cli::say(file_fault("standard input", std::string("cannot be read (") + std::strerror(script_.error()) + ")"));
+      cli::say(file_fault("standard input", script_.failure()));
     const Actions actions = too_long ? session.too_long(kLongestLine)
                             : line   ? session.command(*line)
                                      : session.finish(unread ? exit_status(FaultKind::Input) : 0);

@@ -99,7 +99,7 @@ Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
   if (!asked || *asked == Asked::Help) return asked;
   if (const Status range = check_range(*settings.start, *settings.end); !range) return range.fault();
   if (const Status free = some_gene_free(settings.keep.genes, "program"); !free) return free.fault();
-  if (const Status drawn = check_sources_drawn(settings, run_draws(steering_of(settings)),
+  if (const Status drawn = check_sources_drawn(settings, steering_of(settings),
                                                "with --retype needs --nudge: a retype alone draws no genes");
       !drawn)
     return drawn.fault();

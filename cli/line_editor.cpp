@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -89,6 +90,10 @@ std::optional<std::string> ScriptReader::take_line() {
     too_long_ = longer;
     if (!std::exchange(skipping_, false)) return line;
   }
+}
+
+std::string ScriptReader::failure() const {
+  return std::string("cannot be read (") + std::strerror(error_) + ")";
 }
 
 std::optional<std::string> ScriptReader::next(int stop_fd) {

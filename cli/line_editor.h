@@ -54,10 +54,11 @@ class ScriptReader {
   std::optional<std::string> next(int stop_fd);
   // Whether the line next() returned last was too long.
   bool too_long() const { return too_long_; }
-  // Whether the input ended in a read error rather than at its end, and
-  // the error (an errno value).
+  // Whether the input ended in a read error rather than at its end.
   bool failed() const { return error_ != 0; }
-  int error() const { return error_; }
+  // What that read error was, as the error line says it: "cannot be read
+  // (Is a directory)".
+  std::string failure() const;
 
  private:
   // A whole line from the buffer, or the empty line of one too long.

@@ -58,8 +58,8 @@ Result<std::vector<Program>> read_sources(const SteeringOptions& options, const 
   return sources;
 }
 
-Status check_sources_drawn(const SteeringOptions& options, bool draws, const char* rule) {
-  if (draws || (options.draw_from == nullptr && options.draw_file == nullptr)) return {};
+Status check_sources_drawn(const SteeringOptions& options, const Steering& steering, const char* rule) {
+  if (draws_program(steering) || (options.draw_from == nullptr && options.draw_file == nullptr)) return {};
   return usage_fault(std::string(options.draw_from != nullptr ? "--draw-from " : "--draw-file ") + rule);
 }
 

@@ -87,8 +87,9 @@ constexpr Option<S> run_seed_row() {
 }
 
 // The usage fault when --draw-from or --draw-file is given to a run that
-// draws no genes: "--draw-from RULE", RULE saying what would draw them.
-Status check_sources_drawn(const SteeringOptions& options, bool draws, const char* rule);
+// draws no program to take their genes into (draws_program):
+// "--draw-from RULE", RULE saying what would draw one.
+Status check_sources_drawn(const SteeringOptions& options, const Steering& steering, const char* rule);
 
 // What a run that draws nothing (run_draws) is told once it is made, from
 // `made`, the program it made first, and the model: the usage fault

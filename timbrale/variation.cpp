@@ -250,9 +250,13 @@ void give_numbered_name(Program& program, ProgramView from, int number) {
   program[kNameKept + 2] = static_cast<std::int8_t>('0' + two_digits % 10);
 }
 
+bool draws_program(const Steering& steering) {
+  return steering.strength > 0 && !steering.keep.all();
+}
+
 bool run_draws(const Steering& steering, const Crossing* crossing) {
   if (steering.keep.all()) return false;
-  if (steering.strength > 0) return true;
+  if (draws_program(steering)) return true;
   constexpr int kEveryGene = 100;  // the bias at which every gene comes from the mate
   return crossing != nullptr && crossing->kind == Crossing::Kind::Genes && crossing->bias > 0 &&
          crossing->bias < kEveryGene;

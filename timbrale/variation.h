@@ -167,11 +167,15 @@ struct Steering {
   std::span<const Program> sources{};
 };
 
-// Whether the programs of a run depend on its seed: a mutation or a nudge
-// at a strength above 0, or a cross of genes at a bias above 0 and below
-// 100 (crossing null: a run of generate), with a gene that keep leaves
-// free. A run that draws nothing makes one program in every place, but for
-// numbered names.
+// Whether a run uses the program it draws (the generator's, or one drawn
+// from its sources): a mutation or a nudge at a strength above 0, with a
+// gene that keep leaves free.
+bool draws_program(const Steering& steering);
+
+// Whether the programs of a run depend on its seed: it draws its program,
+// or it crosses genes at a bias above 0 and below 100 with a gene left
+// free (crossing null: a run of generate). A run that draws nothing makes
+// one program in every place, but for numbered names.
 bool run_draws(const Steering& steering, const Crossing* crossing = nullptr);
 
 // Whether a and b hold the same bytes in every gene: the same sound but
