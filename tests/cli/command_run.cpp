@@ -70,7 +70,8 @@ void expect_error_line(const CommandRun& run, const std::string& first_words, bo
     EXPECT_EQ(run.err, "");
     return;
   }
-  EXPECT_TRUE(run.err.starts_with(first_words)) << run.err;
+  // first_words as broken into lines, or as one line however it is broken.
+  EXPECT_TRUE(run.err.starts_with(first_words) || unbroken(run.err).starts_with(first_words)) << run.err;
   constexpr std::string_view kTry = "Try 'timbrale --help'.\n";
   std::string message = run.err;
   if (usage) {

@@ -30,7 +30,8 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
                        const char* locale = "C.UTF-8", const char* stdout_path = nullptr,
                        const char* stdin_path = nullptr);
 
-// The error a command prints: standard error starts with first_words and
+// The error a command prints: standard error starts with first_words (as
+// broken into lines, or with its line ends read as blanks) and
 // is one line, or, after a usage error, that line and "Try 'timbrale
 // --help'."; with no first_words, standard error is empty. A line longer
 // than 79 columns is broken between words into lines of at most 79.
