@@ -112,5 +112,6 @@ FUZZ_BUILD ?= build-fuzz
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator_for,$(FUZZ_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve \
+	  fuzz_words fuzz_wrap fuzz_script fuzz_groups
 	FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
