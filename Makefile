@@ -102,8 +102,9 @@ package: build
 
 # Fuzzes everything that comes from outside (menu definitions, help files,
 # dump files, the bytes a MIDI port brings, the terminal's key bytes, what
-# the program prints, a whole load, set-up, run and save session) with
-# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the program prints, a whole load, set-up, run and save session, an
+# evolving session, the commands' words, their word wrap and script reader,
+# dups' grouping) with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
 # FUZZ_SECONDS per target, the targets side by side; fails on any finding.
 # FUZZ_RUNS=N tries instead the same N inputs per target on every run.
 FUZZ_SECONDS ?= 60
