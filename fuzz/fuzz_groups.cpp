@@ -94,7 +94,8 @@ FUZZ_ORACLE void check_reversed(std::span<const ProgramView> programs, const Pro
   const std::size_t last = programs.size() - 1;
   for (std::size_t a = 0; a < programs.size(); ++a)
     for (std::size_t b = a + 1; b < programs.size(); ++b)
-      FUZZ_CHECK((of[a] != -1 && of[a] == of[b]) == (back_of[last - a] != -1 && back_of[last - a] == back_of[last - b]),
+      FUZZ_CHECK((of[a] != -1 && of[a] == of[b]) ==
+                     (back_of[last - a] != -1 && back_of[last - a] == back_of[last - b]),
                  std::to_string(a) + " and " + std::to_string(b) + " grouped otherwise in the other order");
 }
 
@@ -142,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Program> made(count);
   const std::uint8_t* at = data + 2;
   for (Program& program : made) {
-    for (int y = 0; y < kProgramBytes; ++y) program[static_cast<std::size_t>(y)] = static_cast<std::int8_t>(y % 50);
+    for (int y = 0; y < kProgramBytes; ++y)
+      program[static_cast<std::size_t>(y)] = static_cast<std::int8_t>(y % 50);
     std::memset(program.data(), ' ', kNameBytes);
     const char* name = kNames[*at++ % 4];
     std::memcpy(program.data(), name, std::strlen(name));

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(*line == wanted.text, "line " + std::to_string(count) + " differs");
     ++count;
   }
-  FUZZ_CHECK(count == expected.size(), std::to_string(count) + " lines of " + std::to_string(expected.size()));
+  FUZZ_CHECK(count == expected.size(),
+             std::to_string(count) + " lines of " + std::to_string(expected.size()));
   FUZZ_CHECK(!reader.failed(), "a read error on a pipe");
   FUZZ_CHECK(!reader.next(-1), "a line after the end");
   close(pipe_fds[0]);

@@ -19,10 +19,11 @@
 
 namespace {
 
-// Names of every kind: words in both cases, blanks, a digit.
+// A bank whose names hold words in either case, blanks, digits, a dash,
+// and a blank name.
 void fill_bank(Bank& bank) {
-  static const char* const kNames[] = {"Warm Pad 1", "Glass Bell", "dark pad  ", "PAD", "Brass Sect",
-                                       "          ", "Bell Pad 2", "strings", "Pad-Lead", "Noise"};
+  static const char* const kNames[] = {"Warm Pad 1", "Glass Bell", "dark pad  ", "PAD",      "Brass Sect",
+                                       "          ", "Bell Pad 2", "strings",    "Pad-Lead", "Noise"};
   std::memset(bank, 0, sizeof(Bank));
   for (int p = 0; p < kPrograms; ++p) {
     std::memset(bank[p], ' ', kNameBytes);
@@ -36,15 +37,14 @@ void fill_bank(Bank& bank) {
 // A SPEC in its plainest form: "AT=FILE:N-M", without the FILE of IN and
 // without -M for one program.
 std::string spec_text(const cli::Spec& spec) {
-  return std::to_string(spec.at) + "=" + (spec.file.empty() ? "" : spec.file + ":") + std::to_string(spec.first) +
-         (spec.first == spec.last ? "" : "-" + std::to_string(spec.last));
+  return std::to_string(spec.at) + "=" + (spec.file.empty() ? "" : spec.file + ":") +
+         std::to_string(spec.first) + (spec.first == spec.last ? "" : "-" + std::to_string(spec.last));
 }
 
 FUZZ_ORACLE void check_spec(const cli::Spec& spec) {
   const std::string detail = spec_text(spec);
   FUZZ_CHECK(spec.first >= 0 && spec.first <= spec.last && spec.at >= 0 && spec.end() < kPrograms, detail);
-  const std::string again_text = spec_text(spec);
-  const Result<cli::Spec> again = cli::parse_spec(again_text.c_str());
+  const Result<cli::Spec> again = cli::parse_spec(detail.c_str());
   FUZZ_CHECK(again, detail + ": refused when written back");
   FUZZ_CHECK(again->at == spec.at && again->file == spec.file && again->first == spec.first &&
                  again->last == spec.last,
@@ -109,7 +109,8 @@ FUZZ_ORACLE void program_set(std::string_view text) {
   FUZZ_CHECK(std::is_sorted(programs.begin(), programs.end()) &&
                  std::adjacent_find(programs.begin(), programs.end()) == programs.end(),
              "not ascending, each once");
-  FUZZ_CHECK(programs.empty() || (programs.front() >= 0 && programs.back() < kPrograms), "a program outside 0 to 99");
+  FUZZ_CHECK(programs.empty() || (programs.front() >= 0 && programs.back() < kPrograms),
+             "a program outside 0 to 99");
   FUZZ_CHECK(set->by_name == text.starts_with("name:"), std::string(text));
   if (set->by_name) {
     const std::string_view word = text.substr(5);
@@ -131,7 +132,8 @@ FUZZ_ORACLE void gene_list(std::string_view text) {
   FUZZ_CHECK(set->any(), "a list that names no gene");
   std::string names;
   for (int g = 0; g < kGenes; ++g)
-    if (set->test(static_cast<std::size_t>(g))) names += (names.empty() ? "" : ",") + std::string(genes()[g].name);
+    if (set->test(static_cast<std::size_t>(g)))
+      names += (names.empty() ? "" : ",") + std::string(genes()[g].name);
   const Result<GeneSet> again = parse_genes(names);
   FUZZ_CHECK(again && *again == *set, names);
 }
@@ -157,14 +159,16 @@ FUZZ_ORACLE void name(std::string_view text) {
   FUZZ_CHECK(rename_program(bank, number, text) == static_cast<bool>(checked), "rename and check disagree");
   for (int p = 0; p < kPrograms; ++p) {
     if (p == number && checked) continue;
-    FUZZ_CHECK(std::memcmp(bank[p], before[p], kProgramBytes) == 0, "program " + std::to_string(p) + " changed");
+    FUZZ_CHECK(std::memcmp(bank[p], before[p], kProgramBytes) == 0,
+               "program " + std::to_string(p) + " changed");
   }
   if (!checked) return;
   std::string padded(text);
   padded.resize(kNameBytes, ' ');
   FUZZ_CHECK(std::memcmp(bank[number], padded.data(), kNameBytes) == 0, "the name reads back otherwise");
-  FUZZ_CHECK(std::memcmp(bank[number] + kNameBytes, before[number] + kNameBytes, kProgramBytes - kNameBytes) == 0,
-             "more than the name changed");
+  FUZZ_CHECK(
+      std::memcmp(bank[number] + kNameBytes, before[number] + kNameBytes, kProgramBytes - kNameBytes) == 0,
+      "more than the name changed");
   std::memcpy(bank, before, sizeof(Bank));
 }
 
@@ -174,10 +178,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 4) {
-    case 0: specs(text); break;
-    case 1: program_set(text); break;
-    case 2: gene_list(text); break;
-    default: name(text); break;
+    case 0:
+      specs(text);
+      break;
+    case 1:
+      program_set(text);
+      break;
+    case 2:
+      gene_list(text);
+      break;
+    default:
+      name(text);
+      break;
   }
   return 0;
 }

@@ -32,18 +32,19 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Walks the lines through the words: each line holds whole words that fit,
 // a blank apart, or a piece of a word too long for any line, which begins
 // the line; a line ends early only before a word that would not fit.
-FUZZ_ORACLE void check_lines(const std::vector<std::string>& lines, const std::vector<std::string>& words, int width,
-                             const cli::Hanging& start) {
+FUZZ_ORACLE void check_lines(const std::vector<std::string>& lines, const std::vector<std::string>& words,
+                             int width, const cli::Hanging& start) {
   const int room = width - start.indent;
   const std::string blanks(static_cast<std::size_t>(start.indent), ' ');
   std::size_t w = 0;
   std::size_t piece = 0;  // bytes of words[w] already on earlier lines
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const std::string& line = lines[l];
-    FUZZ_CHECK(cli::columns_of(line) <= width, "line " + std::to_string(l) + " is wider than " +
-                                                   std::to_string(width) + ": '" + line + "'");
+    FUZZ_CHECK(cli::columns_of(line) <= width,
+               "line " + std::to_string(l) + " is wider than " + std::to_string(width) + ": '" + line + "'");
     const std::string& begin = l == 0 ? start.lead : blanks;
-    FUZZ_CHECK(line.starts_with(begin), "line " + std::to_string(l) + " does not begin with its lead or indent");
+    FUZZ_CHECK(line.starts_with(begin),
+               "line " + std::to_string(l) + " does not begin with its lead or indent");
     std::string_view rest = std::string_view(line).substr(begin.size());
     bool first = true;
     while (!rest.empty()) {
