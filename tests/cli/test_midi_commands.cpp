@@ -1112,7 +1112,7 @@ TEST(Receive, IntoADirectoryItCannotWriteSaysSoAtOnce) {
   ASSERT_EQ(chmod((dir.path() / "locked").c_str(), 0555), 0);
   const std::string port_name = port.name();
   ASSERT_EQ(chmod(port_name.c_str(), 0666), 0);
-  dump_testing::check_unprivileged(dir, [&] {
+  cli_testing::check_commands_unprivileged(dir, [&] {
     const CommandRun run = cli_testing::run_command(dir, {"receive", "--port", port_name, "locked/new.syx"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "timbrale: locked/new.syx: Could Not Open Output File!!! (Permission denied)\n");
