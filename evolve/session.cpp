@@ -133,8 +133,7 @@ Status check(const Settings& settings) {
     if (model >= settings.first && model <= settings.last)
       return usage_fault("--models: program " + std::to_string(model) + " lies among the candidates " +
                          candidates);
-  if (settings.keep.all()) return usage_fault("--keep keeps every gene: no candidate could differ");
-  return {};
+  return some_gene_free(settings.keep, "candidate");
 }
 
 namespace {
@@ -730,10 +729,10 @@ Actions Session::quit(const Words&) {
   return actions;
 }
 
-Actions Session::finish() {
+Actions Session::finish(int status) {
   Actions actions;
   for (const std::string& line : unsaved()) actions.push_back(warn(line));
-  actions.push_back(end(0));
+  actions.push_back(end(status));
   return actions;
 }
 
@@ -779,7 +778,10 @@ Actions Session::written(Written outcome) {
   Actions actions;
   if (outcome == Written::Exists)
     actions.push_back(warn("'" + command + " FILE' writes the bank to another new file."));
-  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
+  if (!settings_.script) return actions;
+  // A script ends here, saying what is unsaved as every ending does.
+  const Actions ending = finish(exit_status(FaultKind::Output));
+  actions.insert(actions.end(), ending.begin(), ending.end());
   return actions;
 }
 

@@ -323,10 +323,42 @@ const Invocation kInvocations[] = {
      {"bank.syx"}, kUsage, "", "timbrale: --nudge and --strength exclude each other\n", {}},
     {"GenerateRetypeNoType", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "33", "bank.syx", "new.syx"},
      {"bank.syx"}, kUsage, "", "timbrale: --retype '33': not a number from 0 to 32\n", {}},
+    // A run that draws nothing says so once and repeats no seed; one that
+    // could only write the model again is refused.
     {"GenerateRetypeAtLowSettings", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "4242",
                                      "--settings", "low", "--retype", "25", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "generated programs 10 to 12 from model 3 with seed 4242\n"
-     "  (--model 3 --start 10 --end 12 --seed 4242 --retype 25 --settings low)\n", "", {"new.syx"}},
+     "generated programs 10 to 12 from model 3\n"
+     "  (--model 3 --start 10 --end 12 --retype 25 --settings low)\n",
+     "timbrale: programs 10 to 12 are one program: --retype without --nudge draws nothing, so no seed changes them",
+     {"new.syx"}},
+    {"GenerateRetypeIntoOneProgram", {"generate", "--model", "3", "--start", "10", "--end", "10", "--seed", "1",
+                                      "--retype", "25", "--names", "numbered", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 10 from model 3\n"
+     "  (--model 3 --start 10 --end 10 --retype 25 --names numbered)\n", "",
+     {"new.syx"}},
+    {"GenerateRetypeNudged", {"generate", "--model", "3", "--start", "10", "--end", "12", "--seed", "7", "--retype",
+                              "25", "--nudge", "5", "--draw-from", "0-9", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 12 from model 3 with seed 7\n"
+     "  (--model 3 --start 10 --end 12 --seed 7 --nudge 5 --retype 25\n"
+     "   --draw-from 0-9)\n", "", {"new.syx"}},
+    {"GenerateRetypeDrawFromWithoutNudge", {"generate", "--model", "3", "--start", "10", "--end", "12", "--retype",
+                                            "25", "--draw-from", "0-9", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --draw-from with --retype needs --nudge: a retype alone draws no genes", {}},
+    {"GenerateRetypeDrawFileWithoutNudge", {"generate", "--model", "3", "--start", "10", "--end", "12", "--retype",
+                                            "25", "--draw-file", "changed.syx", "bank.syx", "new.syx"},
+     {"bank.syx", "changed.syx"}, kUsage, "",
+     "timbrale: --draw-file with --retype needs --nudge: a retype alone draws no genes", {}},
+    {"GenerateKeepEveryGene", {"generate", "--model", "3", "--start", "10", "--end", "19", "--keep", "effects,tone",
+                               "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --keep keeps every gene: no program could differ\n", {}},
+    {"GenerateRetypeKeepingTheEffects", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype", "5",
+                                         "--keep", "effect2,effect1", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --retype 5 without --nudge changes only the effects, and --keep keeps both: every program would "
+     "equal the model 3", {}},
+    {"GenerateRetypeKeepingTheEffectsNudged", {"generate", "--model", "3", "--start", "10", "--end", "19", "--retype",
+                                               "5", "--keep", "effects", "--nudge", "20", "--seed", "3", "bank.syx",
+                                               "new.syx"}, {"bank.syx"}, 0,
+     "generated programs 10 to 19 from model 3 with seed 3\n", "", {"new.syx"}, Out::Starts},
     {"GenerateSettingsWithoutRetype", {"generate", "--model", "3", "--start", "10", "--end", "19", "--settings", "middle",
                                        "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --settings needs --retype\n", {}},
@@ -423,10 +455,66 @@ const Invocation kInvocations[] = {
     {"CrossMergeAndBlend", {"cross", "--model", "3", "--mate", "4", "--merge", "5", "--blend", "--start", "10",
                             "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --blend and --merge exclude each other\n", {}},
-    {"CrossMergeWithAThird", {"cross", "--model", "3", "--mate", "60", "--third", "61", "--merge", "5", "--start", "10",
+    // A cross that draws nothing says so once and repeats no seed; one
+    // that could only write the model again is refused.
+    {"CrossMergeWithAThird", {"cross", "--model", "3", "--mate", "60", "--third", "61", "--merge", "3", "--start", "10",
                               "--end", "12", "--seed", "4242", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "crossed programs 10 to 12 from model 3 and mate 60\n"
+     "  (--model 3 --mate 60 --start 10 --end 12 --merge 3 --third 61)\n",
+     "timbrale: programs 10 to 12 are one program: --merge without --strength or --nudge draws nothing, so no seed "
+     "changes them", {"new.syx"}},
+    // The fixture's programs differ in every gene: a merge over a third
+    // program joins nothing, and is refused unless it is nudged.
+    {"CrossMergeJoiningNothing", {"cross", "--model", "3", "--mate", "60", "--merge", "5", "--start", "10", "--end",
+                                  "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --merge 5 joins the genes the mate changed from program 5 where the model did not, and there are "
+     "none: every child would equal the model 3", {}},
+    {"CrossMergeNudged", {"cross", "--model", "3", "--mate", "60", "--merge", "5", "--start", "10", "--end", "12",
+                          "--seed", "4242", "--nudge", "10", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
      "crossed programs 10 to 12 from model 3 and mate 60 with seed 4242\n"
-     "  (--model 3 --mate 60 --start 10 --end 12 --seed 4242 --merge 5 --third 61)\n", "", {"new.syx"}},
+     "  (--model 3 --mate 60 --start 10 --end 12 --seed 4242 --merge 5 --nudge 10)\n", "", {"new.syx"}},
+    {"CrossBlendNumbered", {"cross", "--model", "3", "--mate", "60", "--blend", "--start", "10", "--end", "12",
+                            "--names", "numbered", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "crossed programs 10 to 12 from model 3 and mate 60\n"
+     "  (--model 3 --mate 60 --start 10 --end 12 --blend --names numbered)\n",
+     "timbrale: programs 10 to 12 are one program but for their names: --blend without --strength or --nudge draws "
+     "nothing", {"new.syx"}},
+    {"CrossBias100", {"cross", "--model", "3", "--mate", "60", "--bias", "100", "--start", "10", "--end", "12",
+                      "--seed", "5", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
+     "crossed programs 10 to 12 from model 3 and mate 60\n"
+     "  (--model 3 --mate 60 --start 10 --end 12 --bias 100)\n",
+     "timbrale: programs 10 to 12 are one program: --bias 100 without", {"new.syx"}},
+    {"CrossBias0", {"cross", "--model", "3", "--mate", "60", "--bias", "0", "--start", "10", "--end", "12",
+                    "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --bias 0 takes no gene from the mate: every child would equal the model 3", {}},
+    {"CrossMergeOverTheMate", {"cross", "--model", "3", "--mate", "60", "--merge", "60", "--start", "10", "--end",
+                               "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --merge 60 joins the genes the mate changed from program 60 where the model did not, and there are "
+     "none: every child would equal the model 3", {}},
+    {"CrossKeepEveryGene", {"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12", "--strength",
+                            "50", "--keep", "tone,effects", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --keep keeps every gene: no child could differ\n", {}},
+    {"CrossDrawFromWithoutStrength", {"cross", "--model", "3", "--mate", "60", "--start", "10", "--end", "12",
+                                      "--draw-from", "0-9", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --draw-from needs --strength or --nudge: a cross alone draws no genes\n", {}},
+    {"CrossMergeInRange", {"cross", "--model", "3", "--mate", "60", "--merge", "11", "--start", "10", "--end", "12",
+                           "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --merge 11 lies in --start 10 --end 12: the children would replace it\n", {}},
+    {"CrossThirdIsTheMerge", {"cross", "--model", "3", "--mate", "60", "--merge", "5", "--third", "5", "--start", "10",
+                              "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --third 5 is --merge's program: a third parent joins nothing unless it is another program", {}},
+    {"CrossThirdIsTheModel", {"cross", "--model", "3", "--mate", "60", "--merge", "5", "--third", "3", "--start", "10",
+                              "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --third 3 is the model: a third parent joins nothing unless it is another program", {}},
+    {"CrossThirdIsTheMate", {"cross", "--model", "3", "--mate", "60", "--merge", "5", "--third", "60", "--start", "10",
+                             "--end", "12", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: --third 60 is the mate: a third parent joins nothing unless it is another program", {}},
+    // The mate of another file is another program than IN's of its number.
+    {"CrossThirdOfTheMatesNumberInAnotherFile", {"cross", "--model", "3", "--mate", "60", "--mate-file", "changed.syx",
+                                                 "--merge", "5", "--third", "60", "--start", "10", "--end", "12",
+                                                 "--strength", "30", "--seed", "2", "bank.syx", "new.syx"},
+     {"bank.syx", "changed.syx"}, 0, "crossed programs 10 to 12 from model 3 and mate 60 with seed 2\n", "",
+     {"new.syx"}, Out::Starts},
     {"CrossThirdWithoutMerge", {"cross", "--model", "3", "--mate", "4", "--third", "5", "--start", "10", "--end", "12",
                                 "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: --third needs --merge\n", {}},
