@@ -33,11 +33,12 @@
 //      second effect 8, tone 16, other 79
 //
 // diff --values, for each gene and each other byte that differs:
-//   12 name     Warm Pad 1 -> Warm Pad 12
-//   12 effect1  type 9 (8 1 119 77 5 1 0 0)
-//               -> type 25 (3 1 0 9 40 0 12 -100)
-//   12 tone3    50 -> 61
-//   12 byte 13  0 -> 5
+//   10 name     Strings 1 -> Dark Pad
+//   10 effect1  type 7 (60 82 1 34 7 42 45 34) -> type 24 (64 73 47 18 60 35 74 27)
+//   10 effect2  type 31 (16 23 46 81 53 2 95 52)
+//               -> type 0 (90 65 50 43 40 33 27 26)
+//   10 tone3    58 -> 75
+//   10 byte 13  13 -> 55
 #pragma once
 
 #include <string>
