@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "timbrale/text_lines.h"
+
 namespace cli {
 
-// A line of --help is shorter than 80 columns: one as wide as the terminal
-// would leave the cursor past its end.
-constexpr int kHelpWidth = 79;
+// A line of --help keeps within 80 columns as every output format does.
+constexpr int kHelpWidth = kOutputColumns;
 
 // A usage line: lead ("Usage: timbrale "), then usage ("generate --model M
 // [--start A] ... IN OUT"); further lines begin under what follows the
