@@ -231,6 +231,20 @@ TEST(Receive, WritesTheDumpSentInPiecesWithOtherBytesAround) {
   EXPECT_EQ(dir.read("new.syx"), dump);
 }
 
+// Into a file or a pipe, a name longer than a line stays whole on a line of
+// its own, for grep; the line's other words keep within 80 columns.
+TEST(Receive, KeepsANameLongerThanALineWholeOnItsLine) {
+  TempDir dir;
+  PortPair port;
+  const std::string name(90, 'n');
+  Running program(dir, {"receive", "--port", port.name(), name});
+  ASSERT_TRUE(program.wait_for(kWaiting));
+  port.play(the_dump());
+  const CommandRun run = program.finish();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "received\n" + name + ":\n14179 bytes from " + port.name() + "\n");
+}
+
 TEST(Receive, ToStandardOutputWritesTheDumpThereAndTheLineOnStandardError) {
   TempDir dir;
   PortPair port;
