@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "cli/commands.h"
+
 namespace cli_testing {
 
 namespace {
@@ -71,7 +73,8 @@ void expect_error_line(const CommandRun& run, const std::string& first_words, bo
     return;
   }
   EXPECT_TRUE(run.err.starts_with(first_words)) << run.err;
-  constexpr std::string_view kTry = "Try 'timbrale --help'.\n";
+  const bool named = cli::find_command(run.command) != nullptr;
+  const std::string kTry = "Try 'timbrale " + (named ? run.command + " " : "") + "--help'.\n";
   std::string message = run.err;
   if (usage) {
     EXPECT_TRUE(run.err.ends_with(kTry)) << run.err;
@@ -151,6 +154,7 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
   argv.push_back(nullptr);
 
   CommandRun run;
+  if (!args.empty()) run.command = args.front();
   const pid_t child = fork();
   if (child < 0) return run;
   if (child == 0)

@@ -15,6 +15,7 @@ struct CommandRun {
   int status = -1;  // the exit status; -1 when the program did not exit
   std::string out;  // standard output
   std::string err;  // standard error
+  std::string command;  // the first argument: the command run, or an option
 };
 
 // As stdout_path: a pipe whose reader has gone before the program starts,
@@ -31,8 +32,9 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
                        const char* stdin_path = nullptr);
 
 // The error a command prints: standard error starts with first_words and
-// is one line, or, after a usage error, that line and "Try 'timbrale
-// --help'."; with no first_words, standard error is empty. A line longer
+// is one line, or, after a usage error, that line and "Try 'timbrale CMD
+// --help'." of the command run ("Try 'timbrale --help'." when the first
+// argument names none); with no first_words, standard error is empty. A line longer
 // than 79 columns is broken between words into lines of at most 79.
 void expect_error_line(const CommandRun& run, const std::string& first_words, bool usage);
 

@@ -548,7 +548,11 @@ const Invocation kInvocations[] = {
     {"Version", {"--version"}, {}, 0, "timbrale " TIMBRALE_VERSION "\n", "", {}},
     {"Help", {"--help"}, {}, 0, "Usage: timbrale\n", "", {}, Out::Starts},
     {"ShortHelp", {"-h"}, {}, 0, "Usage: timbrale\n", "", {}, Out::Starts},
-    {"UnknownCommand", {"lsit", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown command 'lsit'\n", {}},
+    {"UnknownCommand", {"lsit", "bank.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: unknown command 'lsit' (did you mean 'list'?)\n", {}},
+    {"UnknownCommandNearNone", {"fly", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown command 'fly'\n", {}},
+    {"MistypedOption", {"generate", "--modl=3", "--start", "90", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: unknown option '--modl=3' (did you mean '--model'?)\n", {}},
     {"EmptyCommand", {""}, {}, kUsage, "", "timbrale: unknown command ''\n", {}},
     {"UnknownProgramOption", {"--list"}, {}, kUsage, "", "timbrale: unknown option '--list'\n", {}},
 };
@@ -642,7 +646,7 @@ TEST(Help, TheWordHelpAsTheOption) {
     const char* err;
   };
   const Refused refused[] = {
-      {{"help", "lsit"}, "timbrale: unknown command 'lsit'\nTry 'timbrale --help'.\n"},
+      {{"help", "lsit"}, "timbrale: unknown command 'lsit' (did you mean 'list'?)\nTry 'timbrale --help'.\n"},
       {{"help", "list", "show"}, "timbrale: help takes one command at most\nTry 'timbrale --help'.\n"},
   };
   for (const Refused& r : refused) {

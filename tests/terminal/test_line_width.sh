@@ -42,7 +42,7 @@ for width in 80 60; do
   # Standard input a terminal where a dump is read.
   command_line '$T list -; echo EXIT=$?'
   [ "$(exit_status)" = 2 ] || fail "list - on a terminal did not end with status 2"
-  expect_said "timbrale: standard input: is a terminal: give the dump as a file, or from a file or a pipe Try 'timbrale --help'\."
+  expect_said "timbrale: standard input: is a terminal: give the dump as a file, or from a file or a pipe Try 'timbrale list --help'\."
   expect_within "$width"
 
   # A send stopped within its message (it ends as the signal ends it, and
