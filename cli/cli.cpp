@@ -109,7 +109,9 @@ int command_help(const char* name) {
   const Command* command = find_command(name);
   if (command == nullptr) return report(unknown_command(name));
   std::string text = usage_lines("Usage: timbrale ", usage_of(*command)) + help_paragraph(command->summary);
-  if (const std::string options = command->line().help; !options.empty()) text += "\nOptions:\n" + options;
+  const OptionsText line = command->line();
+  if (!line.help.empty()) text += "\nOptions:\n" + line.help;
+  if (!line.notes.empty()) text += "\n" + line.notes;
   std::fputs(text.c_str(), stdout);
   return kDone;
 }

@@ -4,6 +4,7 @@
 // the programs from AT on; a FILE holding a colon is split at its last one.
 // Every program is taken from its file as read, before any copy, so one
 // SPEC may take a program that another replaces.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "cli/streams.h"
 #include "cli/support.h"
 #include "timbrale/bank_edit.h"
+#include "timbrale/program_set.h"
+#include "timbrale/program_text.h"
 
 namespace cli {
 
@@ -30,10 +33,6 @@ struct Spec {
 
   int end() const { return at + last - first; }  // the last program it fills
 };
-
-std::optional<int> program_in(std::string_view text) {
-  return parse_number(std::string(text).c_str(), 0, kPrograms - 1);
-}
 
 // "40" or "40 to 42".
 std::string programs_text(int first, int last) {
@@ -58,20 +57,20 @@ Result<Spec> parse_spec(const char* text) {
   const std::string_view source = whole.substr(equals + 1);
   const std::size_t colon = source.rfind(':');
   const std::string_view range = colon == std::string_view::npos ? source : source.substr(colon + 1);
-  const std::size_t dash = range.find('-');
-  const std::optional<int> at = program_in(whole.substr(0, equals));
-  const std::optional<int> first = program_in(range.substr(0, dash));
-  const std::optional<int> last = dash == std::string_view::npos ? first : program_in(range.substr(dash + 1));
-  if (!at || !first || !last)
+  const std::optional<int> at = parse_number(whole.substr(0, equals), 0, kPrograms - 1);
+  const std::optional<ProgramRange> programs = parse_program_range(range);
+  if (!at || !programs)
     return spec_fault(text, "not AT=[FILE:]N[-M] with programs from 0 to " + std::to_string(kPrograms - 1));
   if (colon == 0) return spec_fault(text, "no FILE before the ':'");
+  const int first = programs->first;
+  const int last = programs->last;
   const Spec spec{text, *at, std::string(colon == std::string_view::npos ? "" : source.substr(0, colon)),
-                  *first, *last};
-  if (*first > *last)
+                  first, last};
+  if (first > last)
     return spec_fault(
-        text, "the programs run backward, from " + std::to_string(*first) + " to " + std::to_string(*last));
+        text, "the programs run backward, from " + std::to_string(first) + " to " + std::to_string(last));
   if (spec.end() >= kPrograms)
-    return spec_fault(text, "programs " + programs_text(*first, *last) + " into " + std::to_string(*at) +
+    return spec_fault(text, "programs " + programs_text(first, last) + " into " + std::to_string(*at) +
                                 " on would run to " + std::to_string(spec.end()) + ", past " +
                                 std::to_string(kPrograms - 1));
   return spec;
@@ -101,15 +100,20 @@ Result<std::vector<Spec>> read_specs(const std::vector<const char*>& given) {
   return specs;
 }
 
-// "copied 5 programs (40=pads.syx:12 41=other.syx:3-6)".
-std::string summary_of(const std::vector<Spec>& specs) {
-  int count = 0;
+// "copied 2 programs (40=pads.syx:12 41=other.syx:3), in place of 40 Brass
+// 1 and 41 Choir of bank.syx": bank is IN as read, named in.
+std::string summary_of(const std::vector<Spec>& specs, const Bank& bank, const char* in) {
+  std::vector<int> replaced;
   std::string given;
   for (const Spec& spec : specs) {
-    count += spec.last - spec.first + 1;
+    for (int at = spec.at; at <= spec.end(); ++at) replaced.push_back(at);
     given += (given.empty() ? "" : " ") + shell_word(shown_name(spec.text));
   }
-  return "copied " + std::to_string(count) + (count == 1 ? " program (" : " programs (") + given + ")";
+  std::sort(replaced.begin(), replaced.end());
+  const std::size_t count = replaced.size();
+  const std::string file = is_standard_stream(in) ? "standard input" : shown_name(in);
+  return "copied " + std::to_string(count) + (count == 1 ? " program (" : " programs (") + given +
+         "), in place of " + replaced_programs(replaced, bank, file);
 }
 
 struct Settings {
@@ -126,7 +130,14 @@ constexpr OperandTable kOperands({Place::texts<&Settings::specs>("SPEC..."), Pla
 }  // namespace
 
 OptionsText copy_usage() {
-  return line_text(OptionTable<Settings, 0>(), kOperands);
+  OptionsText text = line_text(OptionTable<Settings, 0>(), kOperands);
+  text.notes = help_paragraph("A SPEC is AT=[FILE:]N[-M]: program N of FILE, or programs N to M, into the "
+                              "programs from AT on; without FILE: a program of IN (40=pads.syx:12-15, "
+                              "90=3). A FILE holding a colon is split at its last one. Every program is "
+                              "taken as read, before any copy. The line said at the end names the "
+                              "programs replaced.") +
+               "\n" + pipe_paragraph();
+  return text;
 }
 
 int copy_command(int argc, char* argv[]) {
@@ -151,7 +162,7 @@ int copy_command(int argc, char* argv[]) {
     copy_programs((*source)->bank, spec.first, spec.last, made->bank, spec.at);
   }
   pack_bank(made->bank, made->image);
-  return report(write_output(out, made->image, summary_of(*specs)));
+  return report(write_output(out, made->image, summary_of(*specs, (*bank)->bank, in)));
 }
 
 }  // namespace cli
