@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "evolve/session.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
@@ -659,6 +660,43 @@ TEST(Help, TheWordHelpAsTheOption) {
     EXPECT_EQ(run.out, "") << r.words.back();
     EXPECT_EQ(run.err, r.err) << r.words.back();
   }
+}
+
+// A command's own help says what its operands are and how it chains; the
+// whole --help stays the list of every command and says none of that.
+TEST(Help, ACommandsOwnHelpExplainsItsOperands) {
+  TempDir dir;
+  const std::string chain = "so that several edits chain in one pipe:";
+  const std::pair<const char*, std::vector<std::string>> said[] = {
+      {"copy", {"A SPEC is AT=[FILE:]N[-M]: program N of FILE, or programs N to M", chain}},
+      {"rename", {"NAME: at most 10 printable ASCII characters", chain}},
+      {"swap", {chain}},
+  };
+  const std::string whole = run_command(dir, {"--help"}).out;
+  for (const auto& [command, words] : said) {
+    const std::string help = cli_testing::unbroken(run_command(dir, {command, "--help"}).out);
+    for (const std::string& w : words) {
+      EXPECT_NE(help.find(w), std::string::npos) << command << ": " << w << "\n" << help;
+      EXPECT_EQ(cli_testing::unbroken(whole).find(w), std::string::npos) << w;
+    }
+  }
+}
+
+// evolve's help lists the commands of its prompt, each on a line of its
+// own, as 'help' lists them there.
+TEST(Help, EvolveListsThePromptsCommands) {
+  TempDir dir;
+  const cli_testing::CommandRun run = run_command(dir, {"evolve", "--help"});
+  ASSERT_EQ(run.status, 0);
+  const std::size_t prompt = run.out.find("\nAt the prompt, one command a line");
+  ASSERT_NE(prompt, std::string::npos) << run.out;
+  std::vector<std::string> usages;
+  for (const std::string& line : cli_testing::lines_of(run.out.substr(prompt + 1)))
+    if (line.starts_with("  ") && line[2] != ' ') usages.push_back(line.substr(2, line.find("  ", 2) - 2));
+  std::vector<std::string> expected;
+  for (const evolve::Session::CommandHelp& command : evolve::Session::commands_help())
+    expected.emplace_back(command.usage);
+  EXPECT_EQ(usages, expected) << run.out;
 }
 
 // The help, whole and of each command, reads on an 80-column terminal
