@@ -241,7 +241,7 @@ const Invocation kInvocations[] = {
     {"ListNameWithControlBytes", {"list", "a\x1b[2Jb"}, {}, 1, "", "timbrale: a?[2Jb: File Does Not Exist", {}},
     {"ListWithoutFile", {"list"}, {}, kUsage, "", "timbrale: list needs a FILE", {}},
     {"ListAProgramNumber", {"list", "bank.syx", "90"}, {"bank.syx"}, kUsage, "",
-     "timbrale: list: no file '90': list prints whole banks; for program 90, 'timbrale\nshow bank.syx 90'\n", {}},
+     "timbrale: list: no file '90': list prints whole banks; for program 90,\n'timbrale show bank.syx 90'\n", {}},
     {"ListAProgramRangeAlone", {"list", "90-92"}, {}, kUsage, "",
      "timbrale: list: no file '90-92': list prints whole banks; for programs 90-92,\n'timbrale show FILE 90-92'\n", {}},
     {"ListUnknownOption", {"list", "--all", "bank.syx"}, {"bank.syx"}, kUsage, "",
