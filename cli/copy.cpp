@@ -131,11 +131,12 @@ constexpr OperandTable kOperands({Place::texts<&Settings::specs>("SPEC..."), Pla
 
 OptionsText copy_usage() {
   OptionsText text = line_text(OptionTable<Settings, 0>(), kOperands);
-  text.notes = help_paragraph("A SPEC is AT=[FILE:]N[-M]: program N of FILE, or programs N to M, into the "
-                              "programs from AT on; without FILE: a program of IN (40=pads.syx:12-15, "
-                              "90=3). A FILE holding a colon is split at its last one. Every program is "
-                              "taken as read, before any copy. The line said at the end names the "
-                              "programs replaced.") +
+  text.notes = help_paragraph(
+                   "A SPEC is AT=[FILE:]N[-M]: program N of FILE, or programs N to M, into the "
+                   "programs from AT on; without FILE: a program of IN (40=pads.syx:12-15, "
+                   "90=3). A FILE holding a colon is split at its last one. Every program is "
+                   "taken as read, before any copy. The line said at the end names the "
+                   "programs replaced.") +
                "\n" + pipe_paragraph();
   return text;
 }

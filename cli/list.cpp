@@ -33,10 +33,11 @@ constexpr OperandTable kOperands({Operand<Settings>::texts<&Settings::files>("FI
 // said before anything is listed.
 Status no_program_numbers(const std::vector<const char*>& paths) {
   for (const char* path : paths) {
-    struct stat status{};
+    struct stat status {};
     if (!parse_program_range(path) || stat(path, &status) == 0) continue;
     const char* bank = paths.front() == path ? "FILE" : paths.front();
-    const char* programs = std::string_view(path).find('-') == std::string_view::npos ? "program " : "programs ";
+    const char* programs =
+        std::string_view(path).find('-') == std::string_view::npos ? "program " : "programs ";
     return usage_fault("list: no file '" + shown_name(path) + "': list prints whole banks; for " + programs +
                        path + ", 'timbrale show " + shown_name(bank) + " " + path + "'");
   }

@@ -732,8 +732,9 @@ Actions Session::help(const Words& words) {
     actions.push_back(std::move(line));
   }
   if (!words.empty())
-    actions.push_back(say("spread N: how far the draws of the next candidates lie from the likeliest sound "
-                          "(their median distance, as 'strength' sets it): it narrows as the answers agree."));
+    actions.push_back(
+        say("spread N: how far the draws of the next candidates lie from the likeliest sound "
+            "(their median distance, as 'strength' sets it): it narrows as the answers agree."));
   return actions;
 }
 
@@ -754,10 +755,8 @@ std::vector<std::pair<std::string, std::string>> Session::list_help_rows() {
       {origin_text({.kind = Kind::Retype, .effect = 0, .type = 7}),
        "that effect of a new type, at plain settings"},
       {origin_text({.kind = Kind::Drawn, .share = 1}), "a sound drawn whole from the answers"},
-      {origin_text({.kind = Kind::Drawn, .share = 4}),
-       "each free gene drawn anew by that chance"},
-      {origin_text({.kind = Kind::NearModel, .share = 1, .model = 3}),
-       "generation 1: drawn near the model"},
+      {origin_text({.kind = Kind::Drawn, .share = 4}), "each free gene drawn anew by that chance"},
+      {origin_text({.kind = Kind::NearModel, .share = 1, .model = 3}), "generation 1: drawn near the model"},
       {origin_text({.kind = Kind::Model, .model = 3}), "generation 1 of --models: the model"},
       {"from generation 1's 86, 91", "the picks it learned from, best first"},
       {"kept: 86 of generation 2", "in 'list': a program 'keep' put there"},

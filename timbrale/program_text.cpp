@@ -87,7 +87,9 @@ std::string replaced_programs(const std::vector<int>& numbers, const Bank& bank,
   const std::size_t named = numbers.size() <= kMostNamed ? numbers.size() : kMostNamed - 1;
   std::string text;
   for (std::size_t at = 0; at < named; ++at)
-    text += (at == 0 ? "" : at + 1 == numbers.size() ? " and " : ", ") +
+    text += (at == 0                    ? ""
+             : at + 1 == numbers.size() ? " and "
+                                        : ", ") +
             numbered_name(numbers[at], ProgramView(bank[numbers[at]]));
   if (named < numbers.size()) text += " and " + std::to_string(numbers.size() - named) + " more";
   return text + " of " + file;

@@ -61,7 +61,8 @@ std::string shown_name(std::string_view word) {
   return shown;
 }
 
-std::optional<std::string_view> nearest_word(std::string_view word, const std::vector<std::string_view>& known) {
+std::optional<std::string_view> nearest_word(std::string_view word,
+                                             const std::vector<std::string_view>& known) {
   constexpr std::size_t kMostEdits = 2;
   std::optional<std::string_view> nearest;
   std::size_t least = kMostEdits + 1;

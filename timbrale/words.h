@@ -18,7 +18,8 @@ std::string shown_name(std::string_view word);
 // two edits away (a letter added, dropped, changed, or two neighbours
 // swapped) and fewer than half the word's letters; the first of the
 // nearest on a tie. None for a word that is one of them or near none.
-std::optional<std::string_view> nearest_word(std::string_view word, const std::vector<std::string_view>& known);
+std::optional<std::string_view> nearest_word(std::string_view word,
+                                             const std::vector<std::string_view>& known);
 // "did you mean 'list'?", of the nearest word as above, shown after prefix
 // ("--" for an option's name); empty when none is near.
 std::string did_you_mean(std::string_view word, const std::vector<std::string_view>& known,

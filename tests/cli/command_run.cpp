@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "cli/commands.h"
 
