@@ -38,6 +38,15 @@ Fault unknown_command(std::string_view name) {
   return usage_fault("unknown command '" + shown_name(name) + "'" + (hint.empty() ? "" : " (" + hint + ")"));
 }
 
+// "unknown option '--hlep' (did you mean '--help'?)": of the program's own
+// options, before any command.
+Fault unknown_option(std::string_view word) {
+  const std::string hint = word.starts_with("--")
+                               ? did_you_mean(word.substr(2, word.find('=') - 2), {"help", "version"}, "--")
+                               : "";
+  return usage_fault("unknown option '" + shown_name(word) + "'" + (hint.empty() ? "" : " (" + hint + ")"));
+}
+
 int help() {
   std::string text = "Usage: timbrale\n";
   for (const Command& command : commands()) text += usage_lines("       timbrale ", usage_of(command));
@@ -72,7 +81,7 @@ int dispatch(int argc, char* argv[]) {
   if (first == "help" && argc == 2) return help();
   if (first == "help" && argc == 3) return command_help(argv[2]);
   if (first == "help") return report(usage_fault("help takes one command at most"));
-  if (first.starts_with("-")) return report(usage_fault("unknown option '" + shown_name(argv[1]) + "'"));
+  if (first.starts_with("-")) return report(unknown_option(first));
   const Command* command = find_command(first);
   if (command == nullptr) return report(unknown_command(first));
   running = command;

@@ -66,7 +66,8 @@ std::optional<std::string> ProgressLines::update(std::int32_t done) {
   return progress_line(done, total_, seconds_left, width_);
 }
 
-ProgressBar::ProgressBar(std::int32_t total) : lines_(total, line_width()), shown_(isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar(std::int32_t total)
+    : lines_(total, line_width()), shown_(isatty(STDERR_FILENO) == 1) {}
 
 void ProgressBar::update(std::int32_t done) {
   if (!shown_) return;

@@ -54,7 +54,8 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
 }
 
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
-                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop, Voice& voice) {
+                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop,
+                           Voice& voice) {
   const auto fail = [&](const std::string& what) {
     voice.fault(port_name.empty() ? input_fault(what) : file_fault(port_name, what));
   };
@@ -77,7 +78,8 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
   // port is closed, should the port take bytes again meanwhile.
   if (report.outcome == midi::Sent::Stalled && !report.ended && !stop.asked()) {
     voice.notice(shown_name(port_name) + ": the port takes nothing; waiting up to " +
-         seconds_text(midi::late_end_wait()) + " for it to take the 0xF7 that ends the message begun");
+                 seconds_text(midi::late_end_wait()) +
+                 " for it to take the 0xF7 that ends the message begun");
     midi::end_late(port, report, stop.fd());
     if (!report.ended && stop.asked()) report.tried_late = false;  // cut short: said as a plain failure
   }

@@ -32,6 +32,7 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
                            const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop);
 // The same, its lines and progress said by voice.
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
-                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop, Voice& voice);
+                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop,
+                           Voice& voice);
 
 }  // namespace cli

@@ -35,7 +35,8 @@ bool SessionPort::opened() {
 
 bool SessionPort::send(const evolve::Action& action) {
   if (!opened()) return false;
-  const midi::SendReport report = send_dump(*port_, name_, action.text, action.image.data(), pace_, stop_, voice_);
+  const midi::SendReport report =
+      send_dump(*port_, name_, action.text, action.image.data(), pace_, stop_, voice_);
   const bool whole = report.sent == kDumpBytes &&
                      (report.outcome == midi::Sent::Done || report.outcome == midi::Sent::Stopped);
   if (report.outcome == midi::Sent::PortFailed || report.outcome == midi::Sent::Stalled) close();

@@ -564,6 +564,8 @@ const Invocation kInvocations[] = {
      "timbrale: unknown option '--modl=3' (did you mean '--model'?)\n", {}},
     {"EmptyCommand", {""}, {}, kUsage, "", "timbrale: unknown command ''\n", {}},
     {"UnknownProgramOption", {"--list"}, {}, kUsage, "", "timbrale: unknown option '--list'\n", {}},
+    {"MistypedProgramOption", {"--verison"}, {}, kUsage, "",
+     "timbrale: unknown option '--verison' (did you mean '--version'?)\n", {}},
 };
 // clang-format on
 
