@@ -102,8 +102,9 @@ package: build
 
 # Fuzzes everything that comes from outside (menu definitions, help files,
 # dump files, the bytes a MIDI port brings, the terminal's key bytes, what
-# the program prints, a whole load, set-up, run and save session) with
-# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the program prints, a whole load, set-up, run and save session, an
+# evolving session, the commands' words, their word wrap and script reader,
+# dups' grouping) with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
 # FUZZ_SECONDS per target, the targets side by side; fails on any finding.
 # FUZZ_RUNS=N tries instead the same N inputs per target on every run.
 FUZZ_SECONDS ?= 60
@@ -112,5 +113,6 @@ FUZZ_BUILD ?= build-fuzz
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator_for,$(FUZZ_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTIMBRALE_FUZZ=ON -DTIMBRALE_SANITIZE=ON -DTIMBRALE_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve \
+	  fuzz_words fuzz_wrap fuzz_script fuzz_groups
 	FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

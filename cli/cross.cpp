@@ -1,7 +1,9 @@
 // timbrale cross: programs A to B of IN become children of M and N, each
 // gene whole from one of them (or the mate's changes from C joined to M's,
 // and a third parent T's too, or halfway between them), and are written
-// with the rest of IN to the new file OUT.
+// with the rest of IN to the new file OUT. A cross that could only write
+// the model again is refused, and one that draws nothing says that its
+// children are one and repeats no seed.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -94,14 +96,55 @@ Status parent_outside(const char* option, int program, int first, int last) {
                      ": the children would replace it");
 }
 
+// The fault when the third parent is C, the model or the mate (of IN): its
+// changes from C would join nothing.
+Status third_another(const Settings& settings) {
+  const int third = *settings.third;
+  const char* role = third == *settings.merge ? "--merge's program"
+                     : third == *settings.model ? "the model"
+                     : third == *settings.mate && settings.mate_file == nullptr ? "the mate"
+                                                                              : nullptr;
+  if (role == nullptr) return {};
+  return usage_fault("--third " + std::to_string(third) + " is " + role +
+                     ": a third parent joins nothing unless it is another program");
+}
+
+// Why a cross that draws nothing made the model again.
+std::string why_the_model(const Settings& settings) {
+  if (settings.merge)
+    return "--merge " + std::to_string(*settings.merge) + " joins the genes the mate" +
+           (settings.third ? " or the third" : "") + " changed from program " + std::to_string(*settings.merge) +
+           " where the model did not, and there are none";
+  if (settings.blend) return "--blend moves the free genes halfway to the mate's, and none is far enough to move";
+  if (settings.bias.value_or(kEvenBias) == 0) return "--bias 0 takes no gene from the mate";
+  return "the mate's free genes are the model's";
+}
+
+// What draws nothing in a cross that draws nothing.
+std::string undrawn(const Settings& settings) {
+  const std::string kind = settings.merge ? "--merge"
+                           : settings.blend ? "--blend"
+                                            : "--bias " + std::to_string(settings.bias.value_or(kEvenBias));
+  return kind + " without --strength or --nudge";
+}
+
 // The ranges and parents, once the options are read.
 Status check_settings(const Settings& settings) {
   const int first = *settings.start;
   const int last = *settings.end;
   if (const Status range = check_range(first, last); !range) return range;
   if (const Status model = parent_outside("--model", *settings.model, first, last); !model) return model;
-  if (settings.third)
+  if (settings.merge)
+    if (const Status merge = parent_outside("--merge", *settings.merge, first, last); !merge) return merge;
+  if (settings.third) {
     if (const Status third = parent_outside("--third", *settings.third, first, last); !third) return third;
+    if (const Status another = third_another(settings); !another) return another;
+  }
+  if (const Status free = some_gene_free(settings.keep.genes, "child"); !free) return free;
+  if (const Status drawn = check_sources_drawn(settings, settings.steering(0),
+                                               "needs --strength or --nudge: a cross alone draws no genes");
+      !drawn)
+    return drawn;
   if (settings.mate_file != nullptr) return {};
   if (*settings.model == *settings.mate)
     return usage_fault("--model and --mate are both program " + std::to_string(*settings.model) +
@@ -149,14 +192,27 @@ int cross(int argc, char* argv[]) {
     if (settings.third) crossing.third = copy_of(dump.bank[*settings.third]);
   }
   if (settings.blend) crossing.kind = Crossing::Kind::Blend;
-  cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], *settings.start, *settings.end,
-              *settings.seed, crossing, steering);
+  const int first = *settings.start;
+  const int last = *settings.end;
+  cross_range(dump.bank, dump.bank[*settings.model], mates[*settings.mate], first, last, *settings.seed, crossing,
+              steering);
+  const bool draws = run_draws(steering, &crossing);
+  if (!draws) {
+    if (const Status differs = check_differs(dump.bank[first], dump.bank[*settings.model], *settings.model,
+                                             why_the_model(settings), "child");
+        !differs)
+      return report(differs.fault());
+    settings.seed.reset();  // not repeated: it changes nothing
+  }
   pack_bank(dump.bank, dump.image);
-  const std::string summary =
-      "crossed programs " + std::to_string(*settings.start) + " to " + std::to_string(*settings.end) +
-      " from model " + std::to_string(*settings.model) + " and mate " + std::to_string(*settings.mate) +
-      " with seed " + std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
-  return report(write_output(out, dump.image, summary));
+  const std::string summary = "crossed programs " + std::to_string(first) + " to " + std::to_string(last) +
+                              " from model " + std::to_string(*settings.model) + " and mate " +
+                              std::to_string(*settings.mate) +
+                              (settings.seed ? " with seed " + std::to_string(*settings.seed) : "") + " (" +
+                              kOptions.summary_of(settings) + ")";
+  if (const Status written = write_output(out, dump.image, summary); !written) return report(written.fault());
+  if (!draws) tell_one_program(first, last, steering.numbered, undrawn(settings));
+  return kDone;
 }
 
 }  // namespace cli

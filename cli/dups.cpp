@@ -1,12 +1,15 @@
 // timbrale dups: the programs that sound the same across the files given,
-// one group a line, "FILE:N NAME" for each member with a tab between
-// members, the largest groups first. Without --within the same sound is
+// "FILE:N NAME" for each member on a line of its own, a blank line between
+// groups, the largest groups first. Without --within the same sound is
 // every byte but the name; with it, programs joined by a chain of programs
-// each within D of the next by the sound's distance (timbrale/distance.h).
-// --names adds, after a blank line, the programs of one name whose sounds
-// differ. A file named twice is read once. Status 0 whether or not any are
-// found.
+// each within D of the next by the sound's distance (timbrale/distance.h),
+// with a progress line on a terminal when the search takes a while.
+// --names adds, under a line that says so, the programs of one name whose
+// sounds differ. A file named twice, by any name, is read once. Status 0
+// whether or not any are found.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/progress.h"
 #include "cli/streams.h"
 #include "cli/support.h"
 #include "timbrale/bank_edit.h"
@@ -34,7 +38,7 @@ using Row = Option<Settings>;
 constexpr OptionTable kOptions({
     Row::number<&Settings::within>("within", "D", {0, 99999},
                                    "programs within D of each other, {range} (default: equal)"),
-    Row::flag<&Settings::names>("names", "then, after a blank line, names shared by different sounds"),
+    Row::flag<&Settings::names>("names", "then, under a line that says so, names shared by different sounds"),
 });
 
 constexpr OperandTable kOperands({Operand<Settings>::texts<&Settings::files>("FILE...")}, "a FILE to search");
@@ -46,32 +50,40 @@ struct Member {
   ProgramView program;
 };
 
+// The line above the names shared by different sounds.
+constexpr const char* kNamesHeading = "names shared by different sounds:";
+
 // The programs of the files given, each file once, or the fault of one
 // that cannot be read.
 Result<std::vector<Member>> read_members(const std::vector<const char*>& paths, DumpFiles& files) {
   std::vector<Member> members;
-  std::vector<const Dump*> seen;
   for (const char* path : paths) {
-    const Result<const Dump*> dump = files.read(path);
+    const Result<const Dump*> dump = files.read_first(path);
     if (!dump) return dump.fault();
-    if (std::find(seen.begin(), seen.end(), *dump) != seen.end()) continue;
-    seen.push_back(*dump);
+    if (*dump == nullptr) continue;
     for (int p = 0; p < kPrograms; ++p) members.push_back({path, p, (*dump)->bank[p]});
   }
   return members;
 }
 
+// The groups, each member on a line of its own, a blank line between
+// groups.
 void print_groups(const ProgramGroups& groups, const std::vector<Member>& members) {
   for (const std::vector<std::size_t>& group : groups) {
-    std::string line;
+    if (&group != &groups.front()) std::printf("\n");
     for (const std::size_t i : group) {
       const Member& member = members[i];
       const std::string name = shown_program_name(member.program.data());
-      line += (line.empty() ? "" : "\t") + shown_name(member.path) + ":" + std::to_string(member.number) +
-              (name.empty() ? "" : " " + name);
+      const std::string line =
+          shown_name(member.path) + ":" + std::to_string(member.number) + (name.empty() ? "" : " " + name);
+      std::printf("%s\n", line.c_str());
     }
-    std::printf("%s\n", line.c_str());
   }
+}
+
+// A count as the progress line takes it.
+std::int32_t counted(std::size_t n) {
+  return static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX));
 }
 
 }  // namespace
@@ -94,10 +106,18 @@ int dups(int argc, char* argv[]) {
   for (const Member& member : *members) programs.push_back(member.program);
   const std::optional<double> within =
       settings.within ? std::optional<double>(*settings.within) : std::nullopt;
-  const ProgramGroups sounds = sound_groups(programs, within);
+  // The search's progress on a terminal, once it has taken a second; the
+  // bar's line is ended before the results.
+  std::optional<ProgressBar> bar;
+  const SearchProgress progress = [&bar](std::size_t done, std::size_t total) {
+    if (!bar) bar.emplace(counted(total), ProgressStyle{.unit = "sounds", .after = std::chrono::seconds(1)});
+    bar->update(counted(done));
+  };
+  const ProgramGroups sounds = sound_groups(programs, within, progress);
+  bar.reset();
   print_groups(sounds, *members);
   if (settings.names) {
-    std::printf("\n");
+    std::printf("%s%s\n", sounds.empty() ? "" : "\n", kNamesHeading);
     print_groups(name_clashes(programs, sounds), *members);
   }
   return kDone;

@@ -59,9 +59,8 @@ Result<std::vector<std::string>> log_lines(const char* path) {
     }
     lines.push_back(std::move(*line));
   }
-  const int error = errno;
   close(fd);
-  if (reader.failed()) return file_fault(path, std::string("cannot be read (") + std::strerror(error) + ")");
+  if (reader.failed()) return file_fault(path, reader.failure());
   return lines;
 }
 

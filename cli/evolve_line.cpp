@@ -104,9 +104,12 @@ int LineFace::read_commands(evolve::Session& session) {
       line = "quit";  // so does Ctrl+D: asked once, as quit asks
     }
     const bool too_long = at_prompt_ ? line && line->size() > kLongestLine : script_.too_long();
+    const bool unread = !line && !at_prompt_ && script_.failed();
+    if (unread)
+      cli::say(file_fault("standard input", script_.failure()));
     const Actions actions = too_long ? session.too_long(kLongestLine)
                             : line   ? session.command(*line)
-                                     : session.finish();
+                                     : session.finish(unread ? exit_status(FaultKind::Input) : 0);
     if (const std::optional<int> status = run(session, actions)) return *status;
   }
 }

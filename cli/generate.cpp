@@ -4,7 +4,9 @@
 // with --retype, from the model with its effects of type T (their
 // parameters at the middle, or at the quarters by turns), unchanged but for
 // a nudge. The range is always given, so that no run replaces the whole
-// bank unasked; one that holds the model says so.
+// bank unasked; one that holds the model says so. A run that could only
+// write the model again is refused, and one that draws nothing says that
+// its programs are one and repeats no seed.
 #include <array>
 #include <optional>
 #include <string>
@@ -82,12 +84,37 @@ constexpr OptionTable kOptions({
 
 constexpr OperandTable kOperands = in_and_out<Settings>();
 
+// The steering of the run but for the programs its genes are drawn from:
+// a retype stays as it is but for a nudge.
+Steering steering_of(const Settings& settings) {
+  Steering steering = settings.steering(settings.retype ? 0 : kFullStrength);
+  steering.retype = settings.retype.value_or(-1);
+  steering.retype_settings = settings.settings.value_or(RetypeSettings::Middle);
+  return steering;
+}
+
 // The command line into settings, its range checked.
 Result<Asked> read_settings(int argc, char* argv[], Settings& settings) {
   const Result<Asked> asked = read_command_line(argc, argv, kOptions, kOperands, settings);
   if (!asked || *asked == Asked::Help) return asked;
   if (const Status range = check_range(*settings.start, *settings.end); !range) return range.fault();
+  if (const Status free = some_gene_free(settings.keep.genes, "program"); !free) return free.fault();
+  if (const Status drawn = check_sources_drawn(settings, steering_of(settings),
+                                               "with --retype needs --nudge: a retype alone draws no genes");
+      !drawn)
+    return drawn.fault();
   return Asked::Run;
+}
+
+// Why a retype without a nudge made the model again.
+std::string why_the_model(const Settings& settings) {
+  const std::string retype = "--retype " + std::to_string(*settings.retype) + " without --nudge changes only the effects";
+  bool effects_kept = true;
+  for (int g = 0; g < kGenes; ++g)
+    if (genes()[g].kind == GeneKind::Effect && !settings.keep.genes[g]) effects_kept = false;
+  if (effects_kept) return retype + ", and --keep keeps both";
+  return retype + ", and the model's free ones are of type " + std::to_string(*settings.retype) +
+         " at those settings already";
 }
 
 // The notice after a run whose range holds the model: its program is one
@@ -119,17 +146,24 @@ int generate(int argc, char* argv[]) {
   const int last = *settings.end;
   const Result<std::vector<Program>> sources = read_sources(settings, dump.bank, std::array{model});
   if (!sources) return report(sources.fault());
-  // A retype stays as it is but for a nudge.
-  Steering steering = settings.steering(settings.retype ? 0 : kFullStrength);
-  steering.retype = settings.retype.value_or(-1);
-  steering.retype_settings = settings.settings.value_or(RetypeSettings::Middle);
+  Steering steering = steering_of(settings);
   steering.sources = *sources;
+  const Program model_program = copy_of(dump.bank[model]);
   generate_range(dump.bank, model, first, last, *settings.seed, steering);
+  const bool draws = run_draws(steering);
+  if (!draws) {
+    if (const Status differs = check_differs(dump.bank[first], model_program, model, why_the_model(settings), "program");
+        !differs)
+      return report(differs.fault());
+    settings.seed.reset();  // not repeated: it changes nothing
+  }
   pack_bank(dump.bank, dump.image);
   const std::string summary = "generated programs " + std::to_string(first) + " to " + std::to_string(last) +
-                              " from model " + std::to_string(model) + " with seed " +
-                              std::to_string(*settings.seed) + " (" + kOptions.summary_of(settings) + ")";
+                              " from model " + std::to_string(model) +
+                              (settings.seed ? " with seed " + std::to_string(*settings.seed) : "") + " (" +
+                              kOptions.summary_of(settings) + ")";
   if (const Status written = write_output(out, dump.image, summary); !written) return report(written.fault());
+  if (!draws) tell_one_program(first, last, steering.numbered, "--retype without --nudge");
   tell_model_replaced(model, first, last);
   return kDone;
 }

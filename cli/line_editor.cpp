@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -113,6 +114,10 @@ std::optional<std::string> ScriptReader::take_line() {
   }
 }
 
+std::string ScriptReader::failure() const {
+  return std::string("cannot be read (") + std::strerror(error_) + ")";
+}
+
 std::optional<std::string> ScriptReader::next(int stop_fd) {
   too_long_ = false;
   for (;;) {
@@ -128,14 +133,16 @@ std::optional<std::string> ScriptReader::next(int stop_fd) {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
     if (poll(fds, stop_fd >= 0 ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      error_ = errno;
+      ended_ = true;
+      continue;
     }
     if (stop_fd >= 0 && fds[1].revents != 0) return std::nullopt;
     char chunk[4096];
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failed_ = n < 0;
+      if (n < 0) error_ = errno;
       ended_ = true;
       continue;
     }

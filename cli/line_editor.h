@@ -75,7 +75,10 @@ class ScriptReader {
   // Whether the line next() returned last was too long.
   bool too_long() const { return too_long_; }
   // Whether the input ended in a read error rather than at its end.
-  bool failed() const { return failed_; }
+  bool failed() const { return error_ != 0; }
+  // What that read error was, as the error line says it: "cannot be read
+  // (Is a directory)".
+  std::string failure() const;
 
  private:
   // A whole line from the buffer, or the empty line of one too long.
@@ -86,7 +89,7 @@ class ScriptReader {
   bool skipping_ = false;    // the rest of a line too long is being dropped
   bool too_long_ = false;
   bool ended_ = false;
-  bool failed_ = false;
+  int error_ = 0;
   int fd_;
 };
 

@@ -1,9 +1,10 @@
 // timbrale list FILE [FILE...]: checks dump files and prints their 100
 // program names, one a line: the number in two columns, two blanks, the
 // name; with several files, each line after the file's name and a colon.
-// A file that cannot be read is said so and the others are listed; an
-// operand that is no file but a program number ("list pads.syx 90") is
-// refused before anything is listed.
+// A file that cannot be read is said so and the others are listed; a file
+// named twice, by any name, is listed once; an operand that is no file but
+// a program number ("list pads.syx 90") is refused before anything is
+// listed.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -56,19 +57,21 @@ int list(int argc, char* argv[]) {
     return *status;
   const std::vector<const char*>& paths = settings.files;
   if (const Status one = one_standard_input(paths); !one) return report(one.fault());
-  if (const Status files = no_program_numbers(paths); !files) return report(files.fault());
+  if (const Status named = no_program_numbers(paths); !named) return report(named.fault());
   if (const Status none = no_terminal(paths); !none) return report(none.fault());
   int status = kDone;
-  Dump dump;
+  DumpFiles files;
   for (const char* path : paths) {
     // A file that cannot be read is said, and the others are listed.
-    if (const Status read = read_checked(path, dump); !read) {
-      status = report(read.fault());
+    const Result<const Dump*> dump = files.read_first(path);
+    if (!dump) {
+      status = report(dump.fault());
       continue;
     }
+    if (*dump == nullptr) continue;  // listed already, by this name or another
     const std::string prefix = paths.size() > 1 ? shown_name(path) + ":" : "";
     for (int p = 0; p < kPrograms; ++p)
-      std::printf("%s%2d  %s\n", prefix.c_str(), p, shown_program_name(dump.bank[p]).c_str());
+      std::printf("%s%2d  %s\n", prefix.c_str(), p, shown_program_name((*dump)->bank[p]).c_str());
   }
   return status;
 }

@@ -18,9 +18,9 @@ constexpr auto kRedraw = std::chrono::milliseconds(100);  // no more often than 
 
 }  // namespace
 
-std::string progress_line(std::int32_t done, std::int32_t total, int seconds_left, int width) {
-  char counts[48];
-  std::snprintf(counts, sizeof counts, "%5d of %d bytes", done, total);
+std::string progress_line(std::int32_t done, std::int32_t total, int seconds_left, int width, const char* unit) {
+  char counts[64];
+  std::snprintf(counts, sizeof counts, "%5d of %d %s", done, total, unit);
   char left[32] = "";
   if (seconds_left >= 0)
     std::snprintf(left, sizeof left, "  %d:%02d left", seconds_left / 60, seconds_left % 60);
@@ -63,16 +63,19 @@ std::optional<std::string> ProgressLines::update(std::int32_t done) {
   } else if (done > first_done_ && elapsed > 0) {
     seconds_left = static_cast<int>((total_ - done) * elapsed / (done - first_done_) + 0.5);
   }
-  return progress_line(done, total_, seconds_left, width_);
+  return progress_line(done, total_, seconds_left, width_, unit_);
 }
 
-ProgressBar::ProgressBar(std::int32_t total)
-    : lines_(total, line_width()), shown_(isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar(std::int32_t total, ProgressStyle style)
+    : lines_(total, line_width(), style.unit),
+      shown_(isatty(STDERR_FILENO) == 1),
+      show_from_(std::chrono::steady_clock::now() + style.after) {}
 
 void ProgressBar::update(std::int32_t done) {
   if (!shown_) return;
+  // The lines measure the rate from the first update on, drawn or not.
   std::optional<std::string> line = lines_.update(done);
-  if (!line) return;
+  if (!line || (!drawn_ && std::chrono::steady_clock::now() < show_from_)) return;
   // Blanks over what is left of a longer line drawn before.
   const std::size_t length = line->size();
   if (length < longest_) line->append(longest_ - length, ' ');

@@ -53,8 +53,9 @@ int send_with(int argc, char* argv[], const midi::StopOnInterrupt& stop) {
   if (has_non_commercial_maker(dump.image))
     fail(path, "header byte 1 is 0x7D, the maker's ID kept for non-commercial use (the demo bank's): an "
                "instrument ignores this dump; it is sent all the same");
-  const midi::SendReport sent = send_dump(*port->stream, port->name, path, dump.image,
-                                          settings.number.value_or(midi::kWireBytesPerSecond), stop);
+  const midi::SendReport sent =
+      send_dump(*port->stream, port->name, path, dump.image,
+                midi::SendSettings{.pace = settings.number.value_or(midi::kWireBytesPerSecond)}, stop);
   return sent.outcome == midi::Sent::Done ? kDone : kFault;
 }
 

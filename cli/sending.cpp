@@ -15,17 +15,33 @@ namespace cli {
 
 namespace {
 
+// What a send that the port took no byte of did to the message an earlier
+// send left open on the wire, if one did.
+std::string earlier_message(const midi::SendReport& report, bool left_open) {
+  if (!left_open) return "";
+  const std::string earlier = "; the message an earlier send left open ";
+  if (report.ended)
+    return earlier + (report.tried_late ? "was ended with 0xF7 once the port took bytes again" : "was ended with 0xF7");
+  return earlier + "is still open: it could not be ended with 0xF7" +
+         (report.tried_late ? ", not even in " + seconds_text(midi::late_end_wait()) + " more" : "");
+}
+
 // The error line of a send that did not take the whole dump.
-std::string what_went_wrong(const midi::SendReport& report) {
-  const std::string ended = report.ended ? "" : "; the message could not be ended with 0xF7";
+std::string what_went_wrong(const midi::SendReport& report, bool left_open) {
+  const std::string ended = report.sent == 0 ? earlier_message(report, left_open)
+                            : report.ended   ? ""
+                                             : "; the message could not be ended with 0xF7";
   switch (report.outcome) {
     case midi::Sent::Done:
       break;
     case midi::Sent::Stopped:
-      if (report.sent == 0) return "stopped before anything was sent";
+      if (report.sent == 0) return "stopped before anything was sent" + ended;
       return "stopped after " + bytes_of_dump(report.sent) +
              (report.ended ? "; the message was ended there with 0xF7" : ended);
     case midi::Sent::Stalled:
+      if (report.sent == 0)
+        return "the MIDI port took nothing for " + seconds_text(midi::SendSettings{}.stall) + "; nothing was sent" +
+               ended;
       return "the MIDI port took nothing for " + seconds_text(midi::SendSettings{}.stall) +
              "; stopped after " + bytes_of_dump(report.sent) +
              (!report.tried_late ? (report.ended ? "; the message was ended there with 0xF7" : ended)
@@ -49,16 +65,18 @@ Status sendable(const std::string& name, const std::uint8_t* image) {
 }
 
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
-                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop) {
-  return send_dump(port, port_name, name, image, pace, stop, standard_voice());
+                           const std::uint8_t* image, const midi::SendSettings& settings,
+                           const midi::StopOnInterrupt& stop) {
+  return send_dump(port, port_name, name, image, settings, stop, standard_voice());
 }
 
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
-                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop,
-                           Voice& voice) {
+                           const std::uint8_t* image, const midi::SendSettings& settings,
+                           const midi::StopOnInterrupt& stop, Voice& voice) {
   const auto fail = [&](const std::string& what) {
     voice.fault(port_name.empty() ? input_fault(what) : file_fault(port_name, what));
   };
+  const int pace = settings.pace;
   const int duration = (kDumpBytes + pace - 1) / pace;
   voice.notice("Sending " + shown_name(name) + " to " + shown_name(port_name) + ", " + std::to_string(kDumpBytes) +
        " bytes in about " + std::to_string(duration) +
@@ -66,7 +84,7 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
   const auto start = std::chrono::steady_clock::now();
   midi::reach(midi::TransferStep::Start, stop.fd());
   bool halfway = false;
-  midi::SendReport report = midi::send_message(port, image, kDumpBytes, midi::SendSettings{pace}, stop.fd(),
+  midi::SendReport report = midi::send_message(port, image, kDumpBytes, settings, stop.fd(),
                                                [&](std::int32_t so_far) {
                                                  voice.progress(so_far, kDumpBytes);
                                                  if (halfway || so_far < kDumpBytes / 2) return;
@@ -78,8 +96,8 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
   // port is closed, should the port take bytes again meanwhile.
   if (report.outcome == midi::Sent::Stalled && !report.ended && !stop.asked()) {
     voice.notice(shown_name(port_name) + ": the port takes nothing; waiting up to " +
-                 seconds_text(midi::late_end_wait()) +
-                 " for it to take the 0xF7 that ends the message begun");
+                 seconds_text(midi::late_end_wait()) + " for it to take the 0xF7 that ends the message " +
+                 (report.sent == 0 ? "an earlier send left open" : "begun"));
     midi::end_late(port, report, stop.fd());
     if (!report.ended && stop.asked()) report.tried_late = false;  // cut short: said as a plain failure
   }
@@ -97,7 +115,7 @@ midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, con
     }
     return report;
   }
-  fail(what_went_wrong(report));
+  fail(what_went_wrong(report, settings.left_open));
   return report;
 }
 

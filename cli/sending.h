@@ -18,7 +18,8 @@ namespace cli {
 Status sendable(const std::string& name, const std::uint8_t* image);
 
 // Sends one dump (kDumpBytes of image, which passed sendable()) to an open
-// port, at most pace bytes a second: first a line on standard error that
+// port, at most settings.pace bytes a second (settings.left_open: an
+// earlier send left its message open on this port's wire): first a line on standard error that
 // says what goes where and what the instrument must be ready for, then the
 // progress on a terminal, then the outcome, saying only what reached the
 // port: "sent NAME: 14179 bytes to PORT in 4.5 seconds" on standard output
@@ -29,10 +30,11 @@ Status sendable(const std::string& name, const std::uint8_t* image);
 // the last byte leaves is told after the outcome line. name is what is
 // sent, as shown (a file name).
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
-                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop);
+                           const std::uint8_t* image, const midi::SendSettings& settings,
+                           const midi::StopOnInterrupt& stop);
 // The same, its lines and progress said by voice.
 midi::SendReport send_dump(midi::Stream& port, const std::string& port_name, const std::string& name,
-                           const std::uint8_t* image, int pace, const midi::StopOnInterrupt& stop,
-                           Voice& voice);
+                           const std::uint8_t* image, const midi::SendSettings& settings,
+                           const midi::StopOnInterrupt& stop, Voice& voice);
 
 }  // namespace cli

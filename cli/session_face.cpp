@@ -76,7 +76,6 @@ void SessionFace::record(const std::string& line) {
 
 void SessionFace::end_as_signalled(int signal) {
   std::fflush(stdout);
-  log_.flush();
   port_.close();  // a terminal's settings are given back first
   stop_.reset();
   midi::end_as_signalled(signal);

@@ -75,45 +75,59 @@ Status check_log(const char* path, const char* out, int argc, char* argv[]) {
 }
 
 SessionLog::~SessionLog() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) close(fd_);
 }
 
 Status SessionLog::open(const char* path, const std::string& first_line) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (file == nullptr) {
+  if (fd < 0) {
     const std::string why = errno == EEXIST
                                 ? log_refusal(path)
                                 : std::string("cannot create the log (") + std::strerror(errno) + ")";
-    if (fd >= 0) close(fd);
     return file_fault(path, why, FaultKind::Output);
   }
-  file_ = file;
+  fd_ = fd;
   path_ = path;
   const Status first = append(first_line);
   if (!first) {
-    std::fclose(file_);
-    file_ = nullptr;
+    close(fd_);
+    fd_ = -1;
   }
   return first;
 }
 
 Status SessionLog::record(const std::string& line) {
-  if (file_ == nullptr || lost_) return {};
+  if (fd_ < 0 || lost_) return {};
   const Status appended = append(line);
   lost_ = !appended;
   return appended;
 }
 
-void SessionLog::flush() {
-  if (file_ != nullptr) std::fflush(file_);
-}
-
+// The line and its line end in one write; what a short write leaves is
+// written after it, and a line that cannot be finished is cut off again.
 Status SessionLog::append(const std::string& line) {
-  errno = 0;
-  if (std::fprintf(file_, "%s\n", line.c_str()) >= 0 && std::fflush(file_) == 0) return {};
-  return output_fault("the log " + shown_name(path_) +
-                      " can no longer be written: " + std::strerror(errno != 0 ? errno : EIO));
+  const std::string text = line + "\n";
+  std::size_t done = 0;
+  int error = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == text.size()) {
+    whole_ += static_cast<off_t>(done);
+    return {};
+  }
+  std::string cut;
+  if (done > 0)
+    cut = ftruncate(fd_, whole_) == 0 && lseek(fd_, whole_, SEEK_SET) == whole_
+              ? "; the part of the line written was cut off, so that the log ends with a whole line"
+              : std::string("; the line is cut short in it (") + std::strerror(errno) + ")";
+  return output_fault("the log " + shown_name(path_) + " can no longer be written: " + std::strerror(error) + cut);
 }
 
 }  // namespace cli

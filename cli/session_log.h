@@ -1,10 +1,13 @@
 // The log of an evolving session: a new file whose first line is the
 // command as given (a comment), then each command line the session
-// records, flushed at once, so that running the log as a script repeats
-// the session.
+// records, each written at once and whole, so that running the log as a
+// script repeats the session: a line that cannot be written whole (a full
+// disk, past a file-size limit) is cut off again, and the log ends with
+// the last whole line.
 #pragma once
 
-#include <cstdio>
+#include <sys/types.h>
+
 #include <string>
 
 #include "timbrale/fault.h"
@@ -32,19 +35,19 @@ class SessionLog {
   // Makes the new file at path with its first line; the fault when it
   // cannot be made or written.
   Status open(const char* path, const std::string& first_line);
-  // One line appended and flushed; the fault when it cannot be written
-  // just now (a full disk, past a file-size limit), after which the log is
-  // lost and takes no more. Without a log, nothing.
+  // One line appended whole; the fault when it cannot be written just now
+  // (a full disk, past a file-size limit), after which the log is lost and
+  // takes no more, ending with the line before. Without a log, nothing.
   Status record(const std::string& line);
   // Whether a line could not be written.
   bool lost() const { return lost_; }
-  void flush();
 
  private:
   Status append(const std::string& line);
 
-  FILE* file_ = nullptr;
+  int fd_ = -1;
   const char* path_ = nullptr;
+  off_t whole_ = 0;  // the bytes of the whole lines written
   bool lost_ = false;
 };
 

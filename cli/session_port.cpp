@@ -35,8 +35,9 @@ bool SessionPort::opened() {
 
 bool SessionPort::send(const evolve::Action& action) {
   if (!opened()) return false;
-  const midi::SendReport report =
-      send_dump(*port_, name_, action.text, action.image.data(), pace_, stop_, voice_);
+  const midi::SendReport report = send_dump(*port_, name_, action.text, action.image.data(),
+                                            midi::SendSettings{.pace = pace_, .left_open = left_open_}, stop_, voice_);
+  left_open_ = !report.ended;
   const bool whole = report.sent == kDumpBytes &&
                      (report.outcome == midi::Sent::Done || report.outcome == midi::Sent::Stopped);
   if (report.outcome == midi::Sent::PortFailed || report.outcome == midi::Sent::Stalled) close();
@@ -45,7 +46,10 @@ bool SessionPort::send(const evolve::Action& action) {
 
 bool SessionPort::short_message(const midi::ShortMessage& message) {
   const midi::Sent sent = midi::send_short(*port_, message);
-  if (sent == midi::Sent::Done) return true;
+  if (sent == midi::Sent::Done) {
+    left_open_ = false;  // its status byte ends any message left open
+    return true;
+  }
   voice_.fault(file_fault(name_, sent == midi::Sent::Stalled ? "the MIDI port takes nothing" : "the MIDI port failed"));
   close();
   return false;

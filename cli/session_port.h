@@ -58,6 +58,10 @@ class SessionPort {
   int input_fd_ = -1;
   std::unique_ptr<midi::Stream> port_;
   std::string name_;
+  // The last send left its message on the wire without its 0xF7, and no
+  // byte has gone since: the instrument's input is still inside it,
+  // whether or not the port was given back meanwhile.
+  bool left_open_ = false;
 };
 
 }  // namespace cli

@@ -58,6 +58,23 @@ Result<std::vector<Program>> read_sources(const SteeringOptions& options, const 
   return sources;
 }
 
+Status check_sources_drawn(const SteeringOptions& options, const Steering& steering, const char* rule) {
+  if (draws_program(steering) || (options.draw_from == nullptr && options.draw_file == nullptr)) return {};
+  return usage_fault(std::string(options.draw_from != nullptr ? "--draw-from " : "--draw-file ") + rule);
+}
+
+Status check_differs(ProgramView made, ProgramView model, int model_number, const std::string& why,
+                     const char* programs) {
+  if (!same_genes(made, model)) return {};
+  return usage_fault(why + ": every " + programs + " would equal the model " + std::to_string(model_number));
+}
+
+void tell_one_program(int first, int last, bool numbered, const std::string& undrawn) {
+  if (first >= last) return;
+  fail("", "programs " + std::to_string(first) + " to " + std::to_string(last) + " are one program" +
+               (numbered ? " but for their names" : "") + ": " + undrawn + " draws nothing, so no seed changes them");
+}
+
 Status check_range(int first, int last) {
   if (first <= last) return {};
   return usage_fault("--start " + std::to_string(first) + " is above --end " + std::to_string(last));

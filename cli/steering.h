@@ -86,6 +86,23 @@ constexpr Option<S> run_seed_row() {
       .repeated(Summary::Run);
 }
 
+// The usage fault when --draw-from or --draw-file is given to a run that
+// draws no program to take their genes into (draws_program):
+// "--draw-from RULE", RULE saying what would draw one.
+Status check_sources_drawn(const SteeringOptions& options, const Steering& steering, const char* rule);
+
+// What a run that draws nothing (run_draws) is told once it is made, from
+// `made`, the program it made first, and the model: the usage fault
+// "WHY: every PROGRAM would equal the model M" when made has the model's
+// genes, so that no run writes copies of the model.
+Status check_differs(ProgramView made, ProgramView model, int model_number, const std::string& why,
+                     const char* programs);
+
+// The notice, when first to last holds more than one program, that a run
+// that draws nothing made one program in all of them: "programs 10 to 12
+// are one program: UNDRAWN draws nothing, so no seed changes them".
+void tell_one_program(int first, int last, bool numbered, const std::string& undrawn);
+
 // The programs --draw-from and --draw-file name, read from the file (IN's
 // bank without --draw-file, the models left out unless named by number);
 // none when neither is given. The fault when they cannot be read or name

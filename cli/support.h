@@ -3,6 +3,8 @@
 // readers of numbers and the names fit to show are the core's, words.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,15 +36,36 @@ struct Dump {
 // screen's text.
 Status read_checked(const char* path, Dump& dump);
 
-// Dump files read and checked by name, each once: a name given again (and
-// "-" again) is the dump read the first time.
+// Dump files read and checked, each file once: a file named again, by
+// any name (another spelling, a link to it), is the dump read the first
+// time; so is "-" again, and a file that standard input reads. Files are
+// told apart by their device and inode.
 class DumpFiles {
  public:
-  // The dump at path, read with read_checked the first time.
+  // The dump at path, read with read_checked the first time its file is
+  // named.
   Result<const Dump*> read(const char* path);
+  // The same, but nullptr when the file was read before: for commands that
+  // take each file once.
+  Result<const Dump*> read_first(const char* path);
 
  private:
-  std::vector<std::pair<std::string, std::unique_ptr<Dump>>> dumps_;
+  struct File {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const File&) const = default;
+  };
+  struct Entry {
+    std::string name;
+    std::optional<File> file;
+    std::unique_ptr<Dump> dump;
+  };
+  // The dump and whether it was read now.
+  Result<std::pair<const Dump*, bool>> find_or_read(const char* path);
+  const Dump* found(const std::optional<File>& file) const;
+  static std::optional<File> file_of(int fd);
+
+  std::vector<Entry> dumps_;
 };
 
 }  // namespace cli

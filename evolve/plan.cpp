@@ -19,7 +19,9 @@ constexpr double kWholeNoise = 0.1;
 // Retypes: the likeliest with one free effect of another type, at plain
 // settings, in this many slots, the effects by turns. A type costs as much
 // wrong as right with random settings, so only a new type heard at plain
-// settings tells the right one.
+// settings tells the right one. Every other generation retypes the best so
+// far instead: for a listener who misjudges, the sound heard best is where
+// a right type is heard nearer, before the model has learned it.
 constexpr int kRetypeSlots = 2;
 constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
                                             RetypeSettings::HighFirst};
@@ -168,10 +170,10 @@ std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& eng
 }
 
 // The next step of an effect's walk: the types the generator draws but
-// the likeliest's own, in turn, each walk through them at the next
+// the own type of the sound retyped, in turn, each walk through them at the next
 // settings: a type is heard at plain settings, then by turns low and high,
 // since the right type can be heard no nearer at its middle.
-Origin next_retype(Walks& walks, int effect, int own) {
+Origin next_retype(Walks& walks, int effect, int own, Origin::Base base) {
   std::vector<int> types;
   for (int t = 0; t < kEffectTypes; ++t)
     if (!is_model_only_type(t) && t != own) types.push_back(t);
@@ -179,7 +181,8 @@ Origin next_retype(Walks& walks, int effect, int own) {
   return {.kind = Origin::Kind::Retype,
           .effect = effect,
           .type = types[at % types.size()],
-          .settings = kWalkSettings[(at / types.size()) % std::size(kWalkSettings)]};
+          .settings = kWalkSettings[(at / types.size()) % std::size(kWalkSettings)],
+          .base = base};
 }
 
 std::vector<Candidate> plan_next(Makings& makings, const Program& best, const std::string& from, int count,
@@ -206,11 +209,13 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   const int retypes = effects.empty() ? 0 : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
   for (int turn = 0; turn < retypes; ++turn) {
     const int effect = effects[static_cast<std::size_t>(turn) % effects.size()];
+    const Origin::Base base = model.rankings() % 2 == 1 ? Origin::Base::Best : Origin::Base::Likeliest;
+    const Program& retyping = base == Origin::Base::Best ? best : likeliest_program;
     const Origin origin =
-        next_retype(makings.walks, effect, likeliest.type[static_cast<std::size_t>(effect)]);
+        next_retype(makings.walks, effect, sound_of(retyping).type[static_cast<std::size_t>(effect)], base);
     GeneSet keep = model.keep();
     keep.set(static_cast<std::size_t>(1 - effect));
-    const Program program = retyped(likeliest_program, origin.type, keep, origin.settings);
+    const Program program = retyped(retyping, origin.type, keep, origin.settings);
     if (differs(program, makings, planned)) planned.push_back({origin, program});
   }
   const int drawn_first = static_cast<int>(planned.size());
@@ -239,7 +244,8 @@ std::string origin_text(const Origin& origin) {
     case Origin::Kind::Drawn:
       return origin.share == 1 ? "a likely sound" : "the likeliest with " + drawn;
     case Origin::Kind::Retype:
-      return std::string("the likeliest, effect ") + (origin.effect == 0 ? "1" : "2") + " as type " +
+      return std::string(origin.base == Origin::Base::Best ? "the best so far" : "the likeliest") +
+             ", effect " + (origin.effect == 0 ? "1" : "2") + " as type " +
              std::to_string(origin.type) +
              (origin.settings == RetypeSettings::Middle     ? ""
               : origin.settings == RetypeSettings::LowFirst ? ", low first"

@@ -1,7 +1,8 @@
 // The plan of a generation: which candidates, made from what. Generation 1
 // is drawn near the model (or holds the models, then sounds drawn near
 // each); after an answer, the first slot holds the best so far, the second
-// the likeliest sound, and the rest sounds drawn from the model, some whole,
+// the likeliest sound, then retypes of one or the other by turns, and the
+// rest sounds drawn from the model, some whole,
 // some taking only a share of their genes from a draw and the rest from the
 // likeliest. Every candidate differs from the models and from the others.
 #pragma once
@@ -22,8 +23,9 @@ struct Origin {
     Best,       // the best so far, as it was heard
     Likeliest,  // the sound the model finds likeliest
     Drawn,      // the likeliest with a share of its genes from a draw of the model
-    Retype,     // the likeliest with one effect of another type, at plain settings
+    Retype,     // the likeliest or the best so far with one effect of another type, at plain settings
   };
+  enum class Base { Likeliest, Best };
   Kind kind = Kind::Drawn;
   int share = 1;       // NearModel, Drawn: each free gene drawn with the chance 1 / share
   int model = -1;      // Model, NearModel: the model's program
@@ -31,6 +33,7 @@ struct Origin {
   int effect = -1;     // Retype: the effect (0 or 1), its new type and where its parameters are
   int type = -1;
   RetypeSettings settings = RetypeSettings::Middle;
+  Base base = Base::Likeliest;  // Retype: the sound retyped
 };
 
 // How far each effect's retypes have walked through the types.
@@ -64,8 +67,8 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
 
 // How a candidate was made, in words: "the best so far (86 of generation
 // 2)", "the likeliest sound", "a likely sound", "the likeliest with 1 gene
-// in 4 drawn", "the likeliest, effect 2 as type 7", "near model 3, all
-// genes drawn", "model 3 itself".
+// in 4 drawn", "the likeliest, effect 2 as type 7", "the best so far,
+// effect 1 as type 3", "near model 3, all genes drawn", "model 3 itself".
 std::string origin_text(const Origin& origin);
 
 }  // namespace evolve

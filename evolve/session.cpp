@@ -133,8 +133,7 @@ Status check(const Settings& settings) {
     if (model >= settings.first && model <= settings.last)
       return usage_fault("--models: program " + std::to_string(model) + " lies among the candidates " +
                          candidates);
-  if (settings.keep.all()) return usage_fault("--keep keeps every gene: no candidate could differ");
-  return {};
+  return some_gene_free(settings.keep, "candidate");
 }
 
 namespace {
@@ -750,10 +749,12 @@ std::vector<std::pair<std::string, std::string>> Session::list_help_rows() {
   using Kind = Origin::Kind;
   return {
       {origin_text({.kind = Kind::Best, .from = "86 of generation 1"}),
-       "the last answer's first pick, as it was heard"},
-      {origin_text({.kind = Kind::Likeliest}), "what all the answers so far make likeliest"},
+       "the last answer's first pick, as heard"},
+      {origin_text({.kind = Kind::Likeliest}), "what all the answers make likeliest"},
       {origin_text({.kind = Kind::Retype, .effect = 0, .type = 7}),
-       "that effect of a new type, at plain settings"},
+       "one effect of a new type, plain settings"},
+      {origin_text({.kind = Kind::Retype, .effect = 1, .type = 3, .base = Origin::Base::Best}),
+       "so from the best, every other generation"},
       {origin_text({.kind = Kind::Drawn, .share = 1}), "a sound drawn whole from the answers"},
       {origin_text({.kind = Kind::Drawn, .share = 4}), "each free gene drawn anew by that chance"},
       {origin_text({.kind = Kind::NearModel, .share = 1, .model = 3}), "generation 1: drawn near the model"},
@@ -779,10 +780,10 @@ Actions Session::quit(const Words&) {
   return actions;
 }
 
-Actions Session::finish() {
+Actions Session::finish(int status) {
   Actions actions;
   for (const std::string& line : unsaved()) actions.push_back(warn(line));
-  actions.push_back(end(0));
+  actions.push_back(end(status));
   return actions;
 }
 
@@ -828,7 +829,10 @@ Actions Session::written(Written outcome) {
   Actions actions;
   if (outcome == Written::Exists)
     actions.push_back(warn("'" + command + " FILE' writes the bank to another new file."));
-  if (settings_.script) actions.push_back(end(exit_status(FaultKind::Output)));
+  if (!settings_.script) return actions;
+  // A script ends here, saying what is unsaved as every ending does.
+  const Actions ending = finish(exit_status(FaultKind::Output));
+  actions.insert(actions.end(), ending.begin(), ending.end());
   return actions;
 }
 

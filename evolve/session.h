@@ -125,8 +125,9 @@ class Session {
   Actions resumed();
   // A line longer than most bytes, refused as a bad line.
   Actions too_long(std::size_t most);
-  // The end of the input: what is unsaved, then the end.
-  Actions finish();
+  // The end of the input: what is unsaved, then the end with the status
+  // given (1 for an input that could not be read).
+  Actions finish(int status = 0);
   // After a Send: whether the whole dump reached the port.
   Actions sent(bool whole);
   // After a Play: whether the port took it.

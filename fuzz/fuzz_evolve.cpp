@@ -1,12 +1,15 @@
-// An evolving session's command lines: the first bytes choose the settings
-// (the range, the model, the strength, the kept genes, script or prompt),
-// the rest are command lines, with the face's answers (whole sends or not,
-// writes done, refused or failed) drawn from them too. Every bank the
-// session offers to send or write must be a dump the load screen takes,
-// with IN's header; programs outside the range must be IN's or kept ones;
-// the candidates must differ from each other, and those bred from the model,
-// unless the session says that the genes left free cannot make them so.
-// Sessions from several models, with drops, are among them.
+// An evolving session's command lines: the first bytes choose the settings,
+// each choice its own byte (the range, up to every program; the model, or
+// several with --models; the strength; the kept genes; the seed; script or
+// prompt, offline, numbered names; the programs --draw-from draws from),
+// the command lines follow, and the face's answers (whole sends and plays
+// or not, writes done, refused or failed) are taken from the input's end
+// backward, so that no byte decides two things. Every bank the session
+// offers to send or write must be a dump the load screen takes, with IN's
+// header; programs outside the range must be IN's or kept ones; the
+// candidates must differ from each other, and those bred from the model,
+// unless the session says that the genes left free cannot make them so; an
+// offline session sends and plays nothing.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "evolve/session.h"
 #include "fuzz/check.h"
@@ -90,40 +94,123 @@ int kept_slot(const std::string& record) {
   return std::atoi(record.c_str() + at);
 }
 
+// The settings' bytes, one a choice.
+enum SettingByte : std::size_t {
+  kFirst,
+  kSpan,  // the candidates: up to the whole bank
+  kModel,
+  kStrength,
+  kKeepLow,  // the 18 bits of the kept genes
+  kKeepMid,
+  kKeepHigh,
+  kSeed,
+  kFlags,
+  kModelCount,  // --models: how many, from the model on, this far apart
+  kModelStep,
+  kSourceFirst,  // --draw-from: the first, how many, this far apart
+  kSourceCount,
+  kSourceStep,
+  kSettingBytes
+};
+
+enum Flag : std::uint8_t { kScript = 1, kOffline = 2, kUnnumbered = 4, kModels = 8, kDrawFrom = 16 };
+
+// count programs from first on, step apart (wrapping past 99), ascending
+// and each once, as a set of programs names them.
+std::vector<int> programs_from(int first, int count, int step) {
+  std::set<int> programs;
+  for (int k = 0; k < count; ++k) programs.insert((first + k * step) % kPrograms);
+  return {programs.begin(), programs.end()};
+}
+
+// --models as the command line makes it: a program that sounds as an
+// earlier one is left out, and the first is the model.
+std::vector<int> models_from(const std::uint8_t* data) {
+  std::vector<int> models;
+  for (int p : programs_from(data[kModel] % kPrograms, 1 + data[kModelCount] % 5, 1 + data[kModelStep] % 99)) {
+    const bool heard = std::any_of(models.begin(), models.end(), [&](int earlier) {
+      return std::memcmp(in_bank[p] + kNameBytes, in_bank[earlier] + kNameBytes, kProgramBytes - kNameBytes) == 0;
+    });
+    if (!heard) models.push_back(p);
+  }
+  return models;
+}
+
+evolve::Settings settings_from(const std::uint8_t* data) {
+  evolve::Settings s;
+  s.first = data[kFirst] % kPrograms;
+  s.last = std::min(kPrograms - 1, s.first + data[kSpan] % kPrograms);
+  s.model = data[kModel] % kPrograms;
+  s.strength = 1 + data[kStrength] % 100;
+  s.keep = GeneSet(data[kKeepLow] | data[kKeepMid] << 8 | (data[kKeepHigh] & 0x3) << 16);
+  s.seed = data[kSeed];
+  const std::uint8_t flags = data[kFlags];
+  s.script = (flags & kScript) != 0;
+  s.offline = (flags & kOffline) != 0;
+  s.numbered = (flags & kUnnumbered) == 0;
+  if ((flags & kModels) != 0) {
+    s.models = models_from(data);
+    s.model = s.models.front();
+  }
+  if ((flags & kDrawFrom) != 0)
+    for (int p : programs_from(data[kSourceFirst] % kPrograms, 1 + data[kSourceCount] % 8,
+                               1 + data[kSourceStep] % 99))
+      s.sources.push_back(copy_of(in_bank[p]));
+  s.effort = 0.01;  // the fewest sweeps: the same paths, fuzzed many times faster
+  s.in = "in.syx";
+  s.out = "out.syx";
+  return s;
+}
+
+// The bytes after the settings: command lines from the front, the face's
+// answers from the back, until they meet.
+class Rest {
+ public:
+  Rest(const std::uint8_t* data, std::size_t size) : data_(data), front_(kSettingBytes), back_(size) {}
+  bool more_lines() const { return front_ < back_; }
+  std::string_view line() {
+    const std::uint8_t* end = std::find(data_ + front_, data_ + back_, '\n');
+    const std::string_view text(reinterpret_cast<const char*>(data_ + front_),
+                                static_cast<std::size_t>(end - (data_ + front_)));
+    front_ = std::min(back_, static_cast<std::size_t>(end - data_) + 1);
+    return text;
+  }
+  // 0 (a whole send or play, a write done), 1 (whole, the file exists) or
+  // 2 (cut short, the write failed); 0 once the bytes are used up.
+  int answer() { return front_ < back_ ? data_[--back_] % 3 : 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t front_;
+  std::size_t back_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (in_image.empty()) make_in();
-  if (size < 7) return 0;
-  evolve::Settings s;
-  s.first = data[0] % kPrograms;
-  s.last = std::min(kPrograms - 1, s.first + data[1] % 20);
-  s.model = data[2] % kPrograms;
-  s.strength = 1 + data[3] % 100;
-  s.keep = GeneSet(data[4] | data[5] << 8 | (data[6] & 0x3) << 16);  // any of the 18 genes
-  s.script = (data[6] & 0x80) != 0;
-  if ((data[6] & 0x40) != 0)  // --models: a few programs from the model on
-    for (int k = 0; k <= data[3] % 5; ++k) s.models.push_back((s.model + 7 * k) % kPrograms);
-  if (!s.models.empty()) s.model = s.models.front();
-  s.seed = data[6];
-  s.effort = 0.01;  // the fewest sweeps: the same paths, fuzzed many times faster
-  s.in = "in.syx";
-  s.out = "out.syx";
+  if (size < kSettingBytes) return 0;
+  const evolve::Settings s = settings_from(data);
   if (!evolve::check(s)) return 0;
   evolve::Session session(s, in_image, in_bank);
   std::set<int> kept;
-  std::size_t at = 7;
+  Rest rest(data, size);
   auto answer = [&](const evolve::Actions& actions, auto& self) -> bool {
     for (const evolve::Action& action : actions) {
       if (action.kind == evolve::Action::Kind::End) return false;
-      const std::uint8_t coin = at < size ? data[at] : 0;
+      if (action.kind == evolve::Action::Kind::Send || action.kind == evolve::Action::Kind::Play)
+        FUZZ_CHECK(!s.offline, "an offline session sends or plays");
       if (action.kind == evolve::Action::Kind::Send) {
         check_image(action.image);
-        if (!self(session.sent(coin % 3 != 0), self)) return false;
+        if (!self(session.sent(rest.answer() != 2), self)) return false;
+      }
+      if (action.kind == evolve::Action::Kind::Play) {
+        FUZZ_CHECK(action.program >= 0 && action.program < kPrograms, std::to_string(action.program));
+        if (!self(session.played(rest.answer() != 2), self)) return false;
       }
       if (action.kind == evolve::Action::Kind::Write) {
         check_image(action.image);
-        if (!self(session.written(static_cast<evolve::Written>(coin % 3)), self)) return false;
+        if (!self(session.written(static_cast<evolve::Written>(rest.answer())), self)) return false;
       }
     }
     return true;
@@ -132,12 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool alike = said_alike(started).value_or(false);
   bool going = answer(started, answer);
   check_bank(session, s, kept, alike);
-  while (going && at < size) {
-    const std::uint8_t* end = std::find(data + at, data + size, '\n');
-    const std::string_view line(reinterpret_cast<const char*>(data + at),
-                                static_cast<std::size_t>(end - (data + at)));
-    at = static_cast<std::size_t>(end - data) + 1;
-    const evolve::Actions actions = session.command(line);
+  while (going && rest.more_lines()) {
+    const evolve::Actions actions = session.command(rest.line());
     for (const evolve::Action& action : actions)
       if (action.kind == evolve::Action::Kind::Record && action.text.starts_with("keep "))
         kept.insert(kept_slot(action.text));

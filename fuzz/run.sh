@@ -12,7 +12,8 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$build" && pwd)
-targets=(fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve)
+targets=(fuzz_menu fuzz_help fuzz_dump fuzz_midi fuzz_keys fuzz_console fuzz_session fuzz_evolve
+  fuzz_words fuzz_wrap fuzz_script fuzz_groups)
 
 max_len() {
   case $1 in
@@ -21,6 +22,8 @@ max_len() {
     fuzz_menu | fuzz_console) echo 4096 ;;
     fuzz_session) echo 1024 ;;  # keys for the set-up screen
     fuzz_evolve) echo 1024 ;;   # a few dozen command lines
+    fuzz_script) echo 12288 ;;  # lines past the reader's 4096 bytes, over its 4096-byte reads
+    fuzz_words | fuzz_groups) echo 512 ;;
     *) echo 2048 ;;
   esac
 }

@@ -86,7 +86,9 @@ std::unique_ptr<Stream> open_device(const std::string& path, Direction direction
   const int mode = direction == Direction::In ? O_RDONLY : O_WRONLY;
   const int fd = open(path.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    why = std::string("cannot open the MIDI port: ") + std::strerror(errno);
+    // A FIFO opened for writing without waiting is refused while nothing reads it.
+    why = std::string("cannot open the MIDI port: ") +
+          (errno == ENXIO && S_ISFIFO(info.st_mode) ? "it is a FIFO that nothing reads" : std::strerror(errno));
     return nullptr;
   }
   // The name may have changed hands since the look: what was opened counts.

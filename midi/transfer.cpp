@@ -82,10 +82,17 @@ bool write_end(Stream& port, milliseconds wait, int stop_fd) {
   }
 }
 
-// Ends the message begun with an 0xF7, waiting for the port to take it up
-// to the time given; whether the message is ended.
-bool end_message(Stream& port, const std::uint8_t* data, std::int32_t sent, milliseconds wait) {
-  if (sent == 0 || data[sent - 1] == kMessageEnd) return true;
+// Whether the wire is outside a message once the port took sent bytes of
+// data: the last was 0xF7, or none was and no earlier message is open.
+bool outside_message(const std::uint8_t* data, std::int32_t sent, bool left_open) {
+  return sent == 0 ? !left_open : data[sent - 1] == kMessageEnd;
+}
+
+// Ends the message open on the wire (the one begun, or with nothing sent
+// the one an earlier send left open) with an 0xF7, waiting for the port to
+// take it up to the time given; whether the wire is outside a message.
+bool end_message(Stream& port, const std::uint8_t* data, std::int32_t sent, bool left_open, milliseconds wait) {
+  if (outside_message(data, sent, left_open)) return true;
   return write_end(port, wait, -1);
 }
 
@@ -179,10 +186,10 @@ SendReport send_message(Stream& port, const std::uint8_t* data, std::int32_t cou
     if (wrote == Sent::Done) continue;
     report.outcome = wrote;
     if (wrote == Sent::Stopped || wrote == Sent::Stalled)
-      report.ended =
-          end_message(port, data, report.sent, wrote == Sent::Stopped ? kEndWait : milliseconds(0));
+      report.ended = end_message(port, data, report.sent, settings.left_open,
+                                 wrote == Sent::Stopped ? kEndWait : milliseconds(0));
     else
-      report.ended = report.sent == 0 || data[report.sent - 1] == kMessageEnd;
+      report.ended = outside_message(data, report.sent, settings.left_open);
     return report;
   }
   // The last piece takes its time on the wire too.

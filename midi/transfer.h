@@ -77,6 +77,9 @@ class Receiver {
 struct SendSettings {
   int pace = kWireBytesPerSecond;  // bytes a second at most
   milliseconds stall{3000};        // the longest the port may take no byte
+  // An earlier send left its message on the wire without its 0xF7: a send
+  // that the port takes no byte of ends that one instead, as it would its own.
+  bool left_open = false;
 };
 
 enum class Sent {
@@ -91,10 +94,12 @@ enum class Sent {
 struct SendReport {
   Sent outcome = Sent::Done;
   std::int32_t sent = 0;  // the bytes the port took
-  // The message begun is ended: its last byte taken was 0xF7, or nothing
-  // was taken. A send that stops or stalls within a message tries to end it
-  // with an 0xF7 of its own, so that the instrument's MIDI input is not
-  // left inside it; this says whether the port took it.
+  // The wire is left outside a message: the last byte taken was 0xF7, or
+  // nothing was taken and no earlier message was left open
+  // (SendSettings::left_open). A send that stops or stalls within a
+  // message, its own or that earlier one, tries to end it with an 0xF7 of
+  // its own, so that the instrument's MIDI input is not left inside it;
+  // this says whether the port took it.
   bool ended = true;
   // A send that stalled inside its message and could not end it at once
   // tried again, for at most kLateEndWait (end_late); whether it did.
@@ -114,7 +119,7 @@ SendReport send_message(Stream& port, const std::uint8_t* data, std::int32_t cou
 // The wait of end_late: kLateEndWait, unless the test seams set another.
 milliseconds late_end_wait();
 
-// After a send that stalled inside its message and could not end it
+// After a send that stalled inside a message and could not end it
 // (report.ended false): one more try to end it with an 0xF7, waiting for
 // the port to take it up to late_end_wait() or until stop_fd, when not -1,
 // is readable. Sets report.ended and report.tried_late.

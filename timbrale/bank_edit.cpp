@@ -1,9 +1,14 @@
 #include "timbrale/bank_edit.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <tuple>
+#include <unordered_map>
 
 #include "timbrale/distance.h"
 
@@ -60,6 +65,119 @@ ProgramGroups groups_of(Joins& joins, std::size_t count) {
   return groups;
 }
 
+// The cell of the search's grid that a sketch falls in: its sums divided
+// by the cell's side, and its types when a type that differs is already
+// too far.
+struct Cell {
+  std::array<int, kSketchSums> place;
+  std::array<std::int8_t, 2> types;
+  bool operator==(const Cell&) const = default;
+};
+
+struct CellHash {
+  std::size_t operator()(const Cell& cell) const {
+    std::size_t h = 0;
+    for (const int p : cell.place) h = h * 1000003u + static_cast<std::size_t>(p);
+    for (const std::int8_t t : cell.types) h = h * 131u + static_cast<std::uint8_t>(t);
+    return h;
+  }
+};
+
+// Rounded toward minus infinity, so that each cell is `side` sums wide.
+int floor_div(int a, int side) {
+  return a / side - (a % side != 0 && a < 0 ? 1 : 0);
+}
+
+// The sum of the bytes is at most kProgramBytes * 128 from 0: a side
+// longer than twice that puts every sketch into one cell.
+constexpr double kWidestSide = 2.0 * kProgramBytes * 128;
+
+// How far a sketch lies from a cell of the grid, at least, in its sums.
+int gap_to_cell(const SoundSketch& sketch, const Cell& cell, int side) {
+  int gap = 0;
+  for (int j = 0; j < kSketchSums; ++j) {
+    const int low = cell.place[j] * side;
+    gap += std::max({0, low - sketch.sums[j], sketch.sums[j] - (low + side - 1)});
+  }
+  return gap;
+}
+
+// The cells next to one (-1, 0 or 1 in each place) that come after it:
+// those whose first place that differs is greater.
+std::vector<std::array<int, kSketchSums>> cells_after() {
+  std::vector<std::array<int, kSketchSums>> offsets;
+  for (int code = 0; code < 81; ++code) {
+    std::array<int, kSketchSums> offset{};
+    for (int j = 0, c = code; j < kSketchSums; ++j, c /= 3) offset[j] = c % 3 - 1;
+    const auto first = std::find_if(offset.begin(), offset.end(), [](int o) { return o != 0; });
+    if (first != offset.end() && *first > 0) offsets.push_back(offset);
+  }
+  return offsets;
+}
+
+// The programs of `sounds` (one of each sound) joined with every other
+// within `within` by sound_distance. Two such programs differ by at most
+// `within` in each sum of their sketches, so they lie in the same cell of
+// a grid whose side is more than `within`, or in cells next to each other;
+// below kTypeDistance their types are equal too. Only those pairs are
+// looked at (but for cells too far from a sketch to hold a partner), and
+// sound_distance measures only those that its bounds, the sketches' and
+// sound_distance_bound, leave in, of programs not joined yet.
+void join_near(std::span<const ProgramView> programs, const std::vector<std::size_t>& sounds, double within,
+               Joins& joins, const SearchProgress& progress) {
+  const int side = static_cast<int>(std::floor(std::min(within, kWidestSide))) + 1;
+  const bool by_type = within < kTypeDistance;
+  std::vector<SoundSketch> sketches;
+  std::vector<Cell> cells;
+  for (const std::size_t i : sounds) {
+    sketches.push_back(sound_sketch(programs[i]));
+    Cell cell{};
+    for (int j = 0; j < kSketchSums; ++j) cell.place[j] = floor_div(sketches.back().sums[j], side);
+    if (by_type) cell.types = sketches.back().types;
+    cells.push_back(cell);
+  }
+  // The sounds cell by cell, so that a cell's sketches lie side by side.
+  std::vector<std::size_t> order(sounds.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto cell_less = [&](std::size_t a, std::size_t b) {
+    return std::tie(cells[a].place, cells[a].types, a) < std::tie(cells[b].place, cells[b].types, b);
+  };
+  std::sort(order.begin(), order.end(), cell_less);
+  std::vector<SoundSketch> sorted;
+  std::vector<std::size_t> program_of;
+  std::unordered_map<Cell, std::pair<std::size_t, std::size_t>, CellHash> grid;  // first and end in sorted
+  for (const std::size_t k : order) {
+    ++grid.try_emplace(cells[k], sorted.size(), sorted.size()).first->second.second;
+    sorted.push_back(sketches[k]);
+    program_of.push_back(sounds[k]);
+  }
+
+  const auto measure = [&](std::size_t p, std::size_t q) {
+    if (sketch_distance(sorted[p], sorted[q]) > within) return;
+    const std::size_t a = program_of[p];
+    const std::size_t b = program_of[q];
+    if (joins.root(a) == joins.root(b) || sound_distance_bound(programs[a], programs[b]) > within) return;
+    if (sound_distance(programs[a], programs[b]) <= within) joins.join(a, b);
+  };
+  const std::vector<std::array<int, kSketchSums>> after = cells_after();
+  std::size_t done = 0;
+  for (const auto& [cell, range] : grid) {
+    for (std::size_t p = range.first; p < range.second; ++p) {
+      if (progress) progress(done++, sorted.size());
+      for (std::size_t q = p + 1; q < range.second; ++q) measure(p, q);
+      for (const std::array<int, kSketchSums>& offset : after) {
+        Cell near = cell;
+        for (int j = 0; j < kSketchSums; ++j) near.place[j] += offset[j];
+        if (gap_to_cell(sorted[p], near, side) > within) continue;
+        const auto found = grid.find(near);
+        if (found == grid.end()) continue;
+        for (std::size_t q = found->second.first; q < found->second.second; ++q) measure(p, q);
+      }
+    }
+  }
+  if (progress) progress(sorted.size(), sorted.size());
+}
+
 }  // namespace
 
 void copy_programs(const Bank& source, int first, int last, Bank& target, int at) {
@@ -98,19 +216,23 @@ bool rename_program(Bank& bank, int number, std::string_view name) {
   return true;
 }
 
-ProgramGroups sound_groups(std::span<const ProgramView> programs, std::optional<double> within) {
+ProgramGroups sound_groups(std::span<const ProgramView> programs, std::optional<double> within,
+                           const SearchProgress& progress) {
   Joins joins(programs.size());
-  if (within) {
-    for (std::size_t a = 0; a < programs.size(); ++a)
-      for (std::size_t b = a + 1; b < programs.size(); ++b)
-        if (sound_distance(programs[a], programs[b]) <= *within) joins.join(a, b);
-  } else {
-    std::map<std::string_view, std::size_t> first_of;
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-      const auto [place, added] = first_of.emplace(sound_bytes(programs[i]), i);
-      if (!added) joins.join(place->second, i);
-    }
+  // No two programs lie within a distance below 0 (or within no number).
+  if (within && !(*within >= 0)) return {};
+  // Programs equal in bytes 10 to 123 are 0 apart: the search within a
+  // distance looks at one of each sound.
+  std::map<std::string_view, std::size_t> first_of;
+  std::vector<std::size_t> sounds;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const auto [place, added] = first_of.emplace(sound_bytes(programs[i]), i);
+    if (added)
+      sounds.push_back(i);
+    else
+      joins.join(place->second, i);
   }
+  if (within) join_near(programs, sounds, *within, joins, progress);
   return groups_of(joins, programs.size());
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,12 +41,19 @@ bool rename_program(Bank& bank, int number, std::string_view name);
 // their order.
 using ProgramGroups = std::vector<std::vector<std::size_t>>;
 
+// How far a search has come: done of total sounds (programs unequal in
+// bytes 10 to 123) looked at, from 0 to total.
+using SearchProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // The programs that sound the same: equal in bytes 10 to 123 (all but the
 // name), or, with `within`, joined by a chain of programs each at most
 // `within` from the next by sound_distance (distance.h). Groups of two or
 // more, the largest first; groups of one size in the order of their first
-// members.
-ProgramGroups sound_groups(std::span<const ProgramView> programs, std::optional<double> within);
+// members. Within a distance, sound_distance measures only the pairs that
+// the sketches of distance.h do not rule out, and progress hears of each
+// sound in turn.
+ProgramGroups sound_groups(std::span<const ProgramView> programs, std::optional<double> within,
+                           const SearchProgress& progress = {});
 
 // The programs that share a name (trailing blanks aside; blank names aside)
 // and do not all sound the same, by `sounds` as sound_groups gave them;

@@ -13,6 +13,9 @@
 // does not count. Programs equal in bytes 10 to 123 are 0 apart.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "timbrale/bank.h"
 
 constexpr double kTypeDistance = 40.0;
@@ -23,3 +26,24 @@ double gene_distance(ProgramView a, ProgramView b, int g);
 double program_distance(ProgramView a, ProgramView b);
 // The genes' sum and the other bytes of the sound.
 double sound_distance(ProgramView a, ProgramView b);
+
+// What a search for the pairs within a distance keeps of each program, to
+// rule most pairs out without sound_distance: the sums of the bytes that
+// count by their difference (the tone genes and the other bytes), in four
+// blocks, and the two effect types.
+constexpr int kSketchSums = 4;
+struct SoundSketch {
+  std::array<int, kSketchSums> sums;
+  std::array<std::int8_t, 2> types;
+};
+SoundSketch sound_sketch(ProgramView program);
+// A lower bound of sound_distance(a, b) for the programs of the sketches:
+// the differences of the sums, and kTypeDistance for each type that
+// differs. A whole number, never above the double sound_distance returns.
+int sketch_distance(const SoundSketch& a, const SoundSketch& b);
+
+// A closer lower bound of sound_distance(a, b), cheaper than it: the bytes
+// that count by their difference, exactly, and kTypeDistance for each type
+// that differs. A whole number, never above the double sound_distance
+// returns.
+int sound_distance_bound(ProgramView a, ProgramView b);

@@ -83,6 +83,11 @@ Result<GeneSet> parse_genes(std::string_view list) {
   }
 }
 
+Status some_gene_free(const GeneSet& keep, std::string_view what) {
+  if (!keep.all()) return {};
+  return usage_fault("--keep keeps every gene: no " + std::string(what) + " could differ");
+}
+
 const char* gene_names() {
   return kGeneNames;
 }

@@ -57,6 +57,11 @@ using GeneSet = std::bitset<kGenes>;
 // 'tone17'", or "an empty gene name" ("tone,,effects").
 Result<GeneSet> parse_genes(std::string_view list);
 
+// The usage fault when keep holds every gene, so that no program made
+// from a model could differ from it: "--keep keeps every gene: no
+// candidate could differ", `what` naming the programs ("candidate").
+Status some_gene_free(const GeneSet& keep, std::string_view what);
+
 // The names parse_genes takes, for messages:
 // "effect1, effect2, tone1 to tone16, effects, tone".
 const char* gene_names();

@@ -250,6 +250,24 @@ void give_numbered_name(Program& program, ProgramView from, int number) {
   program[kNameKept + 2] = static_cast<std::int8_t>('0' + two_digits % 10);
 }
 
+bool draws_program(const Steering& steering) {
+  return steering.strength > 0 && !steering.keep.all();
+}
+
+bool run_draws(const Steering& steering, const Crossing* crossing) {
+  if (steering.keep.all()) return false;
+  if (draws_program(steering)) return true;
+  constexpr int kEveryGene = 100;  // the bias at which every gene comes from the mate
+  return crossing != nullptr && crossing->kind == Crossing::Kind::Genes && crossing->bias > 0 &&
+         crossing->bias < kEveryGene;
+}
+
+bool same_genes(ProgramView a, ProgramView b) {
+  for (int g = 0; g < kGenes; ++g)
+    if (!same_gene(a, b, g)) return false;
+  return true;
+}
+
 void generate_range(Bank& bank, int model_program, int first, int last, std::time_t clock,
                     const Steering& steering) {
   if (model_program < 0 || model_program >= kPrograms) return;

@@ -167,6 +167,21 @@ struct Steering {
   std::span<const Program> sources{};
 };
 
+// Whether a run uses the program it draws (the generator's, or one drawn
+// from its sources): a mutation or a nudge at a strength above 0, with a
+// gene that keep leaves free.
+bool draws_program(const Steering& steering);
+
+// Whether the programs of a run depend on its seed: it draws its program,
+// or it crosses genes at a bias above 0 and below 100 with a gene left
+// free (crossing null: a run of generate). A run that draws nothing makes
+// one program in every place, but for numbered names.
+bool run_draws(const Steering& steering, const Crossing* crossing = nullptr);
+
+// Whether a and b hold the same bytes in every gene: the same sound but
+// for the bytes the generator copies, the name among them.
+bool same_genes(ProgramView a, ProgramView b);
+
 // generate: programs first to last of bank (cut to 0 to 99) from program
 // model_program of bank as it was (retyped first with a retype), with the
 // seed chain of a run whose clock reads `clock`, each mutated at the

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "tests/timbrale/unprivileged.h"
 
 namespace cli_testing {
 
@@ -72,7 +73,8 @@ void expect_error_line(const CommandRun& run, const std::string& first_words, bo
     EXPECT_EQ(run.err, "");
     return;
   }
-  EXPECT_TRUE(run.err.starts_with(first_words)) << run.err;
+  // first_words as broken into lines, or as one line however it is broken.
+  EXPECT_TRUE(run.err.starts_with(first_words) || unbroken(run.err).starts_with(first_words)) << run.err;
   const bool named = cli::find_command(run.command) != nullptr;
   const std::string kTry = "Try 'timbrale " + (named ? run.command + " " : "") + "--help'.\n";
   std::string message = run.err;
@@ -123,8 +125,76 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+namespace {
+
+// The program's copy that the tests run while one is made (empty: the build's).
+std::string copied_program;
+
+// Whether the user without privileges may run the program at path, as a
+// child that has given up root finds.
+bool unprivileged_can_run(const std::string& path) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (!testing_support::unprivileged_detail::drop_privileges().empty()) _exit(2);
+    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program copied into a fresh directory under /tmp that every user may
+// enter, run by the tests while this lives.
+class ProgramCopy {
+ public:
+  ProgramCopy() {
+    std::string pattern = "/tmp/timbrale-program-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      why_ = std::string("mkdtemp: ") + std::strerror(errno);
+      return;
+    }
+    directory_ = pattern;
+    const testing_support::fs::path program = directory_ / "timbrale";
+    std::error_code error;
+    testing_support::fs::copy_file(program_path(), program, error);
+    if (!error) chmod(directory_.c_str(), 0755);
+    if (!error && chmod(program.c_str(), 0755) == 0)
+      copied_program = program.string();
+    else
+      why_ = "copying " + program_path() + " to " + program.string() + ": " + error.message();
+  }
+  ~ProgramCopy() {
+    copied_program.clear();
+    std::error_code error;
+    if (!directory_.empty()) testing_support::fs::remove_all(directory_, error);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+  // Why the copy could not be made; empty when it was.
+  const std::string& why() const { return why_; }
+
+ private:
+  testing_support::fs::path directory_;
+  std::string why_;
+};
+
+}  // namespace
+
 std::string program_path() {
+  if (!copied_program.empty()) return copied_program;
   return std::string(TIMBRALE_BINARY_DIR) + "/timbrale";
+}
+
+void check_commands_unprivileged(const testing_support::TempDir& dir, const std::function<void()>& checks) {
+  if (geteuid() != 0 || unprivileged_can_run(program_path())) {
+    dump_testing::check_unprivileged(dir, checks);
+    return;
+  }
+  const ProgramCopy copy;
+  if (!copy.why().empty())
+    GTEST_SKIP() << "the user without privileges cannot reach " << program_path() << ", and " << copy.why();
+  dump_testing::check_unprivileged(dir, checks);
 }
 
 CommandLine::CommandLine(std::string program, const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 // directory, with standard input not a terminal and no terminal named.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
                        const char* locale = "C.UTF-8", const char* stdout_path = nullptr,
                        const char* stdin_path = nullptr);
 
-// The error a command prints: standard error starts with first_words and
+// The error a command prints: standard error starts with first_words (as
+// broken into lines, or with its line ends read as blanks) and
 // is one line, or, after a usage error, that line and "Try 'timbrale CMD
 // --help'." of the command run ("Try 'timbrale --help'." when the first
 // argument names none); with no first_words, standard error is empty. A line longer
@@ -50,6 +52,13 @@ std::string without_blanks(const std::string& text);
 
 // The path of the program under test.
 std::string program_path();
+
+// Runs checks that a permission must fail as dump_testing::check_unprivileged
+// does, with the program where the user without privileges can run it: a
+// build that user cannot reach (inside a directory only root may enter) is
+// copied for the while into a fresh directory that user may enter; the test
+// is skipped, saying why, where it cannot be.
+void check_commands_unprivileged(const testing_support::TempDir& dir, const std::function<void()>& checks);
 
 // A program's command line as execv takes it, made before a fork (the
 // child then allocates nothing).

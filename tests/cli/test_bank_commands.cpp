@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -124,6 +125,7 @@ struct Invocation {
   const char* made = nullptr;      // the file written, or "-" for standard output
   Edit edit = nullptr;             // what it holds: the named bank so edited
   const char* stdin_file = nullptr;
+  const char* link = nullptr;      // link.syx, a symbolic link to this file
 };
 
 std::ostream& operator<<(std::ostream& out, const Invocation& c) {
@@ -137,16 +139,18 @@ const std::string kDashes = "timbrale: only one input can be '-', standard input
 const Invocation kInvocations[] = {
     // copy
     {"CopyFromFilesAndIn", {"copy", "40=other.syx:12", "41=other.syx:3-6", "50=7", "bank.syx", "new.syx"},
-     {"bank.syx", "other.syx"}, 0, "copied 6 programs (40=other.syx:12 41=other.syx:3-6 50=7), in place of 40 Prog 40, 41 Prog 41, 42 Prog 42, 43 Prog 43 and 2 more of bank.syx\n", "", "new.syx",
+     {"bank.syx", "other.syx"}, 0, "copied 6 programs (40=other.syx:12 41=other.syx:3-6 50=7), in place of 40 Prog\n"
+     "40, 41 Prog 41, 42 Prog 42, 43 Prog 43 and 2 more of bank.syx\n", "", "new.syx",
      [](Bank& b) { from(b, 40, other_bank(), 12, 12); from(b, 41, other_bank(), 3, 6); from(b, 50, named_bank(), 7, 7); }},
     {"CopyTakesFromInAsRead", {"copy", "11=10", "12=11", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "copied 2 programs (11=10 12=11), in place of 11 Prog 11 and 12 Prog 12 of bank.syx\n", "", "new.syx", [](Bank& b) { from(b, 11, named_bank(), 10, 11); }},
+     "copied 2 programs (11=10 12=11), in place of 11 Prog 11 and 12 Prog 12 of\nbank.syx\n", "", "new.syx", [](Bank& b) { from(b, 11, named_bank(), 10, 11); }},
     {"CopyToTheLastProgram", {"copy", "96=other.syx:0-3", "bank.syx", "new.syx"}, {"bank.syx", "other.syx"}, 0,
-     "copied 4 programs (96=other.syx:0-3), in place of 96 Prog 96, 97 Prog 97, 98 Prog 98 and 99 Prog 99 of bank.syx\n", "", "new.syx", [](Bank& b) { from(b, 96, other_bank(), 0, 3); }},
+     "copied 4 programs (96=other.syx:0-3), in place of 96 Prog 96, 97 Prog 97, 98\n"
+     "Prog 98 and 99 Prog 99 of bank.syx\n", "", "new.syx", [](Bank& b) { from(b, 96, other_bank(), 0, 3); }},
     {"CopyFromAFileWithAColon", {"copy", "0=a:b.syx:99", "bank.syx", "new.syx"}, {"bank.syx", "a:b.syx"}, 0,
      "copied 1 program (0=a:b.syx:99), in place of 0 Prog 00 of bank.syx\n", "", "new.syx", [](Bank& b) { from(b, 0, other_bank(), 99, 99); }},
     {"CopyFromStandardInputTwice", {"copy", "1=-:5", "2=-:9", "bank.syx", "new.syx"}, {"bank.syx", "other.syx"}, 0,
-     "copied 2 programs (1=-:5 2=-:9), in place of 1 Prog 01 and 2 Prog 02 of bank.syx\n", "", "new.syx",
+     "copied 2 programs (1=-:5 2=-:9), in place of 1 Prog 01 and 2 Prog 02 of\nbank.syx\n", "", "new.syx",
      [](Bank& b) { from(b, 1, other_bank(), 5, 5); from(b, 2, other_bank(), 9, 9); }, "other.syx"},
     {"CopyIntoStandardOutput", {"copy", "3=other.syx:4", "-", "-"}, {"other.syx"}, 0, "",
      "copied 1 program (3=other.syx:4), in place of 3 Prog 03 of standard input\n", "-", [](Bank& b) { from(b, 3, other_bank(), 4, 4); }, "bank.syx"},
@@ -249,31 +253,48 @@ const Invocation kInvocations[] = {
     {"MorphOverAnExistingFile", {"morph", "3", "6", "--start", "90", "--end", "93", "bank.syx", "out.syx"},
      {"bank.syx", "out.syx"}, 1, "", "timbrale: out.syx: File Exists - Select Another Name!!!\n"},
 
-    // dups
+    // dups: a member a line, a blank line between groups
     {"DupsEqualButTheName", {"dups", "dups.syx"}, {"dups.syx"}, 0,
-     "dups.syx:5 Prog 05\tdups.syx:20 Copy of 5\tdups.syx:30 Prog 05\n"
-     "dups.syx:7 Prog 07\tdups.syx:8 Prog 08\n", ""},
-    {"DupsAcrossFiles", {"dups", "mixed.syx", "dups.syx"}, {"mixed.syx", "dups.syx"}, 0,
-     "mixed.syx:0 Othr 00\tdups.syx:5 Prog 05\tdups.syx:20 Copy of 5\tdups.syx:30 Prog 05\n"
-     "mixed.syx:1 Othr 01\tdups.syx:7 Prog 07\tdups.syx:8 Prog 08\n", ""},
-    {"DupsNone", {"dups", "bank.syx"}, {"bank.syx"}, 0, "", ""},
-    {"DupsAFileNamedTwice", {"dups", "bank.syx", "bank.syx"}, {"bank.syx"}, 0, "", ""},
-    {"DupsAndNames", {"dups", "--names", "dups.syx"}, {"dups.syx"}, 0,
-     "dups.syx:5 Prog 05\tdups.syx:20 Copy of 5\tdups.syx:30 Prog 05\n"
-     "dups.syx:7 Prog 07\tdups.syx:8 Prog 08\n"
+     "dups.syx:5 Prog 05\ndups.syx:20 Copy of 5\ndups.syx:30 Prog 05\n"
      "\n"
-     "dups.syx:60 Prog 61\tdups.syx:61 Prog 61\n", ""},
+     "dups.syx:7 Prog 07\ndups.syx:8 Prog 08\n", ""},
+    {"DupsAcrossFiles", {"dups", "mixed.syx", "dups.syx"}, {"mixed.syx", "dups.syx"}, 0,
+     "mixed.syx:0 Othr 00\ndups.syx:5 Prog 05\ndups.syx:20 Copy of 5\ndups.syx:30 Prog 05\n"
+     "\n"
+     "mixed.syx:1 Othr 01\ndups.syx:7 Prog 07\ndups.syx:8 Prog 08\n", ""},
+    {"DupsNone", {"dups", "bank.syx"}, {"bank.syx"}, 0, "", ""},
+    // A file is read once however it is named: the same name, another
+    // spelling, a symbolic link.
+    {"DupsAFileNamedThrice", {"dups", "mixed.syx", "./mixed.syx", "link.syx", "mixed.syx"}, {"mixed.syx"}, 0, "", "",
+     nullptr, nullptr, nullptr, "mixed.syx"},
+    {"DupsAFileNamedTwiceAmongOthers", {"dups", "dups.syx", "mixed.syx", "link.syx"}, {"mixed.syx", "dups.syx"}, 0,
+     "dups.syx:5 Prog 05\ndups.syx:20 Copy of 5\ndups.syx:30 Prog 05\nmixed.syx:0 Othr 00\n"
+     "\n"
+     "dups.syx:7 Prog 07\ndups.syx:8 Prog 08\nmixed.syx:1 Othr 01\n", "", nullptr, nullptr, nullptr, "dups.syx"},
+    // --names: under its line; the line is there when none share a name.
+    {"DupsAndNames", {"dups", "--names", "dups.syx"}, {"dups.syx"}, 0,
+     "dups.syx:5 Prog 05\ndups.syx:20 Copy of 5\ndups.syx:30 Prog 05\n"
+     "\n"
+     "dups.syx:7 Prog 07\ndups.syx:8 Prog 08\n"
+     "\n"
+     "names shared by different sounds:\n"
+     "dups.syx:60 Prog 61\ndups.syx:61 Prog 61\n", ""},
+    {"DupsNamesWithoutDuplicates", {"dups", "--names", "bank.syx"}, {"bank.syx"}, 0,
+     "names shared by different sounds:\n", ""},
     {"DupsWithinZero", {"dups", "--within", "0", "dups.syx"}, {"dups.syx"}, 0,
-     "dups.syx:5 Prog 05\tdups.syx:20 Copy of 5\tdups.syx:30 Prog 05\n"
-     "dups.syx:7 Prog 07\tdups.syx:8 Prog 08\n", ""},
+     "dups.syx:5 Prog 05\ndups.syx:20 Copy of 5\ndups.syx:30 Prog 05\n"
+     "\n"
+     "dups.syx:7 Prog 07\ndups.syx:8 Prog 08\n", ""},
     {"DupsWithinOne", {"dups", "--within", "1", "dups.syx"}, {"dups.syx"}, 0,
-     "dups.syx:5 Prog 05\tdups.syx:20 Copy of 5\tdups.syx:30 Prog 05\n"
-     "dups.syx:7 Prog 07\tdups.syx:8 Prog 08\n"
-     "dups.syx:39 Prog 39\tdups.syx:40 Prog 40\n", ""},
+     "dups.syx:5 Prog 05\ndups.syx:20 Copy of 5\ndups.syx:30 Prog 05\n"
+     "\n"
+     "dups.syx:7 Prog 07\ndups.syx:8 Prog 08\n"
+     "\n"
+     "dups.syx:39 Prog 39\ndups.syx:40 Prog 40\n", ""},
     {"DupsWithinTooFar", {"dups", "--within", "100000", "dups.syx"}, {"dups.syx"}, kUsage, "",
      "timbrale: --within '100000': not a number from 0 to 99999\n"},
-    {"DupsFromStandardInput", {"dups", "-"}, {}, 0, "-:5 Prog 05\t-:20 Copy of 5\t-:30 Prog 05\n-:7 Prog 07\t-:8 Prog 08\n",
-     "", nullptr, nullptr, "dups.syx"},
+    {"DupsFromStandardInput", {"dups", "-"}, {}, 0,
+     "-:5 Prog 05\n-:20 Copy of 5\n-:30 Prog 05\n\n-:7 Prog 07\n-:8 Prog 08\n", "", nullptr, nullptr, "dups.syx"},
     {"DupsAMissingFile", {"dups", "bank.syx", "absent.syx"}, {"bank.syx"}, 1, "",
      "timbrale: absent.syx: File Does Not Exist!!!\n"},
     {"DupsWithoutFile", {"dups"}, {}, kUsage, "", "timbrale: dups needs a FILE to search\n"},
@@ -281,8 +302,8 @@ const Invocation kInvocations[] = {
     // list
     {"ListTwoFiles", {"list", "bank.syx", "other.syx"}, {"bank.syx", "other.syx"}, 0,
      listing("bank.syx:", "Prog") + listing("other.syx:", "Othr"), ""},
-    {"ListAFileNamedTwice", {"list", "other.syx", "other.syx"}, {"other.syx"}, 0,
-     listing("other.syx:", "Othr") + listing("other.syx:", "Othr"), ""},
+    {"ListAFileNamedThrice", {"list", "other.syx", "./other.syx", "link.syx"}, {"other.syx"}, 0,
+     listing("other.syx:", "Othr"), "", nullptr, nullptr, nullptr, "other.syx"},
     {"ListAMissingFileAmongOthers", {"list", "absent.syx", "other.syx"}, {"other.syx"}, 1, listing("other.syx:", "Othr"),
      "timbrale: absent.syx: File Does Not Exist!!!\n"},
     {"ListStandardInputAmongOthers", {"list", "-", "other.syx"}, {"other.syx"}, 0,
@@ -298,6 +319,7 @@ TEST_P(BankCommands, StatusOutputAndFiles) {
   TempDir dir;
   TempDir captures;
   for (const std::string& name : c.files) dir.write(name, fixture_files().at(name));
+  if (c.link != nullptr) std::filesystem::create_symlink(c.link, dir.path() / "link.syx");
   if (c.stdin_file != nullptr) captures.write("in", fixture_files().at(c.stdin_file));
   const std::string in_path = (captures.path() / "in").string();
 
@@ -310,12 +332,21 @@ TEST_P(BankCommands, StatusOutputAndFiles) {
     EXPECT_EQ(Image(run.out.begin(), run.out.end()), edited(c.edit));
   } else {
     EXPECT_EQ(run.out, c.out);
+    // Results fit 80 columns, with no tab to widen them (ASCII here: a byte
+    // a column).
+    for (std::size_t start = 0, end; start < run.out.size(); start = end + 1) {
+      end = std::min(run.out.find('\n', start), run.out.size());
+      const std::string line = run.out.substr(start, end - start);
+      EXPECT_LE(line.size(), 80u) << line;
+      EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+    }
   }
   cli_testing::expect_error_line(run, c.err, usage);
 
   // The files it started from are untouched; the one it made holds the edited bank.
   std::vector<std::string> expected = c.files;
   if (c.made != nullptr && !dump_out) expected.push_back(c.made);
+  if (c.link != nullptr) expected.push_back("link.syx");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir.entries(), expected);
   for (const std::string& name : c.files) EXPECT_EQ(dir.read(name), fixture_files().at(name)) << name;

@@ -86,7 +86,7 @@ TEST(Causes, ADirectoryThatMayNotBeWrittenTo) {
   std::filesystem::create_directory(dir.path() / "locked");
   ASSERT_EQ(chmod((dir.path() / "locked").c_str(), 0555), 0);
   ASSERT_EQ(chmod((dir.path() / "bank.syx").c_str(), 0644), 0);
-  dump_testing::check_unprivileged(dir, [&] {
+  cli_testing::check_commands_unprivileged(dir, [&] {
     const CommandRun run = cli_testing::run_command(
         dir, {"generate", "--model", "3", "--start", "10", "--end", "19", "--seed", "1", "bank.syx", "locked/new.syx"});
     EXPECT_EQ(run.status, 1);

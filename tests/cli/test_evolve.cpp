@@ -1,12 +1,15 @@
 // timbrale evolve as a user runs it from a script: its command line, a
 // session offline, its log replayed, and one session on a pseudo-terminal
 // pair standing for the port, where the test reads what the instrument gets.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -304,6 +307,43 @@ TEST(EvolveCommand, RefusesWhatCannotBeASessionAndEndsScriptsAsTheyAsk) {
   }
 }
 
+// A script that a failure ends says what failed and, as every ending
+// does, what is unsaved, with status 1: a save that fails, standard input
+// that cannot be read (not taken as its end).
+TEST(EvolveCommand, AScriptEndedByAFailureSaysWhyAndWhatIsUnsaved) {
+  struct Case {
+    const char* what;
+    std::string script;  // none: standard input is the directory sub
+    std::vector<std::string> said;  // on standard error, in this order
+  };
+  const Case cases[] = {
+      {"a save that fails",
+       "pick 86\nkeep 86 10\nsave sub\n",
+       {"timbrale: sub: File Exists", "Not saved: program 10 kept; 'save' writes in.syx with it to out.syx."}},
+      {"a save that fails, nothing kept", "pick 86\nsave sub\n", {"timbrale: sub: File Exists"}},
+      {"standard input a directory", "", {"timbrale: standard input: cannot be read (Is a directory)"}},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    dir.write("in.syx", cli_testing::named_image());
+    std::filesystem::create_directory(dir.path() / "sub");
+    const std::string sub = (dir.path() / "sub").string();
+    const CommandRun run = c.script.empty()
+                               ? cli_testing::run_command(dir, kOffline, "C.UTF-8", nullptr, sub.c_str())
+                               : run_script(dir, kOffline, c.script);
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
+    const std::string told = cli_testing::unbroken(run.err);
+    std::size_t at = 0;
+    for (const std::string& line : c.said) {
+      at = told.find(line, at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << run.err;
+      if (at == std::string::npos) break;
+    }
+    EXPECT_EQ(told.find("Not saved"), c.said.size() > 1 ? told.find(c.said.back()) : std::string::npos) << c.what;
+    EXPECT_FALSE(dir.exists("out.syx")) << c.what;
+  }
+}
+
 // ------------------------------------------------------------ offline, log and replay
 
 // Both saves replay from the log: save writes IN with the program kept,
@@ -464,38 +504,83 @@ TEST(EvolveCommand, AResumedSessionGoesOnFromWhereItsLogEnded) {
   }
 }
 
+// A session whose log passes a file-size limit, run in a child that holds
+// the limit (SIGXFSZ ignored): standard output to /dev/null, standard
+// error through a pipe, which no limit cuts.
+CommandRun run_with_file_limit(const TempDir& dir, const std::vector<std::string>& args, const std::string& script,
+                               rlim_t limit) {
+  const TempDir captures;
+  const std::string in_path = captures.write("script", script).string();
+  const cli_testing::CommandLine command(cli_testing::program_path(), args);
+  int err[2];
+  CommandRun run;
+  if (pipe(err) != 0) return run;
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit small{limit, limit};
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0 || signal(SIGXFSZ, SIG_IGN) == SIG_ERR || in < 0 || null < 0 ||
+        dup2(in, 0) < 0 || dup2(null, 1) < 0 || dup2(err[1], 2) < 0)
+      _exit(126);
+    close(err[0]);
+    cli_testing::exec_in(dir, command);
+  }
+  close(err[1]);
+  char chunk[4096];
+  for (ssize_t n; (n = read(err[0], chunk, sizeof chunk)) > 0;) run.err.append(chunk, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+// A log that passes a file-size limit is said, ends the script with status
+// 1, and holds only whole lines, which replay: the line cut off by the
+// limit is taken out again.
 TEST(EvolveCommand, ALogThatCannotBeWrittenIsSaidAndEndsTheScript) {
   struct Case {
     const char* what;
-    rlim_t limit;  // bytes a file may hold, standard error's too
+    rlim_t limit;  // bytes a file may hold
     int lines;     // "strength 20" lines in the script
+    bool cut;      // the limit falls inside a line
   };
   // A long name of IN makes the log's first line longer than the first limit.
   const std::string in = std::string(200, 'i') + ".syx";
   const Case cases[] = {
-      {"its first line", 150, 1},
-      {"a later line", 1000, 200},
+      {"its first line", 150, 1, true},
+      {"a later line", 1000, 200, true},
+      {"at a line's end", 0, 200, false},  // the limit: the first line and three more
   };
+  const std::string line = "strength 20\n";
   for (const Case& c : cases) {
     const TempDir dir;
     dir.write(in, cli_testing::named_image());
-    const TempDir captures;
     std::string script;
-    for (int i = 0; i < c.lines; ++i) script += "strength 20\n";
-    const std::string in_path = captures.write("script", script).string();
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    rlimit small = before;
-    small.rlim_cur = c.limit;
-    // Inherited by the program; results go to a device, which has no limit.
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CommandRun run = cli_testing::run_command(
-        dir, {"evolve", "--model", "3", "--offline", "--log", "session.log", in, "out.syx"}, "C.UTF-8",
-        "/dev/null", in_path.c_str());
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    for (int i = 0; i < c.lines; ++i) script += line;
+    const std::vector<std::string> args = {"evolve", "--model", "3", "--offline", "--seed", "5", "--log",
+                                           "session.log", in, "out.syx"};
+    const std::string first = "# timbrale evolve --model 3 --offline --seed 5 " + in + " out.syx\n";
+    const rlim_t limit = c.limit != 0 ? c.limit : first.size() + 3 * line.size();
+    const CommandRun run = run_with_file_limit(dir, args, script, limit);
     EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
-    EXPECT_TRUE(run.err.starts_with("timbrale: the log session.log can no longer be written: File too large"))
+    const std::string said = cli_testing::unbroken(run.err);
+    EXPECT_TRUE(said.starts_with("timbrale: the log session.log can no longer be written: File too large"))
         << c.what << ": " << run.err;
+    EXPECT_EQ(said.find("so that the log ends with a whole line") != std::string::npos, c.cut)
+        << c.what << ": " << run.err;
+    // Whole lines only: the first line and "strength 20" lines, each ended.
+    const std::vector<std::uint8_t> bytes = dir.read("session.log");
+    const std::string log(bytes.begin(), bytes.end());
+    EXPECT_LE(log.size(), limit) << c.what;
+    std::string expected = log.empty() ? "" : first;
+    while (expected.size() < log.size()) expected += line;
+    EXPECT_EQ(log, expected) << c.what;
+    if (log.empty()) continue;
+    const TempDir again;
+    again.write(in, cli_testing::named_image());
+    const CommandRun replay = run_script(again, {"evolve", "--model", "3", "--offline", "--seed", "5", in, "out.syx"}, log);
+    EXPECT_EQ(replay.status, 0) << c.what << "\n" << replay.err;
   }
 }
 

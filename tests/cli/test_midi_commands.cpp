@@ -1115,12 +1115,51 @@ TEST(Receive, IntoADirectoryItCannotWriteSaysSoAtOnce) {
   ASSERT_EQ(chmod((dir.path() / "locked").c_str(), 0555), 0);
   const std::string port_name = port.name();
   ASSERT_EQ(chmod(port_name.c_str(), 0666), 0);
-  dump_testing::check_unprivileged(dir, [&] {
+  cli_testing::check_commands_unprivileged(dir, [&] {
     const CommandRun run = cli_testing::run_command(dir, {"receive", "--port", port_name, "locked/new.syx"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "timbrale: locked/new.syx: Could Not Open Output File!!! (Permission denied)\n");
   });
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "locked"));
+}
+
+// A FIFO as a port before anything goes over it: one that nothing reads
+// is said as such; one whose reader takes nothing (its pipe full) stalls
+// before the first byte, and the line says that nothing was sent.
+TEST(Send, ToAFifoThatTakesNothingSaysNothingWasSent) {
+  struct Case {
+    const char* what;
+    bool reader;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no reader", false, "timbrale: ./port: cannot open the MIDI port: it is a FIFO that nothing reads\n"},
+      {"a full pipe", true, "timbrale: ./port: the MIDI port took nothing for 3 seconds; nothing was sent\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("bank.syx", the_dump());
+    const std::string fifo = (dir.path() / "port").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader's end, and a writer that fills the pipe before the send.
+    const int reader = c.reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const int filler = c.reader ? open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (c.reader) {
+      ASSERT_GE(reader, 0);
+      ASSERT_GE(filler, 0);
+      const std::vector<std::uint8_t> zeros(4096, 0x00);
+      while (write(filler, zeros.data(), zeros.size()) > 0) {
+      }
+    }
+    const CommandRun run = cli_testing::run_command(dir, {"send", "--port", "./port", "bank.syx"});
+    if (c.reader) {
+      close(filler);
+      close(reader);
+    }
+    EXPECT_EQ(run.status, 1) << c.what;
+    const std::string last = run.err.substr(run.err.rfind("timbrale: "));
+    EXPECT_EQ(unbroken(last), unbroken(c.err)) << c.what << ": " << run.err;
+  }
 }
 
 // A FIFO whose reader goes away: a line saying so, status 1, not SIGPIPE.

@@ -1,4 +1,5 @@
-// The progress line of receive and send: bytes so far, the bar, the time left.
+// The progress line of receive and send (bytes so far, the bar, the time
+// left) and of dups' search (sounds).
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -17,6 +18,8 @@ struct ProgressCase {
   int seconds_left;
   std::string line;
   int width = 80;
+  const char* unit = "bytes";
+  std::int32_t total = kDumpBytes;
 };
 // Test names and failure messages show the label.
 void PrintTo(const ProgressCase& c, std::ostream* out) {
@@ -27,7 +30,7 @@ class Progress : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(Progress, Line) {
   const std::string line =
-      cli::progress_line(GetParam().done, kDumpBytes, GetParam().seconds_left, GetParam().width);
+      cli::progress_line(GetParam().done, GetParam().total, GetParam().seconds_left, GetParam().width, GetParam().unit);
   EXPECT_EQ(line, GetParam().line);
   EXPECT_LT(line.size(), static_cast<std::size_t>(GetParam().width));
 }
@@ -51,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"no bar", 7090, 65, " 7090 of 14179 bytes  1:05 left", 40},
         ProgressCase{"no time", 7090, 65, " 7090 of 14179 bytes", 25},
         // Hours to go at the slowest pace: the bar goes rather than the line growing.
-        ProgressCase{"hours at the slowest pace", 7090, 7089, " 7090 of 14179 bytes  118:09 left", 46}),
+        ProgressCase{"hours at the slowest pace", 7090, 7089, " 7090 of 14179 bytes  118:09 left", 46},
+        // A search counts the sounds it has looked at.
+        ProgressCase{"sounds", 12049, 1, "12049 of 27908 sounds [############..................]  0:01 left", 80,
+                     "sounds", 27908}),
     dump_testing::label_name<ProgressCase>);
 
 }  // namespace

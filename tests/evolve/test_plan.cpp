@@ -152,8 +152,9 @@ TEST(EvolvePlanFirst, ModelsAlikeAreSaidSo) {
 
 // ------------------------------------------------------------ after an answer
 
-// The best so far as given, the likeliest, two retypes of it (the free
-// effects by turns, when a third of the slots after the first two allows),
+// The best so far as given, the likeliest, two retypes of it or, every
+// other generation, of the best (the free effects by turns, when a third
+// of the slots after the first two allows),
 // then the model's draws mixed with the likeliest in blocks of shares: for
 // a listener the model takes to hear fine differences (an exact one, after
 // a few answers) 1, 2, 4 and 8; before it knows, every draw whole.
@@ -165,14 +166,15 @@ TEST(EvolvePlanNext, TheBestTheLikeliestItsRetypesThenDraws) {
     const char* layout;
   };
   const NextCase cases[] = {
-      {16, "", 4, "A L R1 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
-      {16, "effect1", 4, "A L R2 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
-      {16, "effect2,tone1", 4, "A L R1 R1 1 1 1 2 2 2 4 4 4 8 8 8 "},
-      {16, "effects", 4, "A L 1 1 1 1 2 2 2 4 4 4 4 8 8 8 "},
-      {8, "", 4, "A L R1 R2 1 2 4 8 "},
-      {5, "", 4, "A L R1 1 4 "},
-      {4, "", 4, "A L 1 4 "},
-      {2, "", 4, "A L "},
+      {16, "", 8, "A L R1 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
+      {16, "effect1", 8, "A L R2 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
+      {16, "effect2,tone1", 8, "A L R1 R1 1 1 1 2 2 2 4 4 4 8 8 8 "},
+      {16, "effects", 8, "A L 1 1 1 1 2 2 2 4 4 4 4 8 8 8 "},
+      {8, "", 8, "A L R1 R2 1 2 4 8 "},
+      {5, "", 8, "A L R1 1 4 "},
+      {4, "", 8, "A L 1 4 "},
+      {2, "", 8, "A L "},
+      {16, "", 7, "A L R1 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
       {16, "", 0, "A L R1 R2 1 1 1 1 1 1 1 1 1 1 1 1 "},
       {16, "effects", 0, "A L 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "},
   };
@@ -195,19 +197,22 @@ TEST(EvolvePlanNext, TheBestTheLikeliestItsRetypesThenDraws) {
     EXPECT_EQ(planned[0].origin.from, "86 of generation 2");
     EXPECT_EQ(planned[1].program, fitted.likeliest()) << where;
     expect_all_differ(planned, {fixture()}, where);
-    const evolve::Sound likeliest = fitted.model.likeliest();
     for (const Candidate& candidate : planned) {
       for (int g = 0; g < kGenes; ++g)
         if (keep[static_cast<std::size_t>(g)]) {
           EXPECT_EQ(gene_distance(candidate.program, fixture(), g), 0.0) << where;
         }
       if (candidate.origin.kind != K::Retype) continue;
+      // Every other generation's retypes are of the best so far.
+      const bool of_best = c.answers % 2 == 1;
+      EXPECT_EQ(candidate.origin.base, of_best ? Origin::Base::Best : Origin::Base::Likeliest) << where;
+      const Program& retyping = of_best ? fitted.best : fitted.likeliest();
       const int e = candidate.origin.effect;
       EXPECT_FALSE(is_model_only_type(candidate.origin.type)) << where;
-      EXPECT_NE(candidate.origin.type, likeliest.type[static_cast<std::size_t>(e)]) << where;
+      EXPECT_NE(candidate.origin.type, evolve::sound_of(retyping).type[static_cast<std::size_t>(e)]) << where;
       GeneSet kept = keep;
       kept.set(static_cast<std::size_t>(1 - e));
-      EXPECT_EQ(candidate.program, retyped(fitted.likeliest(), candidate.origin.type, kept, candidate.origin.settings))
+      EXPECT_EQ(candidate.program, retyped(retyping, candidate.origin.type, kept, candidate.origin.settings))
           << where;
     }
   }
@@ -310,6 +315,8 @@ TEST(EvolvePlan, TheWordsOfEachOrigin) {
        "the likeliest, effect 2 as type 0, low first"},
       {{.kind = K::Retype, .effect = 1, .type = 32, .settings = RetypeSettings::HighFirst},
        "the likeliest, effect 2 as type 32, high first"},
+      {{.kind = K::Retype, .effect = 0, .type = 3, .base = Origin::Base::Best},
+       "the best so far, effect 1 as type 3"},
   };
   for (const WordsCase& c : cases) EXPECT_EQ(evolve::origin_text(c.origin), c.says);
 }

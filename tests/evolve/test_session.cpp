@@ -735,7 +735,8 @@ TEST(EvolveHelp, ListExplainsTheWordsOfEachKindOfCandidate) {
     texts += action.text + "\n";
   }
   for (const char* words : {"the best so far (86 of generation 1)", "the likeliest sound", "a likely sound",
-                            "the likeliest, effect 1 as type 7", "the likeliest with 1 gene in 4 drawn",
+                            "the likeliest, effect 1 as type 7", "the best so far, effect 2 as type 3",
+                            "the likeliest with 1 gene in 4 drawn",
                             "near model 3, all genes drawn", "model 3 itself"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), words), labels.end()) << words;
   EXPECT_NE(texts.find("spread N: "), std::string::npos) << texts;

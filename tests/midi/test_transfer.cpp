@@ -310,3 +310,49 @@ TEST(Send, AStopEndsTheMessageBegun) {
 }
 
 }  // namespace
+
+// A send the port takes no byte of leaves the wire as it found it: outside
+// a message, or inside the one an earlier send left open, which a stop
+// ends with an 0xF7 and a stall cannot. What the pipe holds is what it says.
+TEST(Send, NothingSentEndsOnlyAMessageAnEarlierSendLeftOpen) {
+  struct Case {
+    const char* what;
+    bool full;       // the pipe takes nothing (a stall), or the stop comes first
+    bool left_open;  // an earlier send left its message open
+    bool ended;
+    Bytes held;      // what the pipe holds past its filling
+  };
+  const Case cases[] = {
+      {"stall", true, false, true, {}},
+      {"stall after an open message", true, true, false, {}},
+      {"stop", false, false, true, {}},
+      {"stop after an open message", false, true, true, {0xF7}},
+  };
+  const Bytes dump = valid_dump();
+  for (const Case& c : cases) {
+    Pipe pipe;
+    Pipe stop;
+    ASSERT_GT(fcntl(pipe.write_end, F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(fcntl(pipe.write_end, F_SETFL, O_NONBLOCK), 0);
+    std::size_t filled = 0;
+    const std::uint8_t filler[256] = {};
+    while (c.full) {
+      const ssize_t n = write(pipe.write_end, filler, sizeof filler);
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    if (!c.full) write_bytes(stop.write_end, {1});
+    midi::FdStream port(pipe.take_write());
+    const midi::SendReport report = midi::send_message(
+        port, dump.data(), kDumpBytes, {.pace = 100000, .stall = 100ms, .left_open = c.left_open}, stop.read_end, {});
+    EXPECT_EQ(report.outcome, c.full ? midi::Sent::Stalled : midi::Sent::Stopped) << c.what;
+    EXPECT_EQ(report.sent, 0) << c.what;
+    EXPECT_EQ(report.ended, c.ended) << c.what;
+    ASSERT_EQ(fcntl(pipe.read_end, F_SETFL, O_NONBLOCK), 0);
+    Bytes held(8192);
+    const ssize_t n = read(pipe.read_end, held.data(), held.size());
+    held.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    ASSERT_GE(held.size(), filled) << c.what;
+    EXPECT_EQ(Bytes(held.begin() + static_cast<long>(filled), held.end()), c.held) << c.what;
+  }
+}

@@ -10,6 +10,13 @@ SOCKET_BASE="timbrale-test-$$-$RANDOM"
 SOCKET=$SOCKET_BASE-0
 SHELLS=0
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/timbrale-term-XXXXXX")
+# The test's log, kept in the build's Testing/ directory when the test
+# fails (what it failed on and the screen), removed when it passes.
+TEST_NAME=$(basename "$0" .sh)
+LOG_DIR=$BUILD_DIR/Testing/terminal
+LOG=$LOG_DIR/$TEST_NAME.log
+mkdir -p "$LOG_DIR"
+: >"$LOG"
 # The program's process name, as the kernel keeps it (15 characters at most).
 PROGRAM_NAME=$(basename "$PROGRAM" | cut -c1-15)
 SHELL_TERM=xterm-256color
@@ -46,18 +53,32 @@ end_server() {
   done
 }
 
+# cleanup <status>: the log kept on a failure (with the screen as it was
+# left, when the test ended without saying why), the server ended, the
+# scratch directory removed.
 cleanup() {
+  local status=$1
+  if [ "$status" -ne 0 ]; then
+    if ! grep -q '^FAIL' "$LOG"; then
+      { echo "FAIL: $TEST_NAME ended with status $status"; echo "---- screen ----"; screen_text || true; } >>"$LOG" 2>&1
+    fi
+    echo "the log of this run is kept in $LOG" >&2
+  else
+    rm -f "$LOG"
+  fi
   end_server
   chmod -R u+w "$WORK" 2>/dev/null || true
   rm -rf "$WORK"
 }
-trap cleanup EXIT
+trap 'cleanup $?' EXIT
 
 fail() {
-  echo "FAIL: $*" >&2
-  echo "---- screen ----" >&2
-  screen_text >&2 || true
-  echo "----------------" >&2
+  {
+    echo "FAIL: $*"
+    echo "---- screen ----"
+    screen_text || true
+    echo "----------------"
+  } 2>&1 | tee -a "$LOG" >&2
   exit 1
 }
 
@@ -324,7 +345,7 @@ demo_bank_in() {
 start_instrument() {
   python3 "$SOURCE_DIR/tests/terminal/midi_instrument.py" "$WORK/port" "$WORK/wire" &
   INSTRUMENT=$!
-  trap 'kill $INSTRUMENT 2>/dev/null || true; cleanup' EXIT
+  trap 'status=$?; kill $INSTRUMENT 2>/dev/null || true; cleanup $status' EXIT
   wait_until 10 test -s "$WORK/port" || fail "no instrument"
   PORT=$(cat "$WORK/port")
 }

@@ -28,10 +28,22 @@ expect_said() {
   wait_until 20 says "$1" || fail "not said with its words whole: /$1/"
 }
 
-# A fresh screen with the command's line typed.
+# at_prompt <prompt>: the screen ends in the prompt, with nothing typed
+# after it: what was asked has been said whole, and the shell or the
+# session reads its next line (keys typed earlier would be echoed by the
+# terminal, out of turn, among the lines checked).
+at_prompt() { [ "$(screen_text | awk 'NF { last = $0 } END { print last }')" = "$1" ]; }
+# screen_only <text>: the screen's lines that are not blank are the text.
+screen_only() { [ "$(screen_text | awk 'NF')" = "$1" ]; }
+expect_prompt() {
+  wait_until 20 at_prompt "$1" || fail "the screen does not end in the prompt '$1'"
+}
+
+# A fresh screen, holding only the shell's prompt, with the command's line
+# typed.
 command_line() {
   type_line "clear"
-  wait_until 10 screen_lacks 'clear' || fail "the screen was not cleared"
+  wait_until 10 screen_only '$' || fail "the screen was not cleared"
   type_line "$1"
 }
 
@@ -43,6 +55,7 @@ for width in 80 60; do
   command_line '$T list -; echo EXIT=$?'
   [ "$(exit_status)" = 2 ] || fail "list - on a terminal did not end with status 2"
   expect_said "timbrale: standard input: is a terminal: give the dump as a file, or from a file or a pipe Try 'timbrale list --help'\."
+  expect_prompt '$'
   expect_within "$width"
 
   # A send stopped within its message (it ends as the signal ends it, and
@@ -55,25 +68,30 @@ for width in 80 60; do
   wait_until 20 program_gone || fail "the stopped send did not end"
   expect_said "Sending bank\.syx to /dev/[^ ]+, 14179 bytes in about 29 seconds: the instrument must be ready to take a MIDI data dump of all programs\. Ctrl\+C stops\."
   expect_said "timbrale: /dev/[^ ]+: stopped after [0-9]+ of 14179 bytes; the message was ended there with 0xF7"
+  expect_prompt '$'
   expect_within "$width"
 
   # An evolving session: its lines at the prompt, and its help.
   command_line '$T evolve --model 3 --seed 11 --offline bank.syx out.syx'
-  wait_for '^evolve>'
+  expect_prompt 'evolve>'
   expect_said "generation 1 from the model 3, spread [0-9]+: 84-87 near model 3, all genes drawn; 88-91 near model 3, 1 gene in 2 drawn; 92-95 near model 3, 1 gene in 4 drawn; 96-99 near model 3, 1 gene in 8 drawn"
   type_line "keep 90 20 Warm Pad"
   expect_said "kept 90 as program 20 'Warm Pad', in place of 20 .+ of bank\.syx \(on the instrument with the next send\)"
+  expect_prompt 'evolve>'
   expect_within "$width"
   type_line "help"
+  expect_prompt 'evolve>'
   wait_for '^quit '
   expect_within "$width"
   expect_said "save \[FILE\] IN with the programs kept, to the new file OUT \(or FILE\)"
   expect_said "quit end the session; asks once when something is left behind"
   # Two columns: each description begins in one column, and a line it is
   # carried on to begins there too.
-  column=$(screen_text | grep -E '^quit ' | sed -E 's/^(quit +).*/\1/' | awk '{ print length($0) }')
+  # (One capture for both, of the help said whole.)
+  help_screen=$(screen_text)
+  column=$(grep -E '^quit ' <<<"$help_screen" | sed -E 's/^(quit +).*/\1/' | awk '{ print length($0) }')
   [ "$column" -gt 10 ] || fail "no column of descriptions"
-  help_lines=$(screen_text | sed -n '/^evolve> help/,/^quit /p' | tail -n +2)
+  help_lines=$(sed -n '/^evolve> help/,/^quit /p' <<<"$help_screen" | tail -n +2)
   while IFS= read -r line; do
     case "$line" in
       " "*) [ "$(echo "$line" | sed -E 's/^( *).*/\1/' | awk '{ print length($0) }')" = "$column" ] ||
@@ -87,6 +105,7 @@ for width in 80 60; do
   fi
   type_line "quit"
   wait_for "Type quit again to end without saving\."
+  expect_prompt 'evolve>'
   type_line "quit"
   wait_until 20 program_gone || fail "the session did not end"
 done

@@ -7,11 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/timbrale/dump_fixtures.h"
 #include "timbrale/bank_edit.h"
+#include "timbrale/distance.h"
+#include "timbrale/generator.h"
+#include "tools/demo_bank.h"
 
 namespace {
 
@@ -191,6 +196,81 @@ TEST(SoundGroups, EqualButTheNameOrWithinADistance) {
       {"a chain: 6 near 3, 3 near 1", std::max(step, tone), {{1, 3, 4, 6}, {0, 2, 5}}},
   };
   for (const Case& c : cases) EXPECT_EQ(sound_groups(views_of(programs), c.within), c.expected) << c.what;
+}
+
+// The groups that measuring every pair finds: what the search must find.
+ProgramGroups pairwise_groups(const std::vector<ProgramView>& programs, double within) {
+  const std::size_t n = programs.size();
+  std::vector<bool> taken(n, false);
+  ProgramGroups groups;
+  for (std::size_t first = 0; first < n; ++first) {
+    if (taken[first]) continue;
+    taken[first] = true;
+    std::vector<std::size_t> group{first};
+    for (std::size_t next = 0; next < group.size(); ++next)
+      for (std::size_t j = 0; j < n; ++j)
+        if (!taken[j] && sound_distance(programs[group[next]], programs[j]) <= within) {
+          taken[j] = true;
+          group.push_back(j);
+        }
+    std::sort(group.begin(), group.end());
+    if (group.size() > 1) groups.push_back(group);
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  return groups;
+}
+
+// Variations of demo programs, raw bytes (negative ones too), and near
+// copies of them: a few bytes moved a little, a type or a drawn parameter
+// changed, exact copies, and copies of copies, so that pairs lie at every
+// distance around the bounds the search uses.
+std::vector<Program> near_programs() {
+  Bank demo;
+  make_demo_bank(demo);
+  std::mt19937 draw(38);
+  std::vector<Program> programs;
+  for (int k = 0; k < 40; ++k) {
+    Program base;
+    if (k % 4 == 3)
+      for (auto& b : base) b = static_cast<std::int8_t>(draw());
+    else
+      base = generated_program(demo[k % 7], static_cast<std::int16_t>(k + 1));
+    programs.push_back(base);
+    for (int copy = 0; copy < 4; ++copy) {
+      Program near = copy == 3 ? programs.back() : base;  // the last a copy of a copy
+      const unsigned change = draw() % 5;  // else only bytes moved, or the same sound
+      if (change == 1) near[11] = static_cast<std::int8_t>(draw() % kEffectTypes);  // a type
+      if (change == 2) near[20 + draw() % 16] += static_cast<std::int8_t>(draw() % 4);  // a parameter
+      for (int moved = static_cast<int>(draw() % 5); moved > 0; --moved)
+        near[kNameBytes + draw() % (kProgramBytes - kNameBytes)] +=
+            static_cast<std::int8_t>(draw() % 31) - 15;
+      programs.push_back(near);
+    }
+  }
+  return programs;
+}
+
+TEST(SoundGroups, WithinADistanceAsEveryPairMeasured) {
+  const std::vector<Program> programs = near_programs();
+  const std::vector<ProgramView> views = views_of(programs);
+  std::set<ProgramGroups> found;
+  for (const double within : {-1.0, 0.0, 1.0, 7.0, 15.5, 39.0, 40.0, 41.0, 50.0, 79.0, 80.0, 81.0, 120.0, 200.0,
+                              400.0, 1000.0, 99999.0}) {
+    const ProgramGroups expected = pairwise_groups(views, within);
+    EXPECT_EQ(sound_groups(views, within), expected) << "within " << within;
+    found.insert(expected);
+  }
+  EXPECT_GE(found.size(), 10u) << "the distances should group these programs in many ways";
+}
+
+TEST(SoundGroups, ProgressHearsOfEverySound) {
+  const std::vector<Program> programs = programs_of({{"Pad", 10, {}}, {"Pad", 10, {}}, {"Bell", 20, {}}});
+  std::vector<std::pair<std::size_t, std::size_t>> heard;
+  sound_groups(views_of(programs), 5.0,
+               [&](std::size_t done, std::size_t total) { heard.emplace_back(done, total); });
+  const std::vector<std::pair<std::size_t, std::size_t>> expected{{0, 2}, {1, 2}, {2, 2}};
+  EXPECT_EQ(heard, expected);
 }
 
 TEST(NameClashes, OneNameAndSeveralSounds) {

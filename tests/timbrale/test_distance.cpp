@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <span>
 
 #include "tests/timbrale/dump_fixtures.h"
@@ -94,6 +95,33 @@ TEST(SoundDistance, TheGenesAndTheOtherBytes) {
       {"another first type", [](Program& p) { p[11] = 23; }, 40.0},
   };
   expect_distances(cases, sound_distance);
+}
+
+// The bounds the search of dups --within rules pairs out by: never above
+// the distance, and the closer one equal to it when the effects' drawn
+// parameters are equal.
+TEST(SoundDistance, TheBoundsLieBelowIt) {
+  std::mt19937 draw(7);
+  int tight = 0;
+  for (int pair = 0; pair < 2000; ++pair) {
+    Program a;
+    for (auto& b : a) b = static_cast<std::int8_t>(draw());
+    Program b = a;
+    a[11] = static_cast<std::int8_t>(draw() % 33);  // a type in the table, mostly drawing parameters
+    b[11] = pair % 3 == 0 ? static_cast<std::int8_t>(draw() % 33) : a[11];
+    for (int changed = static_cast<int>(draw() % 20); changed > 0; --changed)
+      b[kNameBytes + draw() % (kProgramBytes - kNameBytes)] = static_cast<std::int8_t>(draw());
+    const double distance = sound_distance(a, b);
+    const int bound = sound_distance_bound(a, b);
+    EXPECT_LE(sketch_distance(sound_sketch(a), sound_sketch(b)), bound) << "pair " << pair;
+    EXPECT_LE(bound, distance) << "pair " << pair;
+    const double effects = gene_distance(a, b, 0) + gene_distance(a, b, 1);
+    if (effects == kTypeDistance * ((a[11] != b[11]) + (a[12] != b[12]))) {
+      EXPECT_EQ(bound, distance) << "pair " << pair;
+      ++tight;
+    }
+  }
+  EXPECT_GT(tight, 100) << "the pairs should often have their effects' parameters equal";
 }
 
 }  // namespace

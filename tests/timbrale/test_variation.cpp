@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -662,6 +663,64 @@ TEST_F(Variation, ANudgeRunIsRepeatable) {
   run(other, 3, 10, 19, 4243, Steering{30, {}, false, true});
   EXPECT_NE(std::memcmp(one, other, sizeof one), 0);
   for (int x = 10; x <= 19; ++x) EXPECT_NE(std::memcmp(one[x], bank[3], kProgramBytes), 0) << "program " << x;
+}
+
+// run_draws says of a run what two seeds show: a run that draws makes
+// other programs from another seed, and one that draws nothing the same
+// program in every place.
+TEST_F(Variation, ARunDrawsWhenItsProgramsDependOnTheSeed) {
+  struct Case {
+    const char* what;
+    Steering steering;
+    std::optional<Crossing> crossing;  // none: a generate run
+    bool draws;
+  };
+  const Crossing genes_at_half{Crossing::Kind::Genes, kEvenBias};
+  const Crossing merge{Crossing::Kind::Merge, kEvenBias, copy_of(bank[3])};
+  const Case cases[] = {
+      {"generate", Steering{}, std::nullopt, true},
+      {"generate --strength 1", Steering{1, {}, false}, std::nullopt, true},
+      {"generate --nudge 5 --keep tone", Steering{5, genes_of("tone"), false, true}, std::nullopt, true},
+      {"generate --retype 4", Steering{0, {}, false, false, 4}, std::nullopt, false},
+      {"generate --retype 4 --nudge 5", Steering{5, {}, false, true, 4}, std::nullopt, true},
+      {"generate --keep effects,tone", Steering{kFullStrength, genes_of("effects,tone"), false}, std::nullopt, false},
+      {"cross", Steering{0, {}, false}, genes_at_half, true},
+      {"cross --bias 0", Steering{0, {}, false}, Crossing{Crossing::Kind::Genes, 0}, false},
+      {"cross --bias 100", Steering{0, {}, false}, Crossing{Crossing::Kind::Genes, 100}, false},
+      {"cross --bias 100 --strength 3", Steering{3, {}, false}, Crossing{Crossing::Kind::Genes, 100}, true},
+      {"cross --merge 3", Steering{0, {}, false}, merge, false},
+      {"cross --merge 3 --nudge 5", Steering{5, {}, false, true}, merge, true},
+      {"cross --blend", Steering{0, {}, false}, Crossing{Crossing::Kind::Blend}, false},
+  };
+  for (const Case& c : cases) {
+    const Crossing* crossing = c.crossing ? &*c.crossing : nullptr;
+    EXPECT_EQ(run_draws(c.steering, crossing), c.draws) << c.what;
+    Bank one, other;
+    for (auto [out, clock] : {std::pair{&one, 11}, std::pair{&other, 12}}) {
+      std::memcpy(*out, bank, sizeof(Bank));
+      if (crossing != nullptr)
+        cross_range(*out, bank[3], bank[60], 10, 49, clock, *crossing, c.steering);
+      else
+        generate_range(*out, 3, 10, 49, clock, c.steering);
+    }
+    EXPECT_EQ(std::memcmp(one, other, sizeof one) != 0, c.draws) << c.what;
+    if (c.draws) continue;
+    for (int x = 11; x <= 49; ++x) EXPECT_TRUE(same_genes(one[x], one[10])) << c.what << ", program " << x;
+  }
+}
+
+TEST_F(Variation, SameGenesLooksAtEveryGeneAndNothingElse) {
+  Program renamed = copy_of(bank[3]);
+  renamed[0] = 'X';
+  renamed[10] = static_cast<std::int8_t>(renamed[10] ^ 1);  // a byte the generator copies
+  EXPECT_TRUE(same_genes(renamed, bank[3]));
+  for (int g = 0; g < kGenes; ++g) {
+    const GeneBytes positions = gene_bytes(g);
+    Program changed = copy_of(bank[3]);
+    const int y = positions.byte[positions.count - 1];
+    changed[y] = static_cast<std::int8_t>(changed[y] ^ 1);
+    EXPECT_FALSE(same_genes(changed, bank[3])) << "gene " << g;
+  }
 }
 
 // ------------------------------------------------------------ genes from the bank
