@@ -772,8 +772,8 @@ TEST(Help, ACommandsOwnHelpExplainsItsOperands) {
   }
 }
 
-// evolve's help lists the commands of its prompt, each on a line of its
-// own, as 'help' lists them there.
+// evolve's help lists the commands of its prompt, as 'help' lists them
+// there, each on one line of its own.
 TEST(Help, EvolveListsThePromptsCommands) {
   TempDir dir;
   const cli_testing::CommandRun run = run_command(dir, {"evolve", "--help"});
@@ -781,8 +781,11 @@ TEST(Help, EvolveListsThePromptsCommands) {
   const std::size_t prompt = run.out.find("\nAt the prompt, one command a line");
   ASSERT_NE(prompt, std::string::npos) << run.out;
   std::vector<std::string> usages;
-  for (const std::string& line : cli_testing::lines_of(run.out.substr(prompt + 1)))
-    if (line.starts_with("  ") && line[2] != ' ') usages.push_back(line.substr(2, line.find("  ", 2) - 2));
+  const std::vector<std::string> lines = cli_testing::lines_of(run.out.substr(prompt + 1));
+  for (std::size_t at = 1; at < lines.size(); ++at) {
+    EXPECT_TRUE(lines[at].starts_with("  ") && lines[at][2] != ' ') << "not a command's line: " << lines[at];
+    usages.push_back(lines[at].substr(2, lines[at].find("  ", 2) - 2));
+  }
   std::vector<std::string> expected;
   for (const evolve::Session::CommandHelp& command : evolve::Session::commands_help())
     expected.emplace_back(command.usage);

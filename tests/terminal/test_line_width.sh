@@ -83,8 +83,8 @@ for width in 80 60; do
   expect_prompt 'evolve>'
   wait_for '^quit '
   expect_within "$width"
-  expect_said "save \[FILE\] IN with the programs kept, to the new file OUT \(or FILE\)"
-  expect_said "quit end the session; asks once when something is left behind"
+  expect_said "save \[FILE\] IN with the programs kept, to the new OUT \(or FILE\)"
+  expect_said "quit the end; asks once when something is left behind"
   # Two columns: each description begins in one column, and a line it is
   # carried on to begins there too.
   # (One capture for both, of the help said whole.)
