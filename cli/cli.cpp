@@ -23,8 +23,29 @@ namespace cli {
 
 namespace {
 
+// The command being run, whose own --help a usage fault points to; none
+// until the dispatcher has found it.
+const Command* running = nullptr;
+
 constexpr const char* kExample =
     "timbrale generate --model 3 --start 10 --end 19 --seed 4242 bank.syx new.syx";
+
+// "unknown command 'lsit' (did you mean 'list'?)".
+Fault unknown_command(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const Command& command : commands()) names.push_back(command.name);
+  const std::string hint = did_you_mean(name, names);
+  return usage_fault("unknown command '" + shown_name(name) + "'" + (hint.empty() ? "" : " (" + hint + ")"));
+}
+
+// "unknown option '--hlep' (did you mean '--help'?)": of the program's own
+// options, before any command.
+Fault unknown_option(std::string_view word) {
+  const std::string hint = word.starts_with("--")
+                               ? did_you_mean(word.substr(2, word.find('=') - 2), {"help", "version"}, "--")
+                               : "";
+  return usage_fault("unknown option '" + shown_name(word) + "'" + (hint.empty() ? "" : " (" + hint + ")"));
+}
 
 int help() {
   std::string text = "Usage: timbrale\n";
@@ -60,9 +81,10 @@ int dispatch(int argc, char* argv[]) {
   if (first == "help" && argc == 2) return help();
   if (first == "help" && argc == 3) return command_help(argv[2]);
   if (first == "help") return report(usage_fault("help takes one command at most"));
-  if (first.starts_with("-")) return report(usage_fault("unknown option '" + shown_name(argv[1]) + "'"));
+  if (first.starts_with("-")) return report(unknown_option(first));
   const Command* command = find_command(first);
-  if (command == nullptr) return report(usage_fault("unknown command '" + shown_name(argv[1]) + "'"));
+  if (command == nullptr) return report(unknown_command(first));
+  running = command;
   return command->run(argc - 1, argv + 1);
 }
 
@@ -74,7 +96,9 @@ Fault file_fault(const std::string& file, const std::string& what, FaultKind kin
 
 void say(const Fault& fault) {
   tell("timbrale: " + fault.text);
-  if (fault.kind == FaultKind::Usage) std::fprintf(stderr, "Try 'timbrale --help'.\n");
+  if (fault.kind != FaultKind::Usage) return;
+  const std::string help = running == nullptr ? "--help" : std::string(running->name) + " --help";
+  std::fprintf(stderr, "Try 'timbrale %s'.\n", help.c_str());
 }
 
 int report(const Fault& fault) {
@@ -92,9 +116,11 @@ void fail(const std::string& file, const std::string& what) {
 
 int command_help(const char* name) {
   const Command* command = find_command(name);
-  if (command == nullptr) return report(usage_fault("unknown command '" + shown_name(name) + "'"));
+  if (command == nullptr) return report(unknown_command(name));
   std::string text = usage_lines("Usage: timbrale ", usage_of(*command)) + help_paragraph(command->summary);
-  if (const std::string options = command->line().help; !options.empty()) text += "\nOptions:\n" + options;
+  const OptionsText line = command->line();
+  if (!line.help.empty()) text += "\nOptions:\n" + line.help;
+  if (!line.notes.empty()) text += "\n" + line.notes;
   std::fputs(text.c_str(), stdout);
   return kDone;
 }

@@ -26,7 +26,8 @@ Fault file_fault(const std::string& file, const std::string& what, FaultKind kin
 
 // The fault's line on standard error, "timbrale: " and its text, broken
 // between words only on a terminal (tell, terminal_text.h); after a usage
-// fault, "Try 'timbrale --help'." too.
+// fault, "Try 'timbrale CMD --help'." too, of the command being run ("Try
+// 'timbrale --help'." before one is found).
 void say(const Fault& fault);
 // The fault said, and the status its kind ends a command with.
 int report(const Fault& fault);

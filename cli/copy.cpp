@@ -4,6 +4,7 @@
 // the programs from AT on; a FILE holding a colon is split at its last one.
 // Every program is taken from its file as read, before any copy, so one
 // SPEC may take a program that another replaces.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,21 +17,29 @@
 #include "cli/options.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "cli/terminal_text.h"
 #include "timbrale/bank_edit.h"
+#include "timbrale/program_text.h"
 
 namespace cli {
 
 namespace {
 
-// "copied 5 programs (40=pads.syx:12 41=other.syx:3-6)".
-RunSummary summary_of(const std::vector<Spec>& specs) {
-  int count = 0;
+// "copied 2 programs, in place of 40 Brass 1 and 41 Choir of bank.syx
+// (40=pads.syx:12 41=other.syx:3)": bank is IN as read, named in.
+RunSummary summary_of(const std::vector<Spec>& specs, const Bank& bank, const char* in) {
+  std::vector<int> replaced;
   std::vector<std::string> given;
   for (const Spec& spec : specs) {
-    count += spec.last - spec.first + 1;
+    for (int at = spec.at; at <= spec.end(); ++at) replaced.push_back(at);
     given.push_back(shell_word(shown_name(spec.text)));
   }
-  return summary_of_run("copied " + std::to_string(count) + (count == 1 ? " program" : " programs"), given);
+  std::sort(replaced.begin(), replaced.end());
+  const std::size_t count = replaced.size();
+  const std::string file = is_standard_stream(in) ? "standard input" : shown_name(in);
+  return summary_of_run("copied " + std::to_string(count) + (count == 1 ? " program" : " programs") +
+                            ", in place of " + replaced_programs(replaced, bank, file),
+                        given);
 }
 
 struct Settings {
@@ -47,7 +56,15 @@ constexpr OperandTable kOperands({Place::texts<&Settings::specs>("SPEC..."), Pla
 }  // namespace
 
 OptionsText copy_usage() {
-  return line_text(OptionTable<Settings, 0>(), kOperands);
+  OptionsText text = line_text(OptionTable<Settings, 0>(), kOperands);
+  text.notes = help_paragraph(
+                   "A SPEC is AT=[FILE:]N[-M]: program N of FILE, or programs N to M, into the "
+                   "programs from AT on; without FILE: a program of IN (40=pads.syx:12-15, "
+                   "90=3). A FILE holding a colon is split at its last one. Every program is "
+                   "taken as read, before any copy. The line said at the end names the "
+                   "programs replaced.") +
+               "\n" + pipe_paragraph();
+  return text;
 }
 
 int copy_command(int argc, char* argv[]) {
@@ -72,7 +89,7 @@ int copy_command(int argc, char* argv[]) {
     copy_programs((*source)->bank, spec.first, spec.last, made->bank, spec.at);
   }
   pack_bank(made->bank, made->image);
-  return report(write_output(out, made->image, summary_of(*specs)));
+  return report(write_output(out, made->image, summary_of(*specs, (*bank)->bank, in)));
 }
 
 }  // namespace cli

@@ -6,14 +6,11 @@
 
 #include "cli/support.h"
 #include "timbrale/dumpformat.h"
+#include "timbrale/program_set.h"
 
 namespace cli {
 
 namespace {
-
-std::optional<int> program_in(std::string_view text) {
-  return parse_number(std::string(text).c_str(), 0, kPrograms - 1);
-}
 
 // "40" or "40 to 42".
 std::string programs_text(int first, int last) {
@@ -50,20 +47,20 @@ Result<Spec> parse_spec(const char* text) {
   const std::string_view source = whole.substr(equals + 1);
   const std::size_t colon = source.rfind(':');
   const std::string_view range = colon == std::string_view::npos ? source : source.substr(colon + 1);
-  const std::size_t dash = range.find('-');
-  const std::optional<int> at = program_in(whole.substr(0, equals));
-  const std::optional<int> first = program_in(range.substr(0, dash));
-  const std::optional<int> last = dash == std::string_view::npos ? first : program_in(range.substr(dash + 1));
-  if (!at || !first || !last)
+  const std::optional<int> at = parse_number(whole.substr(0, equals), 0, kPrograms - 1);
+  const std::optional<ProgramRange> programs = parse_program_range(range);
+  if (!at || !programs)
     return spec_fault(text, "not AT=[FILE:]N[-M] with programs from 0 to " + std::to_string(kPrograms - 1));
   if (colon == 0) return spec_fault(text, "no FILE before the ':'");
+  const int first = programs->first;
+  const int last = programs->last;
   const Spec spec{text, *at, std::string(colon == std::string_view::npos ? "" : source.substr(0, colon)),
-                  *first, *last};
-  if (*first > *last)
+                  first, last};
+  if (first > last)
     return spec_fault(
-        text, "the programs run backward, from " + std::to_string(*first) + " to " + std::to_string(*last));
+        text, "the programs run backward, from " + std::to_string(first) + " to " + std::to_string(last));
   if (spec.end() >= kPrograms)
-    return spec_fault(text, "programs " + programs_text(*first, *last) + " into " + std::to_string(*at) +
+    return spec_fault(text, "programs " + programs_text(first, last) + " into " + std::to_string(*at) +
                                 " on would run to " + std::to_string(spec.end()) + ", past " +
                                 std::to_string(kPrograms - 1));
   return spec;

@@ -29,7 +29,15 @@ void LineFace::answer_stop(evolve::Session&) {
     stop_->clear();
     return;
   }
+  quiet_.reset();  // the terminal as it was, before the program ends
   end_as_signalled(signal);
+}
+
+std::optional<int> LineFace::run(evolve::Session& session, const Actions& actions) {
+  if (at_prompt_) quiet_.emplace(STDIN_FILENO);
+  const std::optional<int> status = SessionFace::run(session, actions);
+  quiet_.reset();
+  return status;
 }
 
 void LineFace::say(const Action& line) {

@@ -25,6 +25,9 @@ class LineFace final : public SessionFace {
 
   // The command lines, from the prompt or the script, until one ends the session.
   int read_commands(evolve::Session& session) override;
+  // At a prompt, with the terminal's echo held while the actions are done
+  // (EchoHeld): a line typed meanwhile is the next prompt's.
+  std::optional<int> run(evolve::Session& session, const evolve::Actions& actions) override;
 
  private:
   std::optional<std::string> next_line(bool& interrupted);
@@ -43,6 +46,7 @@ class LineFace final : public SessionFace {
   bool output_lost_ = false;
   bool at_prompt_;
   std::unique_ptr<LineEditor> editor_;
+  std::optional<EchoHeld> quiet_;
   ScriptReader script_;
 };
 

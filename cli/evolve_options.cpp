@@ -122,7 +122,12 @@ evolve::Settings session_settings(const EvolveOptions& options) {
 }  // namespace
 
 OptionsText evolve_usage() {
-  return line_text(kOptions, kOperands);
+  OptionsText text = line_text(kOptions, kOperands);
+  std::vector<HelpLine> commands;
+  for (const evolve::Session::CommandHelp& command : evolve::Session::commands_help())
+    commands.push_back({command.usage, command.what});
+  text.notes = "At the prompt, one command a line ('help' lists them there too):\n" + help_lines(commands);
+  return text;
 }
 
 Result<Asked> read_evolve_line(int argc, char* argv[], EvolveOptions& options, evolve::Settings& settings) {

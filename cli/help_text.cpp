@@ -69,4 +69,12 @@ std::string help_paragraph(const std::string& text) {
   return wrap_words(words_of(text), kHelpWidth);
 }
 
+std::string pipe_paragraph() {
+  return help_paragraph(
+             "IN or OUT given as - is standard input or output, so that several edits chain in "
+             "one pipe:") +
+         "  timbrale copy 40=pads.syx:12 bank.syx - | timbrale swap 40 41 - - |\n"
+         "    timbrale rename 41 'Soft Pad' - new.syx\n";
+}
+
 }  // namespace cli

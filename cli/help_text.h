@@ -35,9 +35,14 @@ std::string help_lines(const std::vector<HelpLine>& lines);
 struct OptionsText {
   std::string usage;  // "--model M [--start A]"
   std::string help;   // the lines of help_lines()
+  std::string notes;  // what the command's own --help says after its options: its operands, its prompt
 };
 
 // A sentence broken between words to the help's width.
 std::string help_paragraph(const std::string& text);
+
+// The paragraph of an edit that reads IN and writes OUT: either may be -,
+// so that edits chain in one pipe, and an example of such a pipe.
+std::string pipe_paragraph();
 
 }  // namespace cli

@@ -55,6 +55,12 @@ std::optional<std::string> LineEditor::read(const char* prompt) {
 std::optional<std::string> LineEditor::read_plain(const char* prompt) {
   std::fputs(prompt, stderr);
   std::fflush(stderr);
+  // A line typed ahead while echo was held (EchoHeld) is in the terminal
+  // already and was not shown: it is shown after the prompt as it is read.
+  // (A terminal's read in its line mode takes one line, so no other is
+  // left in stdin's buffer.)
+  pollfd pending{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+  const bool typed_ahead = poll(&pending, 1, 0) > 0;
   std::string line;
   for (;;) {
     const int c = std::fgetc(stdin);
@@ -64,9 +70,25 @@ std::optional<std::string> LineEditor::read_plain(const char* prompt) {
       if (interrupted || line.empty()) return std::nullopt;
       return line;
     }
-    if (c == '\n') return line;
+    if (c == '\n') {
+      if (typed_ahead && isatty(STDIN_FILENO)) std::fprintf(stderr, "%s\n", line.c_str());
+      return line;
+    }
     line.push_back(static_cast<char>(c));
   }
+}
+
+EchoHeld::EchoHeld(int fd) : fd_(fd) {
+  if (!isatty(fd) || tcgetattr(fd, &saved_) != 0 || (saved_.c_lflag & ECHO) == 0) return;
+  termios quiet = saved_;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  // TCSANOW: what was typed stays in the terminal's input, to be read.
+  held_ = tcsetattr(fd, TCSANOW, &quiet) == 0;
+}
+
+void EchoHeld::restore() {
+  if (!std::exchange(held_, false)) return;
+  tcsetattr(fd_, TCSANOW, &saved_);
 }
 
 std::optional<std::string> ScriptReader::take_line() {

@@ -5,10 +5,10 @@
 // restart (the session's stop guard) ends a read.
 #pragma once
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstddef>
-
 #include <optional>
 #include <string>
 
@@ -34,6 +34,26 @@ class LineEditor {
   Readline readline_ = nullptr;
   AddHistory add_history_ = nullptr;
   Status editing_;
+};
+
+// While it lives, a terminal on fd does not echo what is typed: a line
+// typed ahead while a command is under way (a compare playing, a send)
+// stays unseen in the terminal's input until the next prompt shows it as
+// that prompt's input, instead of breaking into the command's lines. The
+// terminal's modes are given back by restore() or at the end of its life;
+// nothing is done where fd is no terminal or echoes nothing already.
+class EchoHeld {
+ public:
+  explicit EchoHeld(int fd);
+  ~EchoHeld() { restore(); }
+  EchoHeld(const EchoHeld&) = delete;
+  EchoHeld& operator=(const EchoHeld&) = delete;
+  void restore();
+
+ private:
+  int fd_;
+  bool held_ = false;
+  struct termios saved_ {};
 };
 
 // The longest command line a session takes, its line end not counted.

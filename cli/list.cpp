@@ -2,9 +2,14 @@
 // program names, one a line: the number in two columns, two blanks, the
 // name; with several files, each line after the file's name and a colon.
 // A file that cannot be read is said so and the others are listed; a file
-// named twice, by any name, is listed once.
+// named twice, by any name, is listed once; an operand that is no file but
+// a program number ("list pads.syx 90") is refused before anything is
+// listed.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
@@ -12,6 +17,7 @@
 #include "cli/options.h"
 #include "cli/streams.h"
 #include "cli/support.h"
+#include "timbrale/program_set.h"
 
 namespace cli {
 
@@ -22,6 +28,22 @@ struct Settings {
 };
 
 constexpr OperandTable kOperands({Operand<Settings>::texts<&Settings::files>("FILE...")}, "a FILE to list");
+
+// The usage fault of an operand that names no file and reads as programs
+// ("list pads.syx 90"): list shows whole banks, show their programs. It is
+// said before anything is listed.
+Status no_program_numbers(const std::vector<const char*>& paths) {
+  for (const char* path : paths) {
+    struct stat status {};
+    if (!parse_program_range(path) || stat(path, &status) == 0) continue;
+    const char* bank = paths.front() == path ? "FILE" : paths.front();
+    const char* programs =
+        std::string_view(path).find('-') == std::string_view::npos ? "program " : "programs ";
+    return usage_fault("list: no file '" + shown_name(path) + "': list prints whole banks; for " + programs +
+                       path + ", 'timbrale show " + shown_name(bank) + " " + path + "'");
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -35,6 +57,7 @@ int list(int argc, char* argv[]) {
     return *status;
   const std::vector<const char*>& paths = settings.files;
   if (const Status one = one_standard_input(paths); !one) return report(one.fault());
+  if (const Status named = no_program_numbers(paths); !named) return report(named.fault());
   if (const Status none = no_terminal(paths); !none) return report(none.fault());
   int status = kDone;
   DumpFiles files;

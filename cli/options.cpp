@@ -19,6 +19,17 @@ int matches(std::string_view text, const option* options, const char*& exact) {
   return count;
 }
 
+// " (did you mean '--model'?)" for "--modl" or "--modl=3", of the options'
+// long names; empty when none is near.
+std::string nearest_option(std::string_view text, const option* options) {
+  text.remove_prefix(2);
+  text = text.substr(0, text.find('='));
+  std::vector<std::string_view> names;
+  for (const option* o = options; o->name != nullptr; ++o) names.push_back(o->name);
+  const std::string hint = did_you_mean(text, names, "--");
+  return hint.empty() ? "" : " (" + hint + ")";
+}
+
 std::string dashed(const Given& given) {
   return "--" + std::string(given.option);
 }
@@ -117,7 +128,7 @@ Fault option_fault(int result, char* argv[], const option* options) {
     return usage_fault("option '" + text.substr(0, text.find('=')) + "' is ambiguous");
   if (exact != nullptr || count == 1)
     return usage_fault("option '" + text.substr(0, text.find('=')) + "' takes no value");
-  return usage_fault("unknown option '" + text + "'");
+  return usage_fault("unknown option '" + text + "'" + nearest_option(text, options));
 }
 
 Status check_operand_count(int argc, char* argv[], int fixed, bool many, const char* what) {

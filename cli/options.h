@@ -49,6 +49,7 @@
 #include "cli/help_text.h"
 #include "timbrale/fault.h"
 #include "timbrale/genes.h"
+#include "timbrale/program_set.h"
 
 namespace cli {
 
@@ -543,6 +544,20 @@ struct Operand {
   template <auto into>
   static constexpr Operand programs(const char* name) {
     return row<into, int, &program_number>(name, true);
+  }
+  // Programs and ranges of them ("3", "90-92"), one or more, each program
+  // onto the vector in the order given.
+  template <auto into>
+  static constexpr Operand program_ranges(const char* name) {
+    static_assert(std::same_as<MemberType<S, into>, std::vector<int>>, "programs go into a std::vector<int>");
+    return {name, true,
+            [](const Operand&, S& settings, const char* command, const char* text) -> Status {
+              const Result<ProgramRange> range = program_range(text);
+              if (!range) return usage_fault(std::string(command) + ": " + range.error());
+              for (int p = range->first; p <= range->last; ++p) (settings.*into).push_back(p);
+              return {};
+            },
+            true};
   }
 
  private:

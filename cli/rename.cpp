@@ -32,7 +32,12 @@ constexpr OperandTable kOperands({Place::program<&Settings::number>("N"),
 }  // namespace
 
 OptionsText rename_usage() {
-  return line_text(OptionTable<Settings, 0>(), kOperands);
+  OptionsText text = line_text(OptionTable<Settings, 0>(), kOperands);
+  text.notes = help_paragraph("NAME: at most " + std::to_string(kNameBytes) +
+                              " printable ASCII characters, all that the instrument's display shows, "
+                              "padded with blanks; not empty.") +
+               "\n" + pipe_paragraph();
+  return text;
 }
 
 int rename_command(int argc, char* argv[]) {

@@ -1,4 +1,4 @@
-// timbrale show FILE N [N...]: programs by value, one gene a line (see
+// timbrale show FILE N[-M]...: programs by value (N, or N to M), one gene a line (see
 // timbrale/program_text.h), a blank line between programs.
 #include <cstdio>
 #include <optional>
@@ -22,7 +22,7 @@ struct Settings {
 };
 
 constexpr OperandTable kOperands({Operand<Settings>::text<&Settings::file>("FILE"),
-                                  Operand<Settings>::programs<&Settings::numbers>("N [N...]")},
+                                  Operand<Settings>::program_ranges<&Settings::numbers>("N[-M]...")},
                                  "a FILE and the numbers of its programs to show");
 
 }  // namespace

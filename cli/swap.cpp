@@ -30,7 +30,9 @@ constexpr OperandTable kOperands({Place::program<&Settings::a>("A"), Place::prog
 }  // namespace
 
 OptionsText swap_usage() {
-  return line_text(OptionTable<Settings, 0>(), kOperands);
+  OptionsText text = line_text(OptionTable<Settings, 0>(), kOperands);
+  text.notes = pipe_paragraph();
+  return text;
 }
 
 int swap_command(int argc, char* argv[]) {

@@ -96,24 +96,24 @@ const Session::CommandRow Session::kCommands[] = {
     {"compare", &Session::compare, 1, 2, "compare N [M]",
      "program A (the best so far) then N; with M, N then M"},
     {"pick", &Session::pick, 0, kMaxPicks, "pick P1 [P2 ...P5]",
-     "the best, best first: the next generation learns from it"},
+     "the best, best first: what the next generation learns"},
     {"drop", &Session::drop, 1, kPrograms, "drop N...",
-     "leave candidates out: 'pick' alone breeds from the rest"},
+     "candidates left out: 'pick' alone breeds from the rest"},
     {"again", &Session::again, 0, 0, "again", "a new generation from what is learned so far"},
     {"back", &Session::back, 0, 0, "back", "the generation before, as it was, sent again"},
     {"strength", &Session::strength, 1, 1, "strength W",
-     "the draws reach W/50 as far as now (1 to 100), from the next generation"},
-    {"list", &Session::list, 0, 0, "list", "the candidates with how each was made, and the kept programs"},
+     "the next draws reach W/50 as far as now (1 to 100)"},
+    {"list", &Session::list, 0, 0, "list", "the candidates, how each was made, the programs kept"},
     {"keep", &Session::keep, 2, 2 + kNameBytes, "keep N AT [NAME]",
      "copy candidate N to AT, named NAME or as the model"},
     {"send", &Session::send, 0, 0, "send", "send the bank as it stands again"},
     {"restore", &Session::restore, 0, 0, "restore", "send IN: the instrument gets its own programs back"},
-    {"save", &Session::save, 0, 1, "save [FILE]", "IN with the programs kept, to the new file OUT (or FILE)"},
-    {"save all", &Session::save_all, 0, 1, "save all [FILE]", "the bank as it stands, candidates too, to OUT (or FILE)"},
+    {"save", &Session::save, 0, 1, "save [FILE]", "IN with the programs kept, to the new OUT (or FILE)"},
+    {"save all", &Session::save_all, 0, 1, "save all [FILE]", "the bank as it stands, candidates too, to OUT or FILE"},
     {"show", &Session::show, 1, 1, "show N", "program N by value"},
     {"diff", &Session::diff, 1, 1, "diff N", "program N against the model, by value"},
-    {"help", &Session::help, 0, 0, "help", "these lines"},
-    {"quit", &Session::quit, 0, 0, "quit", "end the session; asks once when something is left behind"},
+    {"help", &Session::help, 0, 1, "help [list]", "these lines; with list, what the words of 'list' mean"},
+    {"quit", &Session::quit, 0, 0, "quit", "the end; asks once when something is left behind"},
 };
 // clang-format on
 
@@ -347,7 +347,7 @@ Actions Session::command(std::string_view line) {
     row = &kCommands[0];  // a number alone plays it
     rest = {name};
   }
-  if (row == nullptr) return bad("unknown command '" + shown_word(name) + "' ('help' lists the commands)");
+  if (row == nullptr) return bad(unknown_command(name));
   const int given = static_cast<int>(rest.size());
   if (given < row->least || given > row->most) return bad("usage: " + std::string(row->usage));
   if (row->run != &Session::quit) quit_asked_ = false;
@@ -608,7 +608,7 @@ Actions Session::keep(const Words& words) {
     if (const Status checked = check_name(*name); !checked)
       return bad("the name '" + shown_word(*name) + "': " + checked.error());
   const std::string replaced = kept_.contains(*at) ? "the program kept there from " + kept_.at(*at).from
-                                                   : described(*at) + " of " + settings_.in;
+                                                   : replaced_programs({*at}, bank_, settings_.in);
   put_program(bank_, *at, copy_of(bank_[*from]));
   if (name)
     rename_program(bank_, *at, *name);
@@ -700,17 +700,68 @@ Actions Session::diff(const Words& words) {
   return actions;
 }
 
-Actions Session::help(const Words&) {
+std::vector<Session::CommandHelp> Session::commands_help() {
+  std::vector<CommandHelp> lines;
+  for (const CommandRow& row : kCommands) lines.push_back({row.usage, row.what});
+  return lines;
+}
+
+// "unknown command 'pcik' (did you mean 'pick'? 'help' lists the commands)".
+std::string Session::unknown_command(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : kCommands) names.push_back(split(row.name).front());
+  const std::string hint = did_you_mean(name, names);
+  return "unknown command '" + shown_word(name) + "' (" + (hint.empty() ? "" : hint + " ") +
+         "'help' lists the commands)";
+}
+
+Actions Session::help(const Words& words) {
+  if (!words.empty() && words.front() != "list") return bad("usage: help [list]");
+  const std::vector<std::pair<std::string, std::string>> rows =
+      words.empty() ? help_rows() : list_help_rows();
   std::size_t longest = 0;
-  for (const CommandRow& row : kCommands) longest = std::max(longest, std::string_view(row.usage).size());
+  for (const auto& [label, text] : rows) longest = std::max(longest, label.size());
   Actions actions;
-  for (const CommandRow& row : kCommands) {
-    Action line = say(row.what);
-    line.label = row.usage;
-    line.column = static_cast<int>(longest) + 2;  // two blanks after the longest usage
+  if (!words.empty())
+    actions.push_back(say("The generation line and 'list' say what each candidate was made from:"));
+  for (const auto& [label, text] : rows) {
+    Action line = say(text);
+    line.label = label;
+    line.column = static_cast<int>(longest) + 2;  // two blanks after the longest label
     actions.push_back(std::move(line));
   }
+  if (!words.empty())
+    actions.push_back(
+        say("spread N: how far the draws of the next candidates lie from the likeliest sound "
+            "(their median distance, as 'strength' sets it): it narrows as the answers agree."));
   return actions;
+}
+
+std::vector<std::pair<std::string, std::string>> Session::help_rows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const CommandHelp& line : commands_help()) rows.emplace_back(line.usage, line.what);
+  return rows;
+}
+
+// The words of origin_text (plan.h) for an example of each kind, with
+// what each means; then the words of the answers.
+std::vector<std::pair<std::string, std::string>> Session::list_help_rows() {
+  using Kind = Origin::Kind;
+  return {
+      {origin_text({.kind = Kind::Best, .from = "86 of generation 1"}),
+       "the last answer's first pick, as heard"},
+      {origin_text({.kind = Kind::Likeliest}), "what all the answers make likeliest"},
+      {origin_text({.kind = Kind::Retype, .effect = 0, .type = 7}),
+       "one effect of a new type, plain settings"},
+      {origin_text({.kind = Kind::Retype, .effect = 1, .type = 3, .base = Origin::Base::Best}),
+       "so from the best, every other generation"},
+      {origin_text({.kind = Kind::Drawn, .share = 1}), "a sound drawn whole from the answers"},
+      {origin_text({.kind = Kind::Drawn, .share = 4}), "each free gene drawn anew by that chance"},
+      {origin_text({.kind = Kind::NearModel, .share = 1, .model = 3}), "generation 1: drawn near the model"},
+      {origin_text({.kind = Kind::Model, .model = 3}), "generation 1 of --models: the model"},
+      {"from generation 1's 86, 91", "the picks it learned from, best first"},
+      {"kept: 86 of generation 2", "in 'list': a program 'keep' put there"},
+  };
 }
 
 Actions Session::quit(const Words&) {
@@ -821,13 +872,6 @@ std::string Session::describe(int program) const {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (is_model(program)) line += " (the model)";
   return line;
-}
-
-// "2 Glass Pad": a program as a line of text names it.
-std::string Session::described(int program) const {
-  std::string text = describe(program);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
 }
 
 // What a quit leaves behind: programs kept but not saved, and an

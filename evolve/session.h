@@ -135,6 +135,13 @@ class Session {
   // After a Write: how it went (a failure's line is the face's).
   Actions written(Written outcome);
 
+  // The commands as 'help' lists them: how each is typed and what it does.
+  struct CommandHelp {
+    const char* usage;  // "pick P1 [P2 ...P5]"
+    const char* what;
+  };
+  static std::vector<CommandHelp> commands_help();
+
   // For the tests and the benchmark.
   const Bank& bank() const { return bank_; }
   int generation() const;
@@ -234,9 +241,11 @@ class Session {
   Actions show_generation(Actions actions);
   void rebuild_bank();
   std::string generation_line() const;
+  static std::string unknown_command(std::string_view name);
+  static std::vector<std::pair<std::string, std::string>> help_rows();
+  static std::vector<std::pair<std::string, std::string>> list_help_rows();
   std::string program_name(int program) const;
   std::string describe(int program) const;
-  std::string described(int program) const;
   std::string label(int program) const;
   std::string played_text(int program) const;
   std::vector<std::string> unsaved() const;

@@ -204,6 +204,8 @@ Status check_name(std::string_view name) {
   if (name.size() > static_cast<std::size_t>(kNameBytes))
     return usage_fault(std::to_string(name.size()) + " characters, and the instrument's display shows " +
                        std::to_string(kNameBytes));
+  if (name.find_first_not_of(' ') == std::string_view::npos)
+    return usage_fault("empty, or blanks only: the display would show no name");
   return {};
 }
 

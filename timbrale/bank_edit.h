@@ -29,7 +29,8 @@ void put_program(Bank& target, int at, ProgramView program);
 void swap_programs(Bank& bank, int a, int b);
 
 // Whether name can be written as a program's name; the usage fault of why
-// not ("character 4 is not printable ASCII, ...", "12 characters, and ...").
+// not ("character 4 is not printable ASCII, ...", "12 characters, and ...",
+// "empty, or blanks only: ...").
 Status check_name(std::string_view name);
 
 // Program `number`'s name becomes name, padded with blanks; false, and

@@ -33,19 +33,30 @@ Result<ProgramSet> by_name(std::string_view word, const Bank& bank) {
 // "12" or "12-20" into programs.
 Status add_item(std::string_view item, std::vector<int>& programs) {
   if (item.empty()) return usage_fault("an empty item");
-  const std::size_t dash = item.find('-');
-  const std::string_view low_text = item.substr(0, dash);
-  const std::string_view high_text = dash == std::string_view::npos ? low_text : item.substr(dash + 1);
-  const std::optional<int> low = parse_number(low_text, 0, kPrograms - 1);
-  const std::optional<int> high = parse_number(high_text, 0, kPrograms - 1);
-  if (!low || !high)
-    return usage_fault("'" + shown_name(item) + "' is not a program or a range of programs from 0 to 99");
-  if (*low > *high) return usage_fault("'" + std::string(item) + "' runs backward");
-  for (int p = *low; p <= *high; ++p) programs.push_back(p);
+  const Result<ProgramRange> range = program_range(item);
+  if (!range) return range.fault();
+  for (int p = range->first; p <= range->last; ++p) programs.push_back(p);
   return {};
 }
 
 }  // namespace
+
+std::optional<ProgramRange> parse_program_range(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  const std::optional<int> first = parse_number(text.substr(0, dash), 0, kPrograms - 1);
+  const std::optional<int> last =
+      dash == std::string_view::npos ? first : parse_number(text.substr(dash + 1), 0, kPrograms - 1);
+  if (!first || !last) return std::nullopt;
+  return ProgramRange{*first, *last};
+}
+
+Result<ProgramRange> program_range(std::string_view text) {
+  const std::optional<ProgramRange> range = parse_program_range(text);
+  if (!range)
+    return usage_fault("'" + shown_name(text) + "' is not a program or a range of programs from 0 to 99");
+  if (range->first > range->last) return usage_fault("'" + shown_name(text) + "' runs backward");
+  return *range;
+}
 
 Result<ProgramSet> parse_program_set(std::string_view text, const Bank& bank) {
   if (text.starts_with(kByName)) return by_name(text.substr(kByName.size()), bank);

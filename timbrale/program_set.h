@@ -16,6 +16,18 @@ struct ProgramSet {
   bool by_name = false;       // chosen by a word of their names, not by number
 };
 
+// Programs first to last, as "12" or "12-20" names them.
+struct ProgramRange {
+  int first;
+  int last;
+};
+// The range text names, as given (first may lie above last); none unless
+// both ends are programs from 0 to 99.
+std::optional<ProgramRange> parse_program_range(std::string_view text);
+// The range text names, or the usage fault: "'x' is not a program or a
+// range of programs from 0 to 99", "'40-3' runs backward".
+Result<ProgramRange> program_range(std::string_view text);
+
 // The set text names in bank; on a bad text, the usage fault of what is
 // wrong ("'40-3' runs backward", "'100' is not a program from 0 to 99",
 // "an empty item").

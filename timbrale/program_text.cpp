@@ -102,6 +102,24 @@ std::string program_name_text(ProgramView program) {
   return name;
 }
 
+std::string numbered_name(int number, ProgramView program) {
+  const std::string name = program_name_text(program);
+  return std::to_string(number) + (name.empty() ? "" : " " + name);
+}
+
+std::string replaced_programs(const std::vector<int>& numbers, const Bank& bank, const std::string& file) {
+  constexpr std::size_t kMostNamed = 5;
+  const std::size_t named = numbers.size() <= kMostNamed ? numbers.size() : kMostNamed - 1;
+  std::string text;
+  for (std::size_t at = 0; at < named; ++at)
+    text += (at == 0                    ? ""
+             : at + 1 == numbers.size() ? " and "
+                                        : ", ") +
+            numbered_name(numbers[at], ProgramView(bank[numbers[at]]));
+  if (named < numbers.size()) text += " and " + std::to_string(numbers.size() - named) + " more";
+  return text + " of " + file;
+}
+
 std::vector<std::string> show_lines(int number, ProgramView program) {
   std::vector<std::string> lines;
   add_field(lines, number, "name", {program_name_text(program)});

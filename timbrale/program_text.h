@@ -50,6 +50,15 @@
 // blanks, trailing blanks dropped.
 std::string program_name_text(ProgramView program);
 
+// "2 Glass Pad": a program's number and its name, as a line of text names
+// it; the number alone for a blank name.
+std::string numbered_name(int number, ProgramView program);
+
+// "40 Brass 1, 41 Choir and 42 Bell of bank.syx": the programs of bank that
+// an edit replaces, as its line says them ("in place of ..."); past five, the
+// first four and how many more.
+std::string replaced_programs(const std::vector<int>& numbers, const Bank& bank, const std::string& file);
+
 // Program `number` by value, one gene a field, then the other bytes.
 std::vector<std::string> show_lines(int number, ProgramView program);
 

@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
+#include "cli/commands.h"
 #include "tests/timbrale/unprivileged.h"
 
 namespace cli_testing {
@@ -74,7 +75,8 @@ void expect_error_line(const CommandRun& run, const std::string& first_words, bo
   }
   // first_words as broken into lines, or as one line however it is broken.
   EXPECT_TRUE(run.err.starts_with(first_words) || unbroken(run.err).starts_with(first_words)) << run.err;
-  constexpr std::string_view kTry = "Try 'timbrale --help'.\n";
+  const bool named = cli::find_command(run.command) != nullptr;
+  const std::string kTry = "Try 'timbrale " + (named ? run.command + " " : "") + "--help'.\n";
   std::string message = run.err;
   if (usage) {
     EXPECT_TRUE(run.err.ends_with(kTry)) << run.err;
@@ -213,6 +215,7 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
   argv.push_back(nullptr);
 
   CommandRun run;
+  if (!args.empty()) run.command = args.front();
   const pid_t child = fork();
   if (child < 0) return run;
   if (child == 0)

@@ -16,6 +16,7 @@ struct CommandRun {
   int status = -1;  // the exit status; -1 when the program did not exit
   std::string out;  // standard output
   std::string err;  // standard error
+  std::string command;  // the first argument: the command run, or an option
 };
 
 // As stdout_path: a pipe whose reader has gone before the program starts,
@@ -33,9 +34,10 @@ CommandRun run_command(const testing_support::TempDir& dir, const std::vector<st
 
 // The error a command prints: standard error starts with first_words (as
 // broken into lines, or with its line ends read as blanks) and
-// is one line, or, after a usage error, that line and "Try 'timbrale
-// --help'."; with no first_words, standard error is empty. Into a pipe
-// each error stays one line, however long.
+// is one line, or, after a usage error, that line and "Try 'timbrale CMD
+// --help'." of the command run ("Try 'timbrale --help'." when the first
+// argument names none); with no first_words, standard error is empty. Into
+// a pipe each error stays one line, however long.
 void expect_error_line(const CommandRun& run, const std::string& first_words, bool usage);
 
 // The lines of text, without their line ends.

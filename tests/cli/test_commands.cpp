@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "evolve/session.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/support.h"
 #include "tests/timbrale/dump_fixtures.h"
@@ -243,6 +244,10 @@ const Invocation kInvocations[] = {
     {"ListADirectory", {"list", "."}, {}, 1, "", "timbrale: .: Could Not Open Input File!!! (Is a directory)\n", {}},
     {"ListNameWithControlBytes", {"list", "a\x1b[2Jb"}, {}, 1, "", "timbrale: a?[2Jb: File Does Not Exist", {}},
     {"ListWithoutFile", {"list"}, {}, kUsage, "", "timbrale: list needs a FILE", {}},
+    {"ListAProgramNumber", {"list", "bank.syx", "90"}, {"bank.syx"}, kUsage, "",
+     "timbrale: list: no file '90': list prints whole banks; for program 90,\n'timbrale show bank.syx 90'\n", {}},
+    {"ListAProgramRangeAlone", {"list", "90-92"}, {}, kUsage, "",
+     "timbrale: list: no file '90-92': list prints whole banks; for programs 90-92,\n'timbrale show FILE 90-92'\n", {}},
     {"ListUnknownOption", {"list", "--all", "bank.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: unknown option '--all'\n", {}},
     {"ListUnknownShortOption", {"list", "-a", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown option '-a'\n", {}},
@@ -554,14 +559,18 @@ const Invocation kInvocations[] = {
      Out::Starts},
     {"ShowTheNameInTheLocale", {"show", "odd.syx", "0"}, {"odd.syx"}, 0, " 0 name     " + kOddNames + "\n", "", {},
      Out::Starts},
+    {"ShowARange", {"show", "bank.syx", "98-99", "3"}, {"bank.syx"}, 0, "98  name     Prog 98\n", "", {},
+     Out::Starts},
     {"ShowProgram100", {"show", "bank.syx", "3", "100"}, {"bank.syx"}, kUsage, "",
-     "timbrale: show: program '100': not a number from 0 to 99\n", {}},
+     "timbrale: show: '100' is not a program or a range of programs from 0 to 99\n", {}},
     {"ShowProgramJunk", {"show", "bank.syx", "x\x1b"}, {"bank.syx"}, kUsage, "",
-     "timbrale: show: program 'x?': not a number from 0 to 99\n", {}},
+     "timbrale: show: 'x?' is not a program or a range of programs from 0 to 99\n", {}},
+    {"ShowARangeBackward", {"show", "bank.syx", "92-90"}, {"bank.syx"}, kUsage, "",
+     "timbrale: show: '92-90' runs backward\n", {}},
     {"ShowWithoutProgram", {"show", "bank.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: show needs a FILE and the numbers of its programs to show\n", {}},
     {"ShowMissing", {"show", "absent.syx", "3"}, {}, 1, "", "timbrale: absent.syx: File Does Not Exist!!!\n", {}},
-    {"ShowHelp", {"show", "--help"}, {}, 0, "Usage: timbrale show FILE N [N...]\n", "", {}, Out::Starts},
+    {"ShowHelp", {"show", "--help"}, {}, 0, "Usage: timbrale show FILE N[-M]...\n", "", {}, Out::Starts},
 
     // diff
     {"DiffSame", {"diff", "bank.syx", "bank.syx"}, {"bank.syx"}, 0, "", "", {}},
@@ -646,9 +655,15 @@ const Invocation kInvocations[] = {
     {"Version", {"--version"}, {}, 0, "timbrale " TIMBRALE_VERSION "\n", "", {}},
     {"Help", {"--help"}, {}, 0, "Usage: timbrale\n", "", {}, Out::Starts},
     {"ShortHelp", {"-h"}, {}, 0, "Usage: timbrale\n", "", {}, Out::Starts},
-    {"UnknownCommand", {"lsit", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown command 'lsit'\n", {}},
+    {"UnknownCommand", {"lsit", "bank.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: unknown command 'lsit' (did you mean 'list'?)\n", {}},
+    {"UnknownCommandNearNone", {"fly", "bank.syx"}, {"bank.syx"}, kUsage, "", "timbrale: unknown command 'fly'\n", {}},
+    {"MistypedOption", {"generate", "--modl=3", "--start", "90", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
+     "timbrale: unknown option '--modl=3' (did you mean '--model'?)\n", {}},
     {"EmptyCommand", {""}, {}, kUsage, "", "timbrale: unknown command ''\n", {}},
     {"UnknownProgramOption", {"--list"}, {}, kUsage, "", "timbrale: unknown option '--list'\n", {}},
+    {"MistypedProgramOption", {"--verison"}, {}, kUsage, "",
+     "timbrale: unknown option '--verison' (did you mean '--version'?)\n", {}},
 };
 // clang-format on
 
@@ -740,7 +755,7 @@ TEST(Help, TheWordHelpAsTheOption) {
     const char* err;
   };
   const Refused refused[] = {
-      {{"help", "lsit"}, "timbrale: unknown command 'lsit'\nTry 'timbrale --help'.\n"},
+      {{"help", "lsit"}, "timbrale: unknown command 'lsit' (did you mean 'list'?)\nTry 'timbrale --help'.\n"},
       {{"help", "list", "show"}, "timbrale: help takes one command at most\nTry 'timbrale --help'.\n"},
   };
   for (const Refused& r : refused) {
@@ -749,6 +764,46 @@ TEST(Help, TheWordHelpAsTheOption) {
     EXPECT_EQ(run.out, "") << r.words.back();
     EXPECT_EQ(run.err, r.err) << r.words.back();
   }
+}
+
+// A command's own help says what its operands are and how it chains; the
+// whole --help stays the list of every command and says none of that.
+TEST(Help, ACommandsOwnHelpExplainsItsOperands) {
+  TempDir dir;
+  const std::string chain = "so that several edits chain in one pipe:";
+  const std::pair<const char*, std::vector<std::string>> said[] = {
+      {"copy", {"A SPEC is AT=[FILE:]N[-M]: program N of FILE, or programs N to M", chain}},
+      {"rename", {"NAME: at most 10 printable ASCII characters", chain}},
+      {"swap", {chain}},
+  };
+  const std::string whole = run_command(dir, {"--help"}).out;
+  for (const auto& [command, words] : said) {
+    const std::string help = cli_testing::unbroken(run_command(dir, {command, "--help"}).out);
+    for (const std::string& w : words) {
+      EXPECT_NE(help.find(w), std::string::npos) << command << ": " << w << "\n" << help;
+      EXPECT_EQ(cli_testing::unbroken(whole).find(w), std::string::npos) << w;
+    }
+  }
+}
+
+// evolve's help lists the commands of its prompt, as 'help' lists them
+// there, each on one line of its own.
+TEST(Help, EvolveListsThePromptsCommands) {
+  TempDir dir;
+  const cli_testing::CommandRun run = run_command(dir, {"evolve", "--help"});
+  ASSERT_EQ(run.status, 0);
+  const std::size_t prompt = run.out.find("\nAt the prompt, one command a line");
+  ASSERT_NE(prompt, std::string::npos) << run.out;
+  std::vector<std::string> usages;
+  const std::vector<std::string> lines = cli_testing::lines_of(run.out.substr(prompt + 1));
+  for (std::size_t at = 1; at < lines.size(); ++at) {
+    EXPECT_TRUE(lines[at].starts_with("  ") && lines[at][2] != ' ') << "not a command's line: " << lines[at];
+    usages.push_back(lines[at].substr(2, lines[at].find("  ", 2) - 2));
+  }
+  std::vector<std::string> expected;
+  for (const evolve::Session::CommandHelp& command : evolve::Session::commands_help())
+    expected.emplace_back(command.usage);
+  EXPECT_EQ(usages, expected) << run.out;
 }
 
 // The help, whole and of each command, reads on an 80-column terminal

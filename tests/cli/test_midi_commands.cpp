@@ -1090,7 +1090,10 @@ TEST_P(RefusedAtOnce, WithOneLineAndNothingTouched) {
   EXPECT_EQ(dir.read("mybank.syx"), mine);
 }
 
-const std::string kTry = "Try 'timbrale --help'.\n";
+// The usage fault's last line: the command's own help.
+std::string try_help(const std::string& command) {
+  return "Try 'timbrale " + command + " --help'.\n";
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Transfers, RefusedAtOnce, ::testing::Values(
@@ -1107,11 +1110,11 @@ INSTANTIATE_TEST_SUITE_P(Transfers, RefusedAtOnce, ::testing::Values(
            "timbrale: noteinheader.syx: header byte 2 is 0x90, a MIDI status byte: it would "
            "break the message on the wire\n"},
     AtOnce{"SendAnEmptyName", {"send", "--port", "nodir/midi", ""}, 2,
-           "timbrale: send: the FILE name is empty\n" + kTry},
+           "timbrale: send: the FILE name is empty\n" + try_help("send")},
     AtOnce{"ReceiveAnEmptyName", {"receive", "--port", "nodir/midi", ""}, 2,
-           "timbrale: receive: the FILE name is empty\n" + kTry},
+           "timbrale: receive: the FILE name is empty\n" + try_help("receive")},
     AtOnce{"ReceiveAnEmptyPort", {"receive", "--port", "", "new.syx"}, 2,
-           "timbrale: receive: the --port name is empty\n" + kTry},
+           "timbrale: receive: the --port name is empty\n" + try_help("receive")},
     AtOnce{"ReceiveIntoNoDirectory", {"receive", "--port", "nodir/midi", "nodir/new.syx"}, 1,
            "timbrale: nodir/new.syx: Could Not Open Output File!!! (No such file or directory)\n"}),
     dump_testing::label_name<AtOnce>);

@@ -657,6 +657,9 @@ TEST(EvolveLines, BadLinesEndAScriptAndAreToldAtAPrompt) {
       {long_word.c_str(), true, Kind::Error, long_shown.c_str(), 2},
       {"fly 3", true, Kind::Error, "line 1: unknown command 'fly'", 2},
       {"fly 3", false, Kind::Error, "unknown command 'fly'", -1},
+      {"pcik 86", true, Kind::Error,
+       "line 1: unknown command 'pcik' (did you mean 'pick'? 'help' lists the commands)", 2},
+      {"help pick", true, Kind::Error, "usage: help [list]", 2},
       {"pick", true, Kind::Error, "line 1: usage: pick P1 [P2 ...P5] ('pick' alone breeds from the candidates", 2},
       {"pick 84 85 86 87 88 89", true, Kind::Error, "line 1: usage: pick P1 [P2 ...P5]", 2},
       {"pick 86 86", true, Kind::Error, "picked twice", 2},
@@ -715,6 +718,28 @@ TEST(EvolveHelp, EveryCommandInARowOfTwoColumns) {
   }
   EXPECT_EQ(static_cast<std::size_t>(actions.back().column), longest + 2);
   EXPECT_EQ(shown, "play compare pick drop again back strength list keep send restore save save show diff help quit ");
+}
+
+// 'help list' says each kind of candidate in the words the generation line
+// and 'list' use, made by the same function, and what spread is.
+TEST(EvolveHelp, ListExplainsTheWordsOfEachKindOfCandidate) {
+  Session session(settings(), in_image(), in_bank());
+  session.start();
+  const Actions actions = session.command("help list");
+  std::vector<std::string> labels;
+  std::string texts;
+  for (const Action& action : actions) {
+    if (action.kind == Kind::Record) continue;
+    ASSERT_EQ(action.kind, Kind::Say);
+    if (!action.label.empty()) labels.push_back(action.label);
+    texts += action.text + "\n";
+  }
+  for (const char* words : {"the best so far (86 of generation 1)", "the likeliest sound", "a likely sound",
+                            "the likeliest, effect 1 as type 7", "the best so far, effect 2 as type 3",
+                            "the likeliest with 1 gene in 4 drawn",
+                            "near model 3, all genes drawn", "model 3 itself"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), words), labels.end()) << words;
+  EXPECT_NE(texts.find("spread N: "), std::string::npos) << texts;
 }
 
 // A program's values are printed as show and diff print them; every other

@@ -5,7 +5,9 @@
 # prompt as quit; on a pseudo-terminal standing for the port, Ctrl+C during a
 # send stops only that send (the dump ended with 0xF7), quit then says the
 # instrument may hold a cut message, and `send` sends it again; a log
-# that can no longer be written is said and the session goes on.
+# that can no longer be written is said and the session goes on; a line
+# typed during a send is not echoed into its lines but comes as the next
+# prompt's input.
 source "$(dirname "$0")/lib.sh"
 
 demo_bank_in bank.syx
@@ -133,4 +135,26 @@ stopped = rest[:-5]
 assert stopped[0] == 0xF0 and stopped[-1] == 0xF7 and len(stopped) < 14179, len(stopped)
 assert 0xF7 not in stopped[:-1], "an 0xF7 inside the stopped dump"
 PY
+# A line typed while a send is under way is not echoed into its lines: the
+# terminal's echo is held, and the line comes as the next prompt's input.
+# Then the terminal echoes again: what is typed at the prompt is seen.
+type_line "clear"
+run_program "" "evolve --model 3 --seed 11 --port $PORT bank.syx out5.syx"
+wait_for 'of 14179 bytes \['
+type_line "pick 86"
+wait_for "^evolve> pick 86\$" 15
+wait_for "generation 2 from generation 1's 86" 15
+[ "$(screen_text | grep -c 'pick 86')" = 1 ] ||
+  fail "the line typed during the send was echoed into its lines: $(screen_text)"
+wait_for "$PROMPT"
+text "quit"
+wait_for "^evolve> quit\$"
+keys Enter
+wait_for "The instrument holds candidates in programs 84 to 99: 'restore'"
+type_line "quit"
+[ "$(exit_status)" = 0 ] || fail "the session did not end with status 0"
+type_line "clear"
+type_line "stty -a | grep -q ' echo ' && echo ECHOES"
+wait_for '^ECHOES$'
+
 echo "PASS"

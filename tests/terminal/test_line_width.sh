@@ -54,7 +54,7 @@ for width in 80 60; do
   # Standard input a terminal where a dump is read.
   command_line '$T list -; echo EXIT=$?'
   [ "$(exit_status)" = 2 ] || fail "list - on a terminal did not end with status 2"
-  expect_said "timbrale: standard input: is a terminal: give the dump as a file, or from a file or a pipe Try 'timbrale --help'\."
+  expect_said "timbrale: standard input: is a terminal: give the dump as a file, or from a file or a pipe Try 'timbrale list --help'\."
   expect_prompt '$'
   expect_within "$width"
 
@@ -83,8 +83,8 @@ for width in 80 60; do
   expect_prompt 'evolve>'
   wait_for '^quit '
   expect_within "$width"
-  expect_said "save \[FILE\] IN with the programs kept, to the new file OUT \(or FILE\)"
-  expect_said "quit end the session; asks once when something is left behind"
+  expect_said "save \[FILE\] IN with the programs kept, to the new OUT \(or FILE\)"
+  expect_said "quit the end; asks once when something is left behind"
   # Two columns: each description begins in one column, and a line it is
   # carried on to begins there too.
   # (One capture for both, of the help said whole.)

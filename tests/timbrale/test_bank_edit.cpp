@@ -96,7 +96,8 @@ TEST(CheckName, PrintableAsciiOfTenAtMost) {
   };
   const Case cases[] = {
       {"Night Pad", std::nullopt},
-      {"", std::nullopt},
+      {"", "empty, or blanks only: the display would show no name"},
+      {"   ", "empty, or blanks only: the display would show no name"},
       {"ABCDEFGHIJ", std::nullopt},
       {" ~!{}", std::nullopt},
       {"ABCDEFGHIJK", "11 characters, and the instrument's display shows 10"},
@@ -125,7 +126,7 @@ TEST(RenameProgram, PaddedWithBlanksOrRefused) {
   };
   const Case cases[] = {
       {"Night Pad", 3, true, "Night Pad "},
-      {"", 3, true, "          "},
+      {"", 3, false, nullptr},
       {"ABCDEFGHIJ", 99, true, "ABCDEFGHIJ"},
       {"ABCDEFGHIJK", 3, false, nullptr},
       {"Caf\xc3\xa9", 3, false, nullptr},
