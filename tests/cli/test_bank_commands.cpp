@@ -139,21 +139,21 @@ const std::string kDashes = "timbrale: only one input can be '-', standard input
 const Invocation kInvocations[] = {
     // copy
     {"CopyFromFilesAndIn", {"copy", "40=other.syx:12", "41=other.syx:3-6", "50=7", "bank.syx", "new.syx"},
-     {"bank.syx", "other.syx"}, 0, "copied 6 programs (40=other.syx:12 41=other.syx:3-6 50=7), in place of 40 Prog\n"
-     "40, 41 Prog 41, 42 Prog 42, 43 Prog 43 and 2 more of bank.syx\n", "", "new.syx",
+     {"bank.syx", "other.syx"}, 0, "copied 6 programs, in place of 40 Prog 40, 41 Prog 41, 42 Prog 42, 43 Prog 43\n"
+     "  and 2 more of bank.syx\n  (40=other.syx:12 41=other.syx:3-6 50=7)\n", "", "new.syx",
      [](Bank& b) { from(b, 40, other_bank(), 12, 12); from(b, 41, other_bank(), 3, 6); from(b, 50, named_bank(), 7, 7); }},
     {"CopyTakesFromInAsRead", {"copy", "11=10", "12=11", "bank.syx", "new.syx"}, {"bank.syx"}, 0,
-     "copied 2 programs (11=10 12=11), in place of 11 Prog 11 and 12 Prog 12 of\nbank.syx\n", "", "new.syx", [](Bank& b) { from(b, 11, named_bank(), 10, 11); }},
+     "copied 2 programs, in place of 11 Prog 11 and 12 Prog 12 of bank.syx\n  (11=10 12=11)\n", "", "new.syx", [](Bank& b) { from(b, 11, named_bank(), 10, 11); }},
     {"CopyToTheLastProgram", {"copy", "96=other.syx:0-3", "bank.syx", "new.syx"}, {"bank.syx", "other.syx"}, 0,
-     "copied 4 programs (96=other.syx:0-3), in place of 96 Prog 96, 97 Prog 97, 98\n"
-     "Prog 98 and 99 Prog 99 of bank.syx\n", "", "new.syx", [](Bank& b) { from(b, 96, other_bank(), 0, 3); }},
+     "copied 4 programs, in place of 96 Prog 96, 97 Prog 97, 98 Prog 98 and 99 Prog\n"
+     "  99 of bank.syx\n  (96=other.syx:0-3)\n", "", "new.syx", [](Bank& b) { from(b, 96, other_bank(), 0, 3); }},
     {"CopyFromAFileWithAColon", {"copy", "0=a:b.syx:99", "bank.syx", "new.syx"}, {"bank.syx", "a:b.syx"}, 0,
-     "copied 1 program (0=a:b.syx:99), in place of 0 Prog 00 of bank.syx\n", "", "new.syx", [](Bank& b) { from(b, 0, other_bank(), 99, 99); }},
+     "copied 1 program, in place of 0 Prog 00 of bank.syx (0=a:b.syx:99)\n", "", "new.syx", [](Bank& b) { from(b, 0, other_bank(), 99, 99); }},
     {"CopyFromStandardInputTwice", {"copy", "1=-:5", "2=-:9", "bank.syx", "new.syx"}, {"bank.syx", "other.syx"}, 0,
-     "copied 2 programs (1=-:5 2=-:9), in place of 1 Prog 01 and 2 Prog 02 of\nbank.syx\n", "", "new.syx",
+     "copied 2 programs, in place of 1 Prog 01 and 2 Prog 02 of bank.syx\n  (1=-:5 2=-:9)\n", "", "new.syx",
      [](Bank& b) { from(b, 1, other_bank(), 5, 5); from(b, 2, other_bank(), 9, 9); }, "other.syx"},
     {"CopyIntoStandardOutput", {"copy", "3=other.syx:4", "-", "-"}, {"other.syx"}, 0, "",
-     "copied 1 program (3=other.syx:4), in place of 3 Prog 03 of standard input\n", "-", [](Bank& b) { from(b, 3, other_bank(), 4, 4); }, "bank.syx"},
+     "copied 1 program, in place of 3 Prog 03 of standard input (3=other.syx:4)\n", "-", [](Bank& b) { from(b, 3, other_bank(), 4, 4); }, "bank.syx"},
     {"CopyOverlappingTargets", {"copy", "40=1-3", "42=other.syx:7", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: copy: '42=other.syx:7': its program 42 overlaps 40 to 42 of '40=1-3'\n"},
     {"CopyASlotNamedTwice", {"copy", "40=1", "40=other.syx:1", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
@@ -204,7 +204,7 @@ const Invocation kInvocations[] = {
      "renamed program 0 (Prog 00) to ABCDEFGHIJ\n", "", "new.syx",
      [](Bank& b) { std::memcpy(b[0], "ABCDEFGHIJ", kNameBytes); }},
     {"RenameEmpty", {"rename", "30", "", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
-     "timbrale: rename: NAME '': empty, or blanks only: the display would show no\nname\n"},
+     "timbrale: rename: NAME '': empty, or blanks only: the display would show no name\n"},
     {"RenameTooLong", {"rename", "12", "ABCDEFGHIJK", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
      "timbrale: rename: NAME 'ABCDEFGHIJK': 11 characters, and the instrument's display shows 10\n"},
     {"RenameNotAscii", {"rename", "12", "Caf\xc3\xa9", "bank.syx", "new.syx"}, {"bank.syx"}, kUsage, "",
