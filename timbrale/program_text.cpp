@@ -58,7 +58,8 @@ std::vector<std::string> effect_groups(ProgramView program, const Gene& gene) {
   std::string copied;
   for (int k = 0; k < kEffectParameters; ++k) {
     std::string& to = draws_effect_parameter(type, gene.parameters + k) ? drawn : copied;
-    to += " " + value_at(program, gene.parameters + k);
+    to += ' ';
+    to += value_at(program, gene.parameters + k);
   }
   std::vector<std::string> groups = {"type " + std::to_string(type) + (type_known(type) ? "" : " unknown")};
   if (!drawn.empty()) groups.push_back("drawn" + drawn);
@@ -131,7 +132,8 @@ std::vector<std::string> show_lines(int number, ProgramView program) {
   int in_row = 0;
   for (int y = 0; y < kProgramBytes; ++y) {
     if (!is_other_byte(y)) continue;
-    row += (in_row == 0 ? "" : " ") + value_at(program, y);
+    if (in_row != 0) row += ' ';
+    row += value_at(program, y);
     if (++in_row == kBytesPerRow) {
       lines.push_back(line_start(number, "bytes") + row);
       row.clear();
