@@ -143,8 +143,10 @@ FUZZ_ORACLE void gene_list(std::string_view text) {
 FUZZ_ORACLE void name(std::string_view text) {
   const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c <= 126; });
   const bool fits = text.size() <= static_cast<std::size_t>(kNameBytes);
+  // A name of nothing but blanks (or none) would show no name at all.
+  const bool shows = std::any_of(text.begin(), text.end(), [](char c) { return c != ' '; });
   const Status checked = check_name(text);
-  FUZZ_CHECK(static_cast<bool>(checked) == (printable && fits), std::string(text));
+  FUZZ_CHECK(static_cast<bool>(checked) == (printable && fits && shows), std::string(text));
   if (!printable) {
     const auto bad = std::find_if(text.begin(), text.end(), [](char c) { return c < 32 || c > 126; });
     const std::string place = "character " + std::to_string(bad - text.begin() + 1) + " ";

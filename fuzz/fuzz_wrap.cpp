@@ -33,14 +33,14 @@ std::vector<std::string> lines_of(const std::string& text) {
 // a blank apart, or a piece of a word too long for any line, which begins
 // the line; a line ends early only before a word that would not fit.
 FUZZ_ORACLE void check_lines(const std::vector<std::string>& lines, const std::vector<std::string>& words,
-                             int width, const cli::Hanging& start) {
+                             int width, const Hanging& start) {
   const int room = width - start.indent;
   const std::string blanks(static_cast<std::size_t>(start.indent), ' ');
   std::size_t w = 0;
   std::size_t piece = 0;  // bytes of words[w] already on earlier lines
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const std::string& line = lines[l];
-    FUZZ_CHECK(cli::columns_of(line) <= width,
+    FUZZ_CHECK(columns_of(line) <= width,
                "line " + std::to_string(l) + " is wider than " + std::to_string(width) + ": '" + line + "'");
     const std::string& begin = l == 0 ? start.lead : blanks;
     FUZZ_CHECK(line.starts_with(begin),
@@ -54,7 +54,7 @@ FUZZ_ORACLE void check_lines(const std::vector<std::string>& lines, const std::v
         rest.remove_prefix(1);
       }
       const std::string& word = words[w];
-      if (cli::columns_of(word) <= room) {
+      if (columns_of(word) <= room) {
         FUZZ_CHECK(rest.starts_with(word), "the word '" + word + "' that fits is not whole on line " +
                                                std::to_string(l) + ": '" + line + "'");
         rest.remove_prefix(word.size());
@@ -75,8 +75,8 @@ FUZZ_ORACLE void check_lines(const std::vector<std::string>& lines, const std::v
       first = false;
     }
     // A line ended before a whole word that would have fitted after it.
-    if (l + 1 < lines.size() && w < words.size() && piece == 0 && !first && cli::columns_of(words[w]) <= room)
-      FUZZ_CHECK(cli::columns_of(line) + 1 + cli::columns_of(words[w]) > width,
+    if (l + 1 < lines.size() && w < words.size() && piece == 0 && !first && columns_of(words[w]) <= room)
+      FUZZ_CHECK(columns_of(line) + 1 + columns_of(words[w]) > width,
                  "line " + std::to_string(l) + " ended where '" + words[w] + "' fitted");
   }
   FUZZ_CHECK(w == words.size() && piece == 0, "the words do not all come out");
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::replace(text.begin(), text.end(), '\n', ' ');
   // The lead is a label within the indent, as the two columns of help make it.
   if (!std::all_of(lead.begin(), lead.end(), [](char c) { return c >= ' ' && c <= '~'; })) return 0;
-  const cli::Hanging start{.lead = lead, .indent = indent};
+  const Hanging start{.lead = lead, .indent = indent};
   const std::string wrapped = cli::lines_within(text, columns, start);
-  check_lines(lines_of(wrapped), cli::words_of(text), std::max(columns - 1, indent + 1), start);
+  check_lines(lines_of(wrapped), words_of(text), std::max(columns - 1, indent + 1), start);
   return 0;
 }
