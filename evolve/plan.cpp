@@ -25,6 +25,17 @@ constexpr double kWholeNoise = 0.1;
 constexpr int kRetypeSlots = 2;
 constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
                                             RetypeSettings::HighFirst};
+// A scan: when the best so far was picked first again, every slot after
+// the likeliest holds a retype of the best so far, all of one effect, each
+// of another type. Only the type differs from the best so far, so a
+// listener who hears the right type nearer picks it, however far the
+// tones still are; one who hears none nearer has told that many types
+// wrong at once. The effect scanned is the one whose walk is shortest,
+// until it has walked scan_steps(), or until a retype of it was picked
+// first: its type is found. Only for a listener the model takes to hear
+// fine differences (a noise below kWholeNoise): for one who misjudges,
+// the best so far picked again says little, and a right type a little
+// nearer is not heard apart.
 // Draws of one candidate before one equal to another is kept and said.
 constexpr int kMaxDraws = 200;
 
@@ -185,6 +196,27 @@ Origin next_retype(Walks& walks, int effect, int own, Origin::Base base) {
           .base = base};
 }
 
+int scan_steps() {
+  int types = 0;
+  for (int t = 0; t < kEffectTypes; ++t) types += !is_model_only_type(t);
+  return (types - 1) * static_cast<int>(std::size(kWalkSettings));
+}
+
+namespace {
+
+// The free effect a scan walks: the one whose walk is shortest, of those
+// whose scans are not over; -1 when none is left.
+int scanned_effect(const Walks& walks, const std::vector<int>& effects) {
+  int scanned = -1;
+  for (int e : effects) {
+    const int walk = walks[static_cast<std::size_t>(e)];
+    if (walk < scan_steps() && (scanned < 0 || walk < walks[static_cast<std::size_t>(scanned)])) scanned = e;
+  }
+  return scanned;
+}
+
+}  // namespace
+
 std::vector<Candidate> plan_next(Makings& makings, const Program& best, const std::string& from, int count,
                                  Engine& engine) {
   std::vector<Candidate> planned;
@@ -206,10 +238,21 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   std::vector<int> effects;
   for (int e = 0; e < kEffects; ++e)
     if (model.free(e)) effects.push_back(e);
-  const int retypes = effects.empty() ? 0 : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
+  const std::optional<Origin>& picked = makings.picked;
+  if (picked && picked->kind == Origin::Kind::Retype) {
+    int& walk = makings.walks[static_cast<std::size_t>(picked->effect)];
+    walk = std::max(walk, scan_steps());
+  }
+  const int scanned = scanned_effect(makings.walks, effects);
+  const bool scan =
+      picked && picked->kind == Origin::Kind::Best && scanned >= 0 && model.noise().scale < kWholeNoise;
+  const int retypes = effects.empty() ? 0
+                      : scan          ? count - static_cast<int>(planned.size())
+                                      : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
   for (int turn = 0; turn < retypes; ++turn) {
-    const int effect = effects[static_cast<std::size_t>(turn) % effects.size()];
-    const Origin::Base base = model.rankings() % 2 == 1 ? Origin::Base::Best : Origin::Base::Likeliest;
+    const int effect = scan ? scanned : effects[static_cast<std::size_t>(turn) % effects.size()];
+    const Origin::Base base =
+        scan || model.rankings() % 2 == 1 ? Origin::Base::Best : Origin::Base::Likeliest;
     const Program& retyping = base == Origin::Base::Best ? best : likeliest_program;
     const Origin origin =
         next_retype(makings.walks, effect, sound_of(retyping).type[static_cast<std::size_t>(effect)], base);
@@ -229,6 +272,47 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   return planned;
 }
 
+namespace {
+
+std::string base_text(const Origin& origin) {
+  return origin.base == Origin::Base::Best ? "the best so far" : "the likeliest";
+}
+
+std::string settings_text(RetypeSettings settings) {
+  return settings == RetypeSettings::Middle     ? ""
+         : settings == RetypeSettings::LowFirst ? ", low first"
+                                                : ", high first";
+}
+
+}  // namespace
+
+bool retype_alike(const Origin& a, const Origin& b) {
+  return a.kind == Origin::Kind::Retype && b.kind == Origin::Kind::Retype && a.base == b.base &&
+         a.effect == b.effect && a.settings == b.settings;
+}
+
+std::string retypes_text(const std::vector<Origin>& retypes) {
+  if (retypes.size() == 1) return origin_text(retypes.front());
+  std::vector<int> types;
+  for (const Origin& origin : retypes) types.push_back(origin.type);
+  std::sort(types.begin(), types.end());
+  // Runs of types side by side: "0-5" is every type from 0 to 5.
+  std::vector<std::string> runs;
+  for (std::size_t from = 0; from < types.size();) {
+    std::size_t to = from;
+    while (to + 1 < types.size() && types[to + 1] == types[to] + 1) ++to;
+    runs.push_back(to == from ? std::to_string(types[from])
+                              : std::to_string(types[from]) + "-" + std::to_string(types[to]));
+    from = to + 1;
+  }
+  std::string listed;
+  for (std::size_t at = 0; at < runs.size(); ++at)
+    listed += (at == 0 ? "" : at + 1 == runs.size() ? " and " : ", ") + runs[at];
+  const Origin& first = retypes.front();
+  return base_text(first) + ", effect " + (first.effect == 0 ? "1" : "2") + " as types " + listed +
+         settings_text(first.settings);
+}
+
 std::string origin_text(const Origin& origin) {
   const std::string drawn =
       origin.share == 1 ? "all genes drawn" : "1 gene in " + std::to_string(origin.share) + " drawn";
@@ -244,12 +328,8 @@ std::string origin_text(const Origin& origin) {
     case Origin::Kind::Drawn:
       return origin.share == 1 ? "a likely sound" : "the likeliest with " + drawn;
     case Origin::Kind::Retype:
-      return std::string(origin.base == Origin::Base::Best ? "the best so far" : "the likeliest") +
-             ", effect " + (origin.effect == 0 ? "1" : "2") + " as type " +
-             std::to_string(origin.type) +
-             (origin.settings == RetypeSettings::Middle     ? ""
-              : origin.settings == RetypeSettings::LowFirst ? ", low first"
-                                                            : ", high first");
+      return base_text(origin) + ", effect " + (origin.effect == 0 ? "1" : "2") + " as type " +
+             std::to_string(origin.type) + settings_text(origin.settings);
   }
   return "";
 }

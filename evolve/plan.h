@@ -4,10 +4,14 @@
 // the likeliest sound, then retypes of one or the other by turns, and the
 // rest sounds drawn from the model, some whole,
 // some taking only a share of their genes from a draw and the rest from the
-// likeliest. Every candidate differs from the models and from the others.
+// likeliest. When the best so far was picked first again, the drawn sounds
+// were heard no nearer: the next generation scans an effect's types
+// instead, every slot after the likeliest a retype of the best so far.
+// Every candidate differs from the models and from the others.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,9 @@ struct Origin {
 
 // How far each effect's retypes have walked through the types.
 using Walks = std::array<int, kEffects>;
+// How many steps of an effect's walk its scans take: every type the
+// generator draws but the own, at each of the settings in turn.
+int scan_steps();
 
 // A slot of the plan.
 struct Candidate {
@@ -53,6 +60,10 @@ struct Makings {
   const Model* model = nullptr;
   double reach = 1;  // how far the draws reach from the likeliest: 1 as drawn
   Walks walks{};     // each effect's walk through the types, as it stands
+  // How the answer's first pick was made, when it was a candidate: it
+  // says whether the drawn sounds were heard nearer than the best so far,
+  // and whether a retype found its effect's type.
+  std::optional<Origin> picked{};
 };
 
 // Generation 1: with one model, `count` sounds drawn near it; with several,
@@ -60,8 +71,9 @@ struct Makings {
 // near each in turn.
 std::vector<Candidate> plan_first(const Makings& makings, int count, Engine& engine);
 // A generation after an answer: the best so far first (`best`, from
-// "86 of generation 2"), then the likeliest, then draws.
-// The walks go on as far as its retypes took them.
+// "86 of generation 2"), then the likeliest, then retypes and draws, or
+// a scan. The walks go on as far as its retypes took them; a retype
+// picked first ends its effect's scans.
 std::vector<Candidate> plan_next(Makings& makings, const Program& best, const std::string& from, int count,
                                  Engine& engine);
 
@@ -70,5 +82,10 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
 // in 4 drawn", "the likeliest, effect 2 as type 7", "the best so far,
 // effect 1 as type 3", "near model 3, all genes drawn", "model 3 itself".
 std::string origin_text(const Origin& origin);
+// The words of retypes side by side, of one sound, effect and settings:
+// "the best so far, effect 1 as types 0-5, 9 and 24-26".
+std::string retypes_text(const std::vector<Origin>& retypes);
+// Whether two origins are retypes that retypes_text says together.
+bool retype_alike(const Origin& a, const Origin& b);
 
 }  // namespace evolve

@@ -200,7 +200,11 @@ Image Session::image() const {
 // ------------------------------------------------------------ breeding
 
 Makings Session::makings() const {
-  Makings makings{.models = settings_.models, .model = &belief_, .reach = belief_.reach(), .walks = walks_};
+  Makings makings{.models = settings_.models,
+                  .model = &belief_,
+                  .reach = belief_.reach(),
+                  .walks = walks_,
+                  .picked = picked_};
   if (makings.models.empty()) makings.models.push_back(settings_.model);
   for (int program : makings.models) makings.centres.push_back(copy_of(in_bank_[program]));
   return makings;
@@ -208,8 +212,12 @@ Makings Session::makings() const {
 
 // A generation of planned candidates, with the model as it stands after them.
 Session::Generation Session::generation_of(std::string source, bool first, std::vector<Candidate> planned) {
-  Generation generation{
-      .number = next_number_++, .first = first, .source = std::move(source), .best = best_, .walks = walks_};
+  Generation generation{.number = next_number_++,
+                        .first = first,
+                        .source = std::move(source),
+                        .best = best_,
+                        .walks = walks_,
+                        .picked = picked_};
   for (std::size_t slot = 0; slot < planned.size(); ++slot) {
     generation.candidates.push_back(planned[slot].program);
     generation.origins.push_back(planned[slot].origin);
@@ -294,9 +302,15 @@ std::string Session::generation_line() const {
   while (from < origins.size()) {
     std::size_t to = from;
     while (to + 1 < origins.size() && origin_text(origins[to + 1]) == origin_text(origins[from])) ++to;
+    // A scan's retypes, one type each, are said together.
+    while (to + 1 < origins.size() && retype_alike(origins[to + 1], origins[from])) ++to;
+    const std::string words = origins[from].kind == Origin::Kind::Retype
+                                  ? retypes_text({origins.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  origins.begin() + static_cast<std::ptrdiff_t>(to) + 1})
+                                  : origin_text(origins[from]);
     line += (from == 0 ? " " : "; ") +
             range_text(settings_.first + static_cast<int>(from), settings_.first + static_cast<int>(to)) +
-            " " + origin_text(origins[from]);
+            " " + words;
     from = to + 1;
   }
   return line;
@@ -472,6 +486,8 @@ Actions Session::pick(const Words& words) {
   }
   belief_.add(ranking_of(picked));
   const int first = picked.front();
+  picked_.reset();
+  if (is_candidate(first)) picked_ = current().origins[static_cast<std::size_t>(first - settings_.first)];
   best_ = {copy_of(bank_[first]),
            std::to_string(first) + " of generation " + std::to_string(current().number)};
   std::string source = "generation " + std::to_string(current().number) + "'s";
@@ -487,6 +503,7 @@ Actions Session::pick_rest() {
   if (now.dropped.empty())
     return bad("usage: pick P1 [P2 ...P5] ('pick' alone breeds from the candidates left after 'drop')");
   belief_.add(ranking_of({}));
+  picked_.reset();
   std::vector<int> dropped = now.dropped;
   std::sort(dropped.begin(), dropped.end());
   const std::string source = "generation " + std::to_string(now.number) + " without " + listed(dropped);
@@ -537,6 +554,7 @@ Actions Session::back(const Words&) {
   belief_.restore(current().model);
   best_ = current().best;
   walks_ = current().walks;
+  picked_ = current().picked;
   return show_generation({say("back to generation " + std::to_string(current().number))});
 }
 
@@ -755,6 +773,11 @@ std::vector<std::pair<std::string, std::string>> Session::list_help_rows() {
        "one effect of a new type, plain settings"},
       {origin_text({.kind = Kind::Retype, .effect = 1, .type = 3, .base = Origin::Base::Best}),
        "so from the best, every other generation"},
+      {retypes_text({{.kind = Kind::Retype, .effect = 0, .type = 0, .base = Origin::Base::Best},
+                     {.kind = Kind::Retype, .effect = 0, .type = 5, .base = Origin::Base::Best},
+                     {.kind = Kind::Retype, .effect = 0, .type = 9, .base = Origin::Base::Best},
+                     {.kind = Kind::Retype, .effect = 0, .type = 10, .base = Origin::Base::Best}}),
+       "A picked first again: one type a slot"},
       {origin_text({.kind = Kind::Drawn, .share = 1}), "a sound drawn whole from the answers"},
       {origin_text({.kind = Kind::Drawn, .share = 4}), "each free gene drawn anew by that chance"},
       {origin_text({.kind = Kind::NearModel, .share = 1, .model = 3}), "generation 1: drawn near the model"},

@@ -173,11 +173,12 @@ class Session {
     std::string source;  // what it was bred from, for the generation's line
     std::vector<Program> candidates{};
     std::vector<Origin> origins{};
-    std::vector<int> alike{};    // programs drawn in vain: equal to the model or another candidate
-    std::vector<int> dropped{};  // candidates heard farthest of all
-    Best best{};                 // the best so far it was bred with
-    Walks walks{};               // each effect's walk through the types, after its retypes
-    Model::Snapshot model{};     // the model as it stood once the generation was drawn
+    std::vector<int> alike{};        // programs drawn in vain: equal to the model or another candidate
+    std::vector<int> dropped{};      // candidates heard farthest of all
+    Best best{};                     // the best so far it was bred with
+    Walks walks{};                   // each effect's walk through the types, after its retypes
+    std::optional<Origin> picked{};  // how the first pick it was bred from was made
+    Model::Snapshot model{};         // the model as it stood once the generation was drawn
     bool is_dropped(int program) const {
       return std::find(dropped.begin(), dropped.end(), program) != dropped.end();
     }
@@ -264,6 +265,7 @@ class Session {
   Model belief_;  // what the answers tell of the sound wanted
   Best best_;
   Walks walks_{};
+  std::optional<Origin> picked_{};  // how the last answer's first pick was made, if a candidate
   int next_number_ = 1;
   int line_number_ = 0;
   std::vector<Generation> shown_;  // the generations shown, the current last; back drops it

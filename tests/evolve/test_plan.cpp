@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,79 @@ TEST(EvolvePlanNext, TheBestTheLikeliestItsRetypesThenDraws) {
   }
 }
 
+// After the best so far was picked first again, every slot after the
+// likeliest holds a retype of the best so far, all of one effect, each of
+// another type: the free effect whose walk is shortest, until it has
+// walked its scans or a retype of it was picked first; only for a
+// listener the model takes to hear fine differences. Otherwise the plan
+// is as after any answer.
+TEST(EvolvePlanNext, TheBestPickedAgainScansAnEffectsTypes) {
+  const int steps = evolve::scan_steps();
+  const Origin best{.kind = K::Best, .from = "84 of generation 8"};
+  const Origin retype_of_1{.kind = K::Retype, .effect = 0, .type = 9, .base = Origin::Base::Best};
+  const Origin drawn{.kind = K::Drawn, .share = 2};
+  auto scan = [](int effect, int slots) {
+    std::string shown = "A L ";
+    for (int i = 0; i < slots; ++i) shown += "R" + std::to_string(effect) + " ";
+    return shown;
+  };
+  const std::string plain = "A L R1 R2 1 1 1 2 2 2 4 4 4 8 8 8 ";
+  struct ScanCase {
+    int count;
+    const char* keep;
+    evolve::Walks from;
+    std::optional<Origin> picked;
+    std::string layout;
+    evolve::Walks to;
+    int answers = 8;  // of the exact listener: with none, the model takes it to misjudge
+  };
+  const ScanCase cases[] = {
+      {16, "", {0, 0}, best, scan(1, 14), {14, 0}},
+      {16, "", {14, 3}, best, scan(2, 14), {14, 17}},
+      {16, "effect1", {0, 0}, best, scan(2, 14), {0, 14}},
+      {16, "", {steps, 0}, best, scan(2, 14), {steps, 14}},
+      {16, "", {steps - 5, steps}, best, scan(1, 14), {steps + 9, steps}},
+      {16, "", {steps, steps + 2}, best, plain, {steps + 1, steps + 3}},
+      {16, "effects", {0, 0}, best, "A L 1 1 1 1 2 2 2 4 4 4 4 8 8 8 ", {0, 0}},
+      {4, "", {0, 0}, best, scan(1, 2), {2, 0}},
+      // A retype picked first: its effect's type is found, its scans over.
+      {16, "", {5, 5}, retype_of_1, plain, {steps + 1, 6}},
+      {16, "", {0, 0}, drawn, plain, {1, 1}},
+      {16, "", {0, 0}, std::nullopt, plain, {1, 1}},
+      {16, "", {0, 0}, best, "A L R1 R2 1 1 1 1 1 1 1 1 1 1 1 1 ", {1, 1}, 0},
+  };
+  for (const ScanCase& c : cases) {
+    const GeneSet keep = *c.keep != '\0' ? genes_of(c.keep) : GeneSet{};
+    Fitted fitted(keep, c.answers, 5);
+    fitted.makings.walks = c.from;
+    fitted.makings.picked = c.picked;
+    const std::string where = std::to_string(c.count) + " kept '" + c.keep + "', " +
+                              std::to_string(c.answers) + " answers, walks from " +
+                              std::to_string(c.from[0]) + "," + std::to_string(c.from[1]) + " after " +
+                              (c.picked ? evolve::origin_text(*c.picked) : "a pick from outside");
+    Engine engine(4);
+    const std::vector<Candidate> planned =
+        evolve::plan_next(fitted.makings, fitted.best, "84 of generation 8", c.count, engine);
+    EXPECT_EQ(layout(planned), c.layout) << where;
+    EXPECT_EQ(fitted.makings.walks, c.to) << where;
+    expect_all_differ(planned, {fixture()}, where);
+    if (c.layout.find("R1 R2") != std::string::npos) continue;
+    std::vector<int> types;
+    for (const Candidate& candidate : planned) {
+      if (candidate.origin.kind != K::Retype) continue;
+      EXPECT_EQ(candidate.origin.base, Origin::Base::Best) << where;
+      GeneSet kept = keep;
+      kept.set(static_cast<std::size_t>(1 - candidate.origin.effect));
+      EXPECT_EQ(candidate.program,
+                retyped(fitted.best, candidate.origin.type, kept, candidate.origin.settings))
+          << where;
+      types.push_back(candidate.origin.type);
+    }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(std::adjacent_find(types.begin(), types.end()), types.end()) << where << ": a type twice";
+  }
+}
+
 // Each effect's retypes walk the types the generator draws but the
 // likeliest's own, at middle settings, then again low first, then high
 // first; the walks go on from where the makings say and say where they got.
@@ -319,6 +393,42 @@ TEST(EvolvePlan, TheWordsOfEachOrigin) {
        "the best so far, effect 1 as type 3"},
   };
   for (const WordsCase& c : cases) EXPECT_EQ(evolve::origin_text(c.origin), c.says);
+}
+
+// A scan's retypes are said together, their types in runs.
+TEST(EvolvePlan, TheWordsOfAScan) {
+  struct ScanWordsCase {
+    std::vector<int> types;
+    Origin::Base base;
+    int effect;
+    RetypeSettings settings;
+    const char* says;
+  };
+  const ScanWordsCase cases[] = {
+      {{3}, Origin::Base::Best, 0, RetypeSettings::Middle, "the best so far, effect 1 as type 3"},
+      {{24, 25, 26, 28, 29, 30, 31, 32, 0, 1, 2, 3, 4, 5},
+       Origin::Base::Best,
+       0,
+       RetypeSettings::Middle,
+       "the best so far, effect 1 as types 0-5, 24-26 and 28-32"},
+      {{9, 10, 12, 5, 4},
+       Origin::Base::Best,
+       1,
+       RetypeSettings::LowFirst,
+       "the best so far, effect 2 as types 4-5, 9-10 and 12, low first"},
+      {{1, 5, 9},
+       Origin::Base::Likeliest,
+       1,
+       RetypeSettings::HighFirst,
+       "the likeliest, effect 2 as types 1, 5 and 9, high first"},
+  };
+  for (const ScanWordsCase& c : cases) {
+    std::vector<Origin> retypes;
+    for (int type : c.types)
+      retypes.push_back(
+          {.kind = K::Retype, .effect = c.effect, .type = type, .settings = c.settings, .base = c.base});
+    EXPECT_EQ(evolve::retypes_text(retypes), c.says);
+  }
 }
 
 }  // namespace

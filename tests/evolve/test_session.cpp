@@ -229,6 +229,42 @@ TEST(EvolvePick, TheBestSoFarFirstAsItWasHeard) {
   }
 }
 
+// The best so far picked first again: every slot after the likeliest
+// scans one effect's types on it, said as one group; 'again' scans on,
+// the other effect, whose walk is now the shorter. A retype picked first
+// ends its effect's scans; 'back' keeps what each answer said.
+TEST(EvolvePick, TheBestPickedFirstAgainScansAnEffectsTypes) {
+  Session session(settings(), in_image(), in_bank());
+  session.start();
+  session.command("pick 90");
+  auto scans = [&](const std::string& said, int effect) {
+    const std::string words = "; 86-9";
+    if (said.find(words + "7 the best so far, effect " + std::to_string(effect) + " as types ") ==
+            std::string::npos &&
+        said.find(words + "9 the best so far, effect " + std::to_string(effect) + " as types ") ==
+            std::string::npos)
+      return false;
+    for (std::size_t slot = 2; slot < session.origins().size(); ++slot) {
+      const evolve::Origin& origin = session.origins()[slot];
+      if (origin.kind != evolve::Origin::Kind::Retype || origin.base != evolve::Origin::Base::Best ||
+          origin.effect != effect - 1)
+        return false;
+    }
+    return true;
+  };
+  std::string said = texts(session.command("pick 84"), Kind::Say);
+  EXPECT_TRUE(scans(said, 1)) << said;
+  said = texts(session.command("again"), Kind::Say);
+  EXPECT_TRUE(scans(said, 2)) << "again: " << said;
+  said = texts(session.command("pick 86"), Kind::Say);
+  EXPECT_EQ(said.find("as types"), std::string::npos) << "a retype picked first: " << said;
+  said = texts(session.command("pick 84"), Kind::Say);
+  EXPECT_TRUE(scans(said, 1)) << "effect 2's type found: " << said;
+  session.command("back");
+  said = texts(session.command("again"), Kind::Say);
+  EXPECT_EQ(said.find("as types"), std::string::npos) << "back, again: " << said;
+}
+
 // --models: generation 1 holds the models themselves, then sounds drawn
 // near each in turn; a model cannot be kept over.
 TEST(EvolveModels, GenerationOneHoldsTheModelsThenSoundsNearEachInTurn) {
@@ -736,6 +772,7 @@ TEST(EvolveHelp, ListExplainsTheWordsOfEachKindOfCandidate) {
   }
   for (const char* words : {"the best so far (86 of generation 1)", "the likeliest sound", "a likely sound",
                             "the likeliest, effect 1 as type 7", "the best so far, effect 2 as type 3",
+                            "the best so far, effect 1 as types 0, 5 and 9-10",
                             "the likeliest with 1 gene in 4 drawn",
                             "near model 3, all genes drawn", "model 3 itself"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), words), labels.end()) << words;
