@@ -20,8 +20,11 @@ constexpr double kWholeNoise = 0.1;
 // settings, in this many slots, the effects by turns. A type costs as much
 // wrong as right with random settings, so only a new type heard at plain
 // settings tells the right one. Every other generation retypes the best so
-// far instead: for a listener who misjudges, the sound heard best is where
-// a right type is heard nearer, before the model has learned it.
+// far instead: the sound heard best is where a right type is heard nearer,
+// before the model has learned it. Only for a listener the model takes to
+// hear fine differences (a noise below kWholeNoise): one who misjudges
+// hears a right type at plain settings, a little nearer, no nearer than a
+// wrong one, and the slots find more as draws.
 constexpr int kRetypeSlots = 2;
 constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettings::LowFirst,
                                             RetypeSettings::HighFirst};
@@ -32,10 +35,8 @@ constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettin
 // tones still are; one who hears none nearer has told that many types
 // wrong at once. The effect scanned is the one whose walk is shortest,
 // until it has walked scan_steps(), or until a retype of it was picked
-// first: its type is found. Only for a listener the model takes to hear
-// fine differences (a noise below kWholeNoise): for one who misjudges,
-// the best so far picked again says little, and a right type a little
-// nearer is not heard apart.
+// first: its type is found. Like the retypes, only for a listener who
+// hears fine differences.
 // Draws of one candidate before one equal to another is kept and said.
 constexpr int kMaxDraws = 200;
 
@@ -244,11 +245,11 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
     walk = std::max(walk, scan_steps());
   }
   const int scanned = scanned_effect(makings.walks, effects);
-  const bool scan =
-      picked && picked->kind == Origin::Kind::Best && scanned >= 0 && model.noise().scale < kWholeNoise;
-  const int retypes = effects.empty() ? 0
-                      : scan          ? count - static_cast<int>(planned.size())
-                                      : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
+  const bool sharp = model.noise().scale < kWholeNoise;
+  const bool scan = sharp && picked && picked->kind == Origin::Kind::Best && scanned >= 0;
+  const int retypes = effects.empty() || !sharp ? 0
+                      : scan                    ? count - static_cast<int>(planned.size())
+                             : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
   for (int turn = 0; turn < retypes; ++turn) {
     const int effect = scan ? scanned : effects[static_cast<std::size_t>(turn) % effects.size()];
     const Origin::Base base =

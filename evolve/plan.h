@@ -1,7 +1,8 @@
 // The plan of a generation: which candidates, made from what. Generation 1
 // is drawn near the model (or holds the models, then sounds drawn near
 // each); after an answer, the first slot holds the best so far, the second
-// the likeliest sound, then retypes of one or the other by turns, and the
+// the likeliest sound, then (for a listener the model takes to hear fine
+// differences) retypes of one or the other by turns, and the
 // rest sounds drawn from the model, some whole,
 // some taking only a share of their genes from a draw and the rest from the
 // likeliest. When the best so far was picked first again, the drawn sounds

@@ -153,12 +153,12 @@ TEST(EvolvePlanFirst, ModelsAlikeAreSaidSo) {
 
 // ------------------------------------------------------------ after an answer
 
-// The best so far as given, the likeliest, two retypes of it or, every
-// other generation, of the best (the free effects by turns, when a third
-// of the slots after the first two allows),
-// then the model's draws mixed with the likeliest in blocks of shares: for
-// a listener the model takes to hear fine differences (an exact one, after
-// a few answers) 1, 2, 4 and 8; before it knows, every draw whole.
+// The best so far as given, the likeliest, then for a listener the model
+// takes to hear fine differences (an exact one, after a few answers) two
+// retypes of it or, every other generation, of the best (the free effects
+// by turns, when a third of the slots after the first two allows), and
+// the model's draws mixed with the likeliest in blocks of shares 1, 2, 4
+// and 8; before it knows, no retypes and every draw whole.
 TEST(EvolvePlanNext, TheBestTheLikeliestItsRetypesThenDraws) {
   struct NextCase {
     int count;
@@ -176,7 +176,7 @@ TEST(EvolvePlanNext, TheBestTheLikeliestItsRetypesThenDraws) {
       {4, "", 8, "A L 1 4 "},
       {2, "", 8, "A L "},
       {16, "", 7, "A L R1 R2 1 1 1 2 2 2 4 4 4 8 8 8 "},
-      {16, "", 0, "A L R1 R2 1 1 1 1 1 1 1 1 1 1 1 1 "},
+      {16, "", 0, "A L 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "},
       {16, "effects", 0, "A L 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "},
   };
   for (const NextCase& c : cases) {
@@ -258,7 +258,7 @@ TEST(EvolvePlanNext, TheBestPickedAgainScansAnEffectsTypes) {
       {16, "", {5, 5}, retype_of_1, plain, {steps + 1, 6}},
       {16, "", {0, 0}, drawn, plain, {1, 1}},
       {16, "", {0, 0}, std::nullopt, plain, {1, 1}},
-      {16, "", {0, 0}, best, "A L R1 R2 1 1 1 1 1 1 1 1 1 1 1 1 ", {1, 1}, 0},
+      {16, "", {0, 0}, best, "A L 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ", {0, 0}, 0},
   };
   for (const ScanCase& c : cases) {
     const GeneSet keep = *c.keep != '\0' ? genes_of(c.keep) : GeneSet{};
@@ -275,7 +275,7 @@ TEST(EvolvePlanNext, TheBestPickedAgainScansAnEffectsTypes) {
     EXPECT_EQ(layout(planned), c.layout) << where;
     EXPECT_EQ(fitted.makings.walks, c.to) << where;
     expect_all_differ(planned, {fixture()}, where);
-    if (c.layout.find("R1 R2") != std::string::npos) continue;
+    if (c.layout.find("R1 R2") != std::string::npos || c.answers == 0) continue;
     std::vector<int> types;
     for (const Candidate& candidate : planned) {
       if (candidate.origin.kind != K::Retype) continue;
@@ -304,7 +304,7 @@ TEST(EvolvePlanNext, RetypesWalkTheTypesAtMiddleThenLowThenHighSettings) {
   const WalkCase cases[] = {{"effect2", {0, 0}, 0}, {"effect1", {0, 0}, 1}, {"", {5, 40}, 0}, {"", {5, 40}, 1}};
   const RetypeSettings passes[] = {RetypeSettings::Middle, RetypeSettings::LowFirst, RetypeSettings::HighFirst};
   for (const WalkCase& c : cases) {
-    Fitted fitted(*c.keep != '\0' ? genes_of(c.keep) : GeneSet{});
+    Fitted fitted(*c.keep != '\0' ? genes_of(c.keep) : GeneSet{}, 8);
     fitted.makings.walks = c.from;
     const int own = fitted.model.likeliest().type[static_cast<std::size_t>(c.effect)];
     std::vector<int> types;
@@ -313,12 +313,13 @@ TEST(EvolvePlanNext, RetypesWalkTheTypesAtMiddleThenLowThenHighSettings) {
     const std::size_t steps = 3 * types.size() + 2;
     std::vector<Origin> walked;
     Engine engine(5);
-    while (walked.size() < steps) {
+    for (std::size_t plans = 0; walked.size() < steps && plans < steps; ++plans) {
       for (const Candidate& candidate :
            evolve::plan_next(fitted.makings, fitted.best, "90 of generation 1", 16, engine))
         if (candidate.origin.kind == K::Retype && candidate.origin.effect == c.effect)
           walked.push_back(candidate.origin);
     }
+    ASSERT_GE(walked.size(), steps) << c.keep << ": the walk stopped";
     const std::size_t start = static_cast<std::size_t>(c.from[static_cast<std::size_t>(c.effect)]);
     for (std::size_t at = 0; at < steps; ++at) {
       const std::size_t step = start + at;

@@ -442,14 +442,16 @@ TEST(EvolveAgain, TheSameAnswersNewDrawsTheBestKept) {
   const Settings s = settings();
   Session session(s, in_image(), in_bank());
   session.start();
-  session.command("pick 87 95");
+  // Three answers: the model has settled how sharply the listener hears,
+  // which says whether the plan holds retypes.
+  for (const char* line : {"pick 87 95", "pick 90 91 92", "pick 86 88 93"}) session.command(line);
   const std::vector<Program> before = candidates(session, s);
   const std::vector<evolve::Origin> origins = session.origins();
   const Actions actions = session.command("again");
-  EXPECT_TRUE(texts(actions, Kind::Say).starts_with("generation 3 from generation 1's 87, 95, spread "))
+  EXPECT_TRUE(texts(actions, Kind::Say).starts_with("generation 5 from generation 3's 86, 88, 93, spread "))
       << texts(actions, Kind::Say);
   const std::vector<Program> after = candidates(session, s);
-  EXPECT_EQ(session.generation(), 3);
+  EXPECT_EQ(session.generation(), 5);
   EXPECT_EQ(after[0], before[0]);
   int drawn = 0, same = 0;
   for (std::size_t i = 1; i < after.size(); ++i) {
