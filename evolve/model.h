@@ -127,6 +127,8 @@ class Model {
   // The noise most chains take the listener to hear with.
   Noise noise() const;
   std::size_t rankings() const { return rankings_.size(); }
+  // How many the last answer picked (0 when it only dropped, or before any).
+  std::size_t last_picks() const { return rankings_.empty() ? 0 : rankings_.back().picks.size(); }
   const GeneSet& keep() const { return settings_.keep; }
   bool free(int gene) const { return !settings_.keep[static_cast<std::size_t>(gene)]; }
 

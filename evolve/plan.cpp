@@ -36,7 +36,8 @@ constexpr RetypeSettings kWalkSettings[] = {RetypeSettings::Middle, RetypeSettin
 // wrong at once. The effect scanned is the one whose walk is shortest,
 // until it has walked scan_steps(), or until a retype of it was picked
 // first: its type is found. Like the retypes, only for a listener who
-// hears fine differences.
+// hears fine differences, and only after an answer of one pick: a ranking
+// of more says how near the retypes it does not put first were heard.
 // Draws of one candidate before one equal to another is kept and said.
 constexpr int kMaxDraws = 200;
 
@@ -246,7 +247,8 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
   }
   const int scanned = scanned_effect(makings.walks, effects);
   const bool sharp = model.noise().scale < kWholeNoise;
-  const bool scan = sharp && picked && picked->kind == Origin::Kind::Best && scanned >= 0;
+  const bool scan =
+      sharp && picked && picked->kind == Origin::Kind::Best && model.last_picks() == 1 && scanned >= 0;
   const int retypes = effects.empty() || !sharp ? 0
                       : scan                    ? count - static_cast<int>(planned.size())
                              : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);

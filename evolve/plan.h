@@ -5,8 +5,8 @@
 // differences) retypes of one or the other by turns, and the
 // rest sounds drawn from the model, some whole,
 // some taking only a share of their genes from a draw and the rest from the
-// likeliest. When the best so far was picked first again, the drawn sounds
-// were heard no nearer: the next generation scans an effect's types
+// likeliest. When the best so far was picked again, alone, the drawn
+// sounds were heard no nearer: the next generation scans an effect's types
 // instead, every slot after the likeliest a retype of the best so far.
 // Every candidate differs from the models and from the others.
 #pragma once

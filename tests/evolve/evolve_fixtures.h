@@ -58,14 +58,14 @@ inline evolve::Ranking ranking_toward(const evolve::Sound& target, const std::ve
 }
 
 // Generations of a session from the model's own plan, each answered by the
-// exact listener: generation 1, then `answers` answers and the generation
-// each one breeds. Gives the candidates of the last.
+// exact listener (`picks` a time): generation 1, then `answers` answers and
+// the generation each one breeds. Gives the candidates of the last.
 inline std::vector<Program> climb(evolve::Model& model, evolve::Makings& makings, const evolve::Sound& target,
-                                  int answers, Engine& engine, int count = 16) {
+                                  int answers, Engine& engine, int count = 16, int picks = 3) {
   makings.model = &model;
   std::vector<Program> candidates = programs_of(evolve::plan_first(makings, count, engine));
   for (int answer = 0; answer < answers; ++answer) {
-    const evolve::Ranking ranking = ranking_toward(target, candidates);
+    const evolve::Ranking ranking = ranking_toward(target, candidates, picks);
     const Program best = candidates[static_cast<std::size_t>(ranking.picks.front())];
     model.add(ranking);
     makings.reach = model.reach();

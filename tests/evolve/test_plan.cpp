@@ -48,12 +48,13 @@ struct Fitted {
   Model model;
   evolve::Makings makings;
   Program best;
-  explicit Fitted(const GeneSet& keep = {}, int answers = 1, std::uint64_t seed = 3, int strength = 50)
+  explicit Fitted(const GeneSet& keep = {}, int answers = 1, std::uint64_t seed = 3, int strength = 50,
+                  int picks = 3)
       : model({.centres = {evolve::sound_of(fixture())}, .keep = keep, .strength = strength, .seed = seed}),
         makings{.models = {3}, .centres = {fixture()}} {
     const evolve::Sound wanted = evolve::sound_of(program_with(35, 3, 22));
     Engine engine(seed);
-    evolve_testing::climb(model, makings, wanted, answers, engine);
+    evolve_testing::climb(model, makings, wanted, answers, engine, 16, picks);
     best = fixture();
     best[genes()[kGenes - 1].first_byte] = 77;  // tone16, free in every case
     std::copy_n("The Best  ", kNameBytes, best.begin());
@@ -223,8 +224,8 @@ TEST(EvolvePlanNext, TheBestTheLikeliestItsRetypesThenDraws) {
 // likeliest holds a retype of the best so far, all of one effect, each of
 // another type: the free effect whose walk is shortest, until it has
 // walked its scans or a retype of it was picked first; only for a
-// listener the model takes to hear fine differences. Otherwise the plan
-// is as after any answer.
+// listener the model takes to hear fine differences, and after an answer
+// of one pick. Otherwise the plan is as after any answer.
 TEST(EvolvePlanNext, TheBestPickedAgainScansAnEffectsTypes) {
   const int steps = evolve::scan_steps();
   const Origin best{.kind = K::Best, .from = "84 of generation 8"};
@@ -244,6 +245,7 @@ TEST(EvolvePlanNext, TheBestPickedAgainScansAnEffectsTypes) {
     std::string layout;
     evolve::Walks to;
     int answers = 8;  // of the exact listener: with none, the model takes it to misjudge
+    int picks = 1;    // in each answer: with more, the ranking tells of the retypes it does not put first
   };
   const ScanCase cases[] = {
       {16, "", {0, 0}, best, scan(1, 14), {14, 0}},
@@ -259,10 +261,11 @@ TEST(EvolvePlanNext, TheBestPickedAgainScansAnEffectsTypes) {
       {16, "", {0, 0}, drawn, plain, {1, 1}},
       {16, "", {0, 0}, std::nullopt, plain, {1, 1}},
       {16, "", {0, 0}, best, "A L 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ", {0, 0}, 0},
+      {16, "", {0, 0}, best, plain, {1, 1}, 8, 3},
   };
   for (const ScanCase& c : cases) {
     const GeneSet keep = *c.keep != '\0' ? genes_of(c.keep) : GeneSet{};
-    Fitted fitted(keep, c.answers, 5);
+    Fitted fitted(keep, c.answers, 5, 50, c.picks);
     fitted.makings.walks = c.from;
     fitted.makings.picked = c.picked;
     const std::string where = std::to_string(c.count) + " kept '" + c.keep + "', " +
