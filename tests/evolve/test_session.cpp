@@ -774,7 +774,7 @@ TEST(EvolveHelp, ListExplainsTheWordsOfEachKindOfCandidate) {
   }
   for (const char* words : {"the best so far (86 of generation 1)", "the likeliest sound", "a likely sound",
                             "the likeliest, effect 1 as type 7", "the best so far, effect 2 as type 3",
-                            "the best so far, effect 1 as types 0, 5 and 9-10",
+                            "the best so far, effect 1 as types 0-2",
                             "the likeliest with 1 gene in 4 drawn",
                             "near model 3, all genes drawn", "model 3 itself"})
     EXPECT_NE(std::find(labels.begin(), labels.end(), words), labels.end()) << words;
