@@ -217,6 +217,42 @@ int scanned_effect(const Walks& walks, const std::vector<int>& effects) {
   return scanned;
 }
 
+// The retypes after an answer: none for a listener heard to misjudge; a
+// scan of one effect after the best so far was picked again, alone; else
+// kRetypeSlots of them, the free effects by turns. A retype picked first
+// ends its effect's scans.
+void plan_retypes(Makings& makings, const Program& best, const Program& likeliest, int count,
+                  std::vector<Candidate>& planned) {
+  const Model& model = *makings.model;
+  std::vector<int> effects;
+  for (int e = 0; e < kEffects; ++e)
+    if (model.free(e)) effects.push_back(e);
+  const std::optional<Origin>& picked = makings.picked;
+  if (picked && picked->kind == Origin::Kind::Retype) {
+    int& walk = makings.walks[static_cast<std::size_t>(picked->effect)];
+    walk = std::max(walk, scan_steps());
+  }
+  const int scanned = scanned_effect(makings.walks, effects);
+  const bool sharp = model.noise().scale < kWholeNoise;
+  const bool scan =
+      sharp && picked && picked->kind == Origin::Kind::Best && model.last_picks() == 1 && scanned >= 0;
+  const int retypes = effects.empty() || !sharp ? 0
+                      : scan                    ? count - static_cast<int>(planned.size())
+                             : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
+  for (int turn = 0; turn < retypes; ++turn) {
+    const int effect = scan ? scanned : effects[static_cast<std::size_t>(turn) % effects.size()];
+    const Origin::Base base =
+        scan || model.rankings() % 2 == 1 ? Origin::Base::Best : Origin::Base::Likeliest;
+    const Program& retyping = base == Origin::Base::Best ? best : likeliest;
+    const Origin origin =
+        next_retype(makings.walks, effect, sound_of(retyping).type[static_cast<std::size_t>(effect)], base);
+    GeneSet keep = model.keep();
+    keep.set(static_cast<std::size_t>(1 - effect));
+    const Program program = retyped(retyping, origin.type, keep, origin.settings);
+    if (differs(program, makings, planned)) planned.push_back({origin, program});
+  }
+}
+
 }  // namespace
 
 std::vector<Candidate> plan_next(Makings& makings, const Program& best, const std::string& from, int count,
@@ -237,33 +273,7 @@ std::vector<Candidate> plan_next(Makings& makings, const Program& best, const st
         {.kind = Origin::Kind::Drawn},
         [&] { return mixed(likeliest, model.draw(engine), model, 1, reach, engine); }, makings, planned,
         engine);
-  std::vector<int> effects;
-  for (int e = 0; e < kEffects; ++e)
-    if (model.free(e)) effects.push_back(e);
-  const std::optional<Origin>& picked = makings.picked;
-  if (picked && picked->kind == Origin::Kind::Retype) {
-    int& walk = makings.walks[static_cast<std::size_t>(picked->effect)];
-    walk = std::max(walk, scan_steps());
-  }
-  const int scanned = scanned_effect(makings.walks, effects);
-  const bool sharp = model.noise().scale < kWholeNoise;
-  const bool scan =
-      sharp && picked && picked->kind == Origin::Kind::Best && model.last_picks() == 1 && scanned >= 0;
-  const int retypes = effects.empty() || !sharp ? 0
-                      : scan                    ? count - static_cast<int>(planned.size())
-                             : std::clamp(std::min(kRetypeSlots, (count - 2) / 3), 0, count - 2);
-  for (int turn = 0; turn < retypes; ++turn) {
-    const int effect = scan ? scanned : effects[static_cast<std::size_t>(turn) % effects.size()];
-    const Origin::Base base =
-        scan || model.rankings() % 2 == 1 ? Origin::Base::Best : Origin::Base::Likeliest;
-    const Program& retyping = base == Origin::Base::Best ? best : likeliest_program;
-    const Origin origin =
-        next_retype(makings.walks, effect, sound_of(retyping).type[static_cast<std::size_t>(effect)], base);
-    GeneSet keep = model.keep();
-    keep.set(static_cast<std::size_t>(1 - effect));
-    const Program program = retyped(retyping, origin.type, keep, origin.settings);
-    if (differs(program, makings, planned)) planned.push_back({origin, program});
-  }
+  plan_retypes(makings, best, likeliest_program, count, planned);
   const int drawn_first = static_cast<int>(planned.size());
   for (int slot = drawn_first; slot < count; ++slot) {
     const int share = share_of(slot - drawn_first, count - drawn_first, model);
