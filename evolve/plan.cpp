@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "evolve/maths.h"
+#include "timbrale/text_lines.h"
 
 namespace evolve {
 
@@ -318,11 +319,8 @@ std::string retypes_text(const std::vector<Origin>& retypes) {
                               : std::to_string(types[from]) + "-" + std::to_string(types[to]));
     from = to + 1;
   }
-  std::string listed;
-  for (std::size_t at = 0; at < runs.size(); ++at)
-    listed += (at == 0 ? "" : at + 1 == runs.size() ? " and " : ", ") + runs[at];
   const Origin& first = retypes.front();
-  return base_text(first) + ", effect " + (first.effect == 0 ? "1" : "2") + " as types " + listed +
+  return base_text(first) + ", effect " + (first.effect == 0 ? "1" : "2") + " as types " + listed_text(runs) +
          settings_text(first.settings);
 }
 

@@ -9,6 +9,7 @@
 #include "timbrale/bank_edit.h"
 #include "timbrale/generator.h"
 #include "timbrale/program_text.h"
+#include "timbrale/text_lines.h"
 #include "timbrale/words.h"
 
 namespace evolve {
@@ -77,10 +78,9 @@ std::string shown_word(std::string_view word) {
 
 // "3", "3 and 7", "3, 7 and 20".
 std::string listed(const std::vector<int>& programs) {
-  std::string list;
-  for (std::size_t at = 0; at < programs.size(); ++at)
-    list += (at == 0 ? "" : at + 1 == programs.size() ? " and " : ", ") + std::to_string(programs[at]);
-  return list;
+  std::vector<std::string> numbers;
+  for (int program : programs) numbers.push_back(std::to_string(program));
+  return listed_text(numbers);
 }
 
 std::string range_text(int from, int to) {
@@ -301,9 +301,10 @@ std::string Session::generation_line() const {
   std::size_t from = 0;
   while (from < origins.size()) {
     std::size_t to = from;
-    while (to + 1 < origins.size() && origin_text(origins[to + 1]) == origin_text(origins[from])) ++to;
-    // A scan's retypes, one type each, are said together.
-    while (to + 1 < origins.size() && retype_alike(origins[to + 1], origins[from])) ++to;
+    // Candidates made alike are said once; so are a scan's retypes, one type each.
+    while (to + 1 < origins.size() && (retype_alike(origins[to + 1], origins[from]) ||
+                                       origin_text(origins[to + 1]) == origin_text(origins[from])))
+      ++to;
     const std::string words = origins[from].kind == Origin::Kind::Retype
                                   ? retypes_text({origins.begin() + static_cast<std::ptrdiff_t>(from),
                                                   origins.begin() + static_cast<std::ptrdiff_t>(to) + 1})

@@ -111,14 +111,11 @@ std::string numbered_name(int number, ProgramView program) {
 std::string replaced_programs(const std::vector<int>& numbers, const Bank& bank, const std::string& file) {
   constexpr std::size_t kMostNamed = 5;
   const std::size_t named = numbers.size() <= kMostNamed ? numbers.size() : kMostNamed - 1;
-  std::string text;
+  std::vector<std::string> names;
   for (std::size_t at = 0; at < named; ++at)
-    text += (at == 0                    ? ""
-             : at + 1 == numbers.size() ? " and "
-                                        : ", ") +
-            numbered_name(numbers[at], ProgramView(bank[numbers[at]]));
-  if (named < numbers.size()) text += " and " + std::to_string(numbers.size() - named) + " more";
-  return text + " of " + file;
+    names.push_back(numbered_name(numbers[at], ProgramView(bank[numbers[at]])));
+  if (named < numbers.size()) names.push_back(std::to_string(numbers.size() - named) + " more");
+  return listed_text(names) + " of " + file;
 }
 
 std::vector<std::string> show_lines(int number, ProgramView program) {

@@ -71,6 +71,13 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
+std::string listed_text(const std::vector<std::string>& items) {
+  std::string list;
+  for (std::size_t at = 0; at < items.size(); ++at)
+    list += (at == 0 ? "" : at + 1 == items.size() ? " and " : ", ") + items[at];
+  return list;
+}
+
 std::string wrap_words(const std::vector<std::string>& words, int width, const Hanging& start,
                        LongWords long_words) {
   const int indent = std::max(start.indent, 0);

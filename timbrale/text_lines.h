@@ -10,6 +10,9 @@
 // not text in it counts as one column.
 int columns_of(const std::string& text);
 
+// Items as a list in words: "a", "a and b", "a, b and c"; empty for none.
+std::string listed_text(const std::vector<std::string>& items);
+
 // The words of text, split at blanks. A run of blanks between two words
 // stays in the later word, but for the one blank wrap_words puts back, so
 // that a line keeps the blanks of the text (a name's two blanks); blanks

@@ -77,4 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "kept 'Dark\n  Pad'\n"}),
     dump_testing::label_name<WrapCase>);
 
+TEST(ListedText, SaysItemsAsAListInWords) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""}, {{"3"}, "3"}, {{"3", "7"}, "3 and 7"}, {{"3", "7", "20"}, "3, 7 and 20"}};
+  for (const auto& [items, says] : cases) EXPECT_EQ(listed_text(items), says);
+}
+
 }  // namespace
